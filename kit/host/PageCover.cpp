@@ -3,6 +3,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -54,6 +55,13 @@ bool drawsItself(const View& view) {
     }
     if (const auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view)) {
         return spinner->isAnimating() || !spinner->hidesWhenStopped();
+    }
+    // A button with nothing to show (a clear area laid over a drawn caption to take its taps) draws
+    // nothing: its caption covers the page, and the taps there reach it.
+    if (const auto* button = dynamic_cast<const Button*>(&view)) {
+        const auto title = button->currentTitle();
+        return (title && !title->empty()) || button->currentAttributedTitle() || button->currentImage() ||
+               button->currentBackgroundImage();
     }
     return isKind<Control>(view) || isKind<NavigationBar>(view) || isKind<TabBar>(view) ||
            isKind<Toolbar>(view) || isKind<SearchBar>(view) || isKind<PageControl>(view) ||

@@ -33,7 +33,7 @@ inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
 // The function the module exports (extern "C"), of type WebEngineModuleEntry.
 inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
 // Changes whenever WebEngineHost or WebEngineModule change.
-inline constexpr int kWebEngineModuleVersion = 3;
+inline constexpr int kWebEngineModuleVersion = 4;
 
 // A browser widget's place in the window, in window pixels.
 struct WidgetPlace {
@@ -89,6 +89,9 @@ struct WebEngineHost {
     std::function<std::string()> rulesFolder;
     // Tells the client that the load failed with the engine's error code and message.
     std::function<void(WebEngine::Client&, long code, const std::string& message)> failLoad;
+    // Tells the client that the page went away with what ran it (the engine's web process ended):
+    // the load fails as the engine's ended page (WebEngine::kEndedErrorDomain).
+    std::function<void(WebEngine::Client&, const std::string& why)> pageEnded;
     // The module waits for the engine alone (true) or no longer (false): meanwhile none of the
     // app's own sources on GLib's default main context may run.
     std::function<void(bool)> holdApp;

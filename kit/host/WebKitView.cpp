@@ -172,9 +172,10 @@ void grabEscape(Display* display, ::Window topLevel) {
 // window to the page minus what the app draws over it (so the page shows and takes input
 // everywhere else), and unmaps it when nothing is left: at once, without waiting for the process,
 // after reading what is about to be covered, and before the frame that draws the covers. More of a
-// page shows only once the frame that draws its picture there is on screen: these windows paint no
-// background, so where the page's own window is not, that picture keeps showing; the page's window
-// paints a blank page's white where its engine has yet to draw. Never the server's black.
+// page shows only once the frame that draws its picture there is on screen: once the page's own
+// window is inside, these windows paint no background, so that picture keeps showing until the
+// page's window draws; before it is (its process is starting), they show a blank page's white, as
+// the page's window does where its engine has yet to draw. Never the server's black.
 class X11PageWindows : public PageWindows {
 public:
     X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
@@ -192,11 +193,15 @@ public:
             return 0;
         }
         Slot slot;
+        // Until the engine's window is inside it (the first page waits for the process to start)
+        // it shows a blank page's white, as the engine's window does where its page has yet to
+        // draw: never what the display showed there before (the screen the page opened from).
+        // (arrange() takes the background away once the engine's window has shown.)
         XSetWindowAttributes attributes{};
-        attributes.background_pixmap = None;
+        attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
         attributes.border_pixel = 0;
         slot.window = XCreateWindow(display_, topLevel_, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                                    CopyFromParent, CWBackPixmap | CWBorderPixel, &attributes);
+                                    CopyFromParent, CWBackPixel | CWBorderPixel, &attributes);
         // A round trip: the server has made the window before the engine's process, another
         // client whose requests it may take first, hears its id.
         XSync(display_, False);
@@ -292,7 +297,32 @@ private:
         // now drawn is on screen.
         std::optional<Shape> now;
         std::optional<Shape> due;
+        // The engine's window has shown inside it.
+        bool engineInside = false;
     };
+
+    // Whether a window inside the window (the engine's page, put there by its process) is shown.
+    bool showsWindow(::Window window) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        bool shown = false;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !shown; ++i) {
+                XWindowAttributes attributes{};
+                shown = XGetWindowAttributes(display_, children[i], &attributes) &&
+                        attributes.map_state != IsUnmapped;
+            }
+            if (children) {
+                XFree(children);
+            }
+        }
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+        return shown;
+    }
 
     static bool samePlace(const WidgetPlace& a, const WidgetPlace& b) {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -308,6 +338,13 @@ private:
 
     void arrange(Slot& slot, const std::optional<PagePlacement>& placement) {
         slot.due.reset();
+        // Once the engine's window has shown inside it, the window paints no background again:
+        // shown anew (an overlay that hid the whole page closed), it keeps the page's picture the
+        // app drew there until the engine's window has drawn, rather than a blank page's white.
+        if (!slot.engineInside && slot.now && showsWindow(slot.window)) {
+            XSetWindowBackgroundPixmap(display_, slot.window, None);
+            slot.engineInside = true;
+        }
         const bool shown = placement && placement->live;
         // What was live and is about to be covered or hidden is read while it still shows.
         if (slot.now && placement && samePlace(slot.now->page, placement->page)) {
@@ -587,6 +624,10 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     s.host.rulesFolder = [] { return (Sandbox::caches() / "WebContentRules").string(); };
     s.host.failLoad = [](WebEngine::Client& client, long code, const std::string& message) {
         client.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", code, message));
+    };
+    s.host.pageEnded = [](WebEngine::Client& client, const std::string& why) {
+        client.engineDidFailLoad(
+            Error::withDescription(WebEngine::kEndedErrorDomain, WebEngine::kEndedCode, why));
     };
     s.installed = overlay != nullptr;
     WebEngine::setWebsiteDataCleaner(clearWebsiteData);

@@ -43,7 +43,6 @@ constexpr double kBarAnimation = 0.2;
 constexpr float kStartProgress = 0.1f;
 // The last value below 1 in single precision: a bar this full fades out.
 constexpr double kFinishedProgress = 1.0 - 1.0 / (1 << 23);
-constexpr double kStatusStrip = 20;
 
 const kit::Color kGradientStart = kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
 const kit::Color kLoadingBarColor = kit::Color(0, 110.0 / 255, 1, 1);
@@ -138,6 +137,16 @@ void VornWebViewController::loadView() {
         frame.size.height -= kStatusStrip;
         root->setBackgroundColor(kGradientStart);
         urlFirst_ = url_;
+    } else if (!isShowNav && !isShowFindNav) {
+        // Without a bar of the app's the page starts below the status bar too, on the same strip:
+        // a page's own header is never drawn under the status bar's text.
+        frame.origin.y += kStatusStrip;
+        frame.size.height -= kStatusStrip;
+        auto strip = kit::create<kit::View>();
+        strip->setFrame({{0, 0}, {root->bounds().size.width, kStatusStrip}});
+        strip->autoresizingMask = kit::AutoresizingFlexibleWidth;
+        strip->setBackgroundColor(statusStripColor());
+        root->addSubview(strip);
     }
     // The Discover tab's page ends above the tab bar: the stack already ends its screens there,
     // so the page fills the root view (taking the tab bar's height off again left a bare band).

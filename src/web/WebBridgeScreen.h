@@ -8,6 +8,7 @@
 // The bridge takes commands only from main-frame documents of the operator's own pages and of the
 // installed page package; every value the app puts into a page's script is a JSON string literal.
 
+#include "kit/graphics/Color.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ViewController.h"
 #include "kit/web/WebView.h"
@@ -146,6 +147,11 @@ public:
 protected:
     WebBridgeScreen() = default;
     ~WebBridgeScreen() override;
+
+    // The status bar's height, and the colour of the strip it lies on where a page shows without
+    // the app's bar: the page starts below it.
+    static constexpr double kStatusStrip = 20;
+    static kit::Color statusStripColor() { return kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0); }
 
     void makeWebView(const kit::Rect& frame);
     virtual BridgeTable bridgeTable() const = 0;

@@ -78,7 +78,19 @@ void WebViewCon::viewDidLoad() {
     NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt,
                                    kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
                                                [](WebViewCon& me) { me.leftButtonClick(); }));
-    makeWebView(view()->bounds());
+    // Without the app's bar the page starts below the status bar, whose strip shows the app's
+    // colour as the bar would: a page's own header is not drawn under the status bar's text.
+    kit::Rect frame = view()->bounds();
+    if (!isShowNav) {
+        frame.origin.y += kStatusStrip;
+        frame.size.height -= kStatusStrip;
+        auto strip = kit::create<kit::View>();
+        strip->setFrame({{0, 0}, {view()->bounds().size.width, kStatusStrip}});
+        strip->autoresizingMask = kit::AutoresizingFlexibleWidth;
+        strip->setBackgroundColor(statusStripColor());
+        view()->addSubview(strip);
+    }
+    makeWebView(frame);
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     // A page not loaded (or missing) shows a white page, as the platform's web view does.
     view()->setBackgroundColor(kit::Color::whiteColor());

@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -154,6 +155,18 @@ TEST_F(PageCoverScreen, WhatTheAppDrawsAfterTheViewCovers) {
     auto covers = drawnAbove(*web);
     EXPECT_EQ(covers.size(), 2u);
     EXPECT_NE(std::find(covers.begin(), covers.end(), Rect(20, 310, 100, 20)), covers.end());
+
+    // A button showing nothing (a clear area over a caption, as the floating 返回 is) draws
+    // nothing; one with a title does.
+    auto area = Button::buttonWithType(ButtonType::Custom);
+    area->setFrame({0, 520, 65, 45});
+    area->setBackgroundColor(Color::clearColor());
+    root->addSubview(area);
+    EXPECT_EQ(drawnAbove(*web).size(), 2u);
+    area->setTitle(std::string("返回"));
+    covers = drawnAbove(*web);
+    EXPECT_NE(std::find(covers.begin(), covers.end(), Rect(0, 520, 65, 45)), covers.end());
+    area->removeFromSuperview();
 
     // A view that clips to its bounds clips what its subviews cover.
     auto clip = box({0, 600, 375, 67}, std::nullopt);

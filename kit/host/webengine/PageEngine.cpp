@@ -301,6 +301,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     g_signal_connect(widget_, "notify::title", G_CALLBACK(onTitle), this);
     g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
+    g_signal_connect(widget_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     state().engines.push_back(this);
 }
 
@@ -671,6 +672,23 @@ void PageEngine::onTitle(void*, void*, void* data) {
 void PageEngine::onProgress(void*, void*, void* data) {
     auto* self = static_cast<PageEngine*>(data);
     self->report([progress = self->estimatedProgress()](PageEvents& e) { e.progressChanged(progress); });
+}
+
+// The engine's web process ended under the page (a crash, the system ending it for memory, a kill):
+// the page is gone, and what was under way with it.
+void PageEngine::onProcessTerminated(WebKitWebView*, int reason, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    self->dropHeldStart();
+    self->mainLoading_ = false;
+    self->commandEnd_ = false;
+    self->owedFinish_ = false;
+    self->awaited_.clear();
+    self->failed_ = true;
+    const auto kind = static_cast<WebKitWebProcessTerminationReason>(reason);
+    const std::string why = kind == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page used too much memory"
+                            : kind == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "the page's process was ended"
+                                                                             : "the page's process crashed";
+    self->report([why](PageEvents& e) { e.pageEnded(why); });
 }
 
 void PageEngine::report(std::function<void(PageEvents&)> what) {

@@ -49,6 +49,9 @@ public:
     virtual void didFail(long code, const std::string& message) = 0;
     virtual void titleChanged() = 0;
     virtual void progressChanged(double progress) = 0;
+    // What ran the page went away (the engine's own web process crashed or was killed): the page
+    // shows nothing any longer; a load asked after it runs in a new process.
+    virtual void pageEnded(const std::string& why) = 0;
 };
 
 class PageEngine {
@@ -108,6 +111,7 @@ private:
     static int onLoadFailed(WebKitWebView*, int, char* failingURI, void* error, void* data);
     static void onTitle(void*, void*, void* data);
     static void onProgress(void*, void*, void* data);
+    static void onProcessTerminated(WebKitWebView*, int reason, void* data);
 
     WebKitWebView* web() const;
     void awaitRefusal(const std::string& url, WebViewNavigationType type);

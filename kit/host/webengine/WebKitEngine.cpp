@@ -230,6 +230,10 @@ private:
         changed();
         moduleState().host->failLoad(client_, code, message);
     }
+    void pageEnded(const std::string& why) override {
+        changed();
+        moduleState().host->pageEnded(client_, why);
+    }
     void titleChanged() override {
         changed();
         client_.engineDidChangeTitle();

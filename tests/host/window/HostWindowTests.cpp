@@ -1063,6 +1063,88 @@ TEST_F(AppPagesTest, LeavingAPageOpenedFromTheActivityListLeavesItOneHeader) {
     EXPECT_EQ(count(left, {10, 94, 24, 24}, arrow), count(list, {10, 94, 24, 24}, arrow));
 }
 
+// The app's bar colour, across its gradient.
+bool barColour(const kit::Color& c) {
+    return c.red() > 0.15 && c.red() < 0.3 && c.green() > 0.75 && c.blue() > 0.5 && c.blue() < 0.8;
+}
+
+// The first page of a run waits for the engine's process to start: under the page's bar the screen
+// shows the page's own white until the page draws, never the login form it opened from.
+TEST_F(AppPagesTest, TheFirstPageOfARunShowsItsOwnWhiteUntilItDraws) {
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "tap 305 313\n"
+                       "wait-idle\n" +
+                           shotStep("opening") + "wait-pages\n" + shotStep("opened"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto opening = shot("opening"), opened = shot("opened");
+    ASSERT_TRUE(opening && opened);
+    // The login form's 注册 button and its fields' frames: none of it under the page's bar.
+    const kit::Color cyan(0.37, 0.82, 0.91);
+    for (const auto& picture : {opening, opened}) {
+        EXPECT_EQ(count(picture, {40, 405, 130, 25}, [&](auto c) { return near(c, cyan); }), 0);
+    }
+    // The page's white (or the page itself) below the bar.
+    EXPECT_GT(count(opening, {0, 70, 375, 560}, [](auto c) { return c.red() > 0.9 && c.blue() > 0.9; }),
+              375 * 560 * 4 * 8 / 10);
+}
+
+// Pages under the app's bar draw no bar of their own: the Discover tab's activity list and her own
+// page (我的 › 我的圈子 › her head) show one bar, the app's, with the page's way back as a line under
+// it. A local page without the app's bar (the school's notices) starts below the status bar, which
+// shows on the app's colour above the page's own header.
+TEST_F(AppPagesTest, PagesUnderTheAppsBarShowOneBarAndABarlessPageStartsBelowTheStatusBar) {
+    Finished run = app(signedInHome() +
+                           "tap 112 645\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 校园活动\n"
+                           "click 187 125\n"
+                           "wait-page-text 人工智能前沿讲座\n"
+                           "wait-idle\n" +
+                           shotStep("discover") +
+                           "tap 337 645\n"
+                           "wait-label 我的圈子\n"
+                           "tap 187 490\n"
+                           "wait-label 我的发布\n"
+                           "tap 30 94\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 头像、资料和反馈都在这里。\n"
+                           "wait-idle\n" +
+                           shotStep("own") +
+                           "click 14 42\n"
+                           "wait-label 我的发布\n"
+                           "press-key Escape\n"
+                           "wait-label 我的圈子\n"
+                           "tap 37 645\n"
+                           "wait-label 校园通知\n"
+                           "tap 62 271\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 图书馆延长开放时间\n"
+                           "wait-idle\n" +
+                           shotStep("notices"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto discover = shot("discover"), own = shot("own"), notices = shot("notices");
+    ASSERT_TRUE(discover && own && notices);
+    for (const auto& [name, picture] : {std::pair{"discover", discover}, std::pair{"own", own}}) {
+        SCOPED_TRACE(name);
+        // The app's bar below the status bar; right under it the page's light ground and its
+        // cards, no second bar.
+        EXPECT_GT(count(picture, {100, 24, 175, 36}, barColour), 175 * 36 * 4 * 7 / 10);
+        EXPECT_LT(count(picture, {100, 66, 260, 36}, barColour), 100);
+    }
+    // The notices: the status bar's white battery on the strip, the page's header below it.
+    EXPECT_GT(count(notices, {340, 4, 30, 14}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 40);
+    EXPECT_GT(count(notices, {150, 0, 75, 4}, barColour), 150 * 4 * 8 / 10);
+    EXPECT_GT(count(notices, {100, 24, 40, 36}, barColour), 40 * 36 * 4 * 7 / 10);
+}
+
 // Offline (the servers gone once 我的 shows), a page never loads: the web view shows why, with a
 // teal "重新加载" button, not a blank page; the temporary bar laid over it is drawn above it and its
 // back arrow goes back.
@@ -1104,82 +1186,117 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     EXPECT_GT(count(left, {170, 110, 34, 30}, pinkish), 500);
 }
 
-// The engine's process ends under an open page: the page shows the app's failure (its message,
-// its 重新加载 and the temporary bar with the way back), not a white window for good; opened
-// again, it loads in the process started next.
+// The processes named so whose parent's parent (or parent, at depth 1) is this test, killed; how
+// many were.
+int killDescendants(const std::string& name, int depth) {
+    int killed = 0;
+    auto parentOf = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        std::istringstream rest(end == std::string::npos ? "" : line.substr(end + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        return parent;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos ||
+            line.substr(open + 1, close - open - 1) != name) {
+            continue;
+        }
+        pid_t up = std::stoi(pid);
+        for (int i = 0; i < depth; ++i) {
+            up = parentOf(up);
+        }
+        if (up == getpid()) {
+            kill(std::stoi(pid), SIGKILL);
+            ++killed;
+        }
+    }
+    return killed;
+}
+
+// What runs an open page ends: on the process road the engine's process (pellak-web), on the
+// module road the engine's own web process. The page shows the app's failure (its message, its
+// 重新加载 and the temporary bar with the way back), not a white window for good. On the process
+// road a click on 重新加载, once the failure page shows, loads the page again in the process started
+// next.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
-    const auto marker = home() / "shown.png";
-    std::atomic<bool> killed{false};
-    std::thread killer([&] {
-        if (!awaitFile(marker)) {
-            return;
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        const auto marker = home() / (p + "-shown.png"), killedFile = home() / (p + "-killed");
+        std::atomic<int> killed{0};
+        std::thread killer([&] {
+            if (!awaitFile(marker)) {
+                return;
+            }
+            // The app's own engine: its process is a child of the app, a child of this test; the
+            // module's web process is the app's own child.
+            killed = road.name == "process" ? killDescendants("pellak-web", 2)
+                                            : killDescendants("WebKitWebProces", 2);
+            std::ofstream(killedFile) << "killed\n";
+        });
+        // Pages are read only in the engine's own process: on the module's road the app's settling
+        // is waited for.
+        const bool read = road.name == "process";
+        auto pageShows = [&](const std::string& text) {
+            return read ? "pointer 187 400\nwait-page-text " + text + "\n" : std::string("wait-pages\n");
+        };
+        Finished run =
+            app(signedIn() +
+                    "tap 60 286\n"
+                    "wait-pages\n"
+                    "screenshot " +
+                    marker.string() + "\n" + "wait-file " + killedFile.string() +
+                    "\n"
+                    "wait-label 加载出错，请重试\n" +
+                    pageShows("页面加载失败，请检查网络后重试") + "wait-idle\n" + shotStep(p + "-ended") +
+                    (read ? "click 187 217\n" + pageShows("输入支付密码") + "wait-pages\nwait-idle\n" +
+                                shotStep(p + "-again")
+                          : std::string()),
+                settings(), road.program);
+        if (!std::filesystem::exists(marker)) {
+            std::ofstream(marker) << "ended\n";
         }
-        // The app's own engine process: a child of the app, which is a child of this test.
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            const auto name = line.find('(');
-            const auto end = line.rfind(')');
-            if (name == std::string::npos || end == std::string::npos ||
-                line.substr(name + 1, end - name - 1) != "pellak-web") {
-                continue;
-            }
-            std::istringstream rest(line.substr(end + 2));
-            std::string state;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            std::ifstream parentStat("/proc/" + std::to_string(parent) + "/stat");
-            std::string parentLine;
-            std::getline(parentStat, parentLine);
-            const auto parentEnd = parentLine.rfind(')');
-            std::istringstream parentRest(parentEnd == std::string::npos ? ""
-                                                                         : parentLine.substr(parentEnd + 2));
-            pid_t grandparent = 0;
-            parentRest >> state >> grandparent;
-            if (grandparent == getpid()) {
-                kill(std::stoi(pid), SIGKILL);
-                killed = true;
-            }
+        killer.join();
+        ASSERT_GT(killed, 0);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        if (road.name == "process") {
+            EXPECT_NE(run.err.find("the browser engine's process ended"), std::string::npos) << run.err;
         }
-        std::ofstream(home() / "killed") << "killed\n";
-    });
-    Finished run = app(signedIn() +
-                           "tap 60 286\n"
-                           "wait-pages\n"
-                           "screenshot " +
-                           marker.string() + "\n" + "wait-file " + (home() / "killed").string() +
-                           "\n"
-                           "wait-label 加载出错，请重试\n"
-                           "pointer 187 400\n"
-                           "wait-page-text 页面加载失败，请检查网络后重试\n" +
-                           shotStep("ended") +
-                           "click 22 42\n"
-                           "wait-label 我的圈子\n"
-                           "tap 60 286\n"
-                           "wait-pages\n" +
-                           shotStep("again"),
-                       settings());
-    killer.join();
-    ASSERT_TRUE(killed);
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.err.find("the browser engine's process ended"), std::string::npos) << run.err;
-    auto ended = shot("ended"), again = shot("again");
-    ASSERT_TRUE(ended && again);
-    const kit::Rect button{40, 170, 295, 36};
-    const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
-    EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
-    EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
-    // The failure page's 重新加载, on white.
-    EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
-    EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
-              295 * 100 * 4 * 9 / 10);
-    EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+        auto ended = shot(p + "-ended");
+        ASSERT_TRUE(ended);
+        const kit::Rect button{40, 170, 295, 36};
+        const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+        EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }),
+                  300 * 40 * 4 * 9 / 10);
+        EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }),
+                  20);
+        // The failure page's 重新加载, on white.
+        EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
+        EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
+                  295 * 100 * 4 * 9 / 10);
+        // 重新加载 took the click: the wallet page again, its button live.
+        if (read) {
+            auto again = shot(p + "-again");
+            ASSERT_TRUE(again);
+            EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+        }
+    }
 }
 
 // The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
