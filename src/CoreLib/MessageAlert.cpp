@@ -6,6 +6,7 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 
@@ -47,6 +48,10 @@ void MessageAlert::awakeFromNib() {
     buttons.clear();
     actions.clear();
     BSAlertView::awakeFromNib();
+    // Escape takes the alert's cancel button once it has one; until then it does nothing while
+    // the alert shows, rather than going back on the screen under it.
+    hasCancel_ = false;
+    kit::markOverlay(*this, std::function<void()>());
 }
 
 MessageAlert::Ptr MessageAlert::self() {
@@ -192,6 +197,10 @@ MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& titl
         "buttonAction:");
     addSubview(button);
     buttons.push_back(button);
+    if (isCancelStyle(title) && !hasCancel_) {
+        hasCancel_ = true;
+        kit::markOverlay(*this, std::static_pointer_cast<kit::View>(button));
+    }
     if (action) {
         actions.push_back(std::move(action));
     } else {

@@ -1,6 +1,7 @@
 #include "account/PaySheetSupport.h"
 
 #include "CoreLib/ViewController+HUD.h"
+#include "account/KeyBoardView.h"
 #include "account/PayPassword.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenNames.h"
@@ -38,13 +39,17 @@ std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>&
     sheet->selfAddInputView();
     sheet->layer.cornerRadius = 5;
     sheet->setClipsToBounds(true);
-    // Escape cancels the sheet as its own cancel button does.
+    // Escape cancels the sheet as its own cancel button does. The digit pad belongs to the sheet:
+    // Escape over it cancels the sheet too, as the pad's 取消 does, rather than leaving the sheet
+    // with nothing to type on.
     std::weak_ptr<PayPassword> weak = sheet;
-    kit::markOverlay(*sheet, [weak] {
+    auto cancel = [weak] {
         if (auto shown = weak.lock()) {
             shown->clickCancle();
         }
-    });
+    };
+    kit::markOverlay(*sheet, cancel);
+    kit::markOverlay(*sheet->keyView(), cancel);
     return sheet;
 }
 

@@ -437,13 +437,18 @@ void AdminActivityHintController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
     hintView();
-    // A touch anywhere else, the message included, closes the hint too.
+    // A touch anywhere else, the message included, closes the hint too, and so does Escape.
     std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
     view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
         if (auto me = weak.lock()) {
             me->confirmBtnClick();
         }
     }));
+    kit::markOverlay(*view(), [weak] {
+        if (auto me = weak.lock()) {
+            me->confirmBtnClick();
+        }
+    });
 }
 
 void AdminActivityHintController::confirmBtnClick() {
