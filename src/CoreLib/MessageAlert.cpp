@@ -48,8 +48,8 @@ void MessageAlert::awakeFromNib() {
     buttons.clear();
     actions.clear();
     BSAlertView::awakeFromNib();
-    // Escape takes the alert's cancel button once it has one; until then it does nothing while
-    // the alert shows, rather than going back on the screen under it.
+    // Escape takes the alert's cancel button once it has one; until then the alert takes the key
+    // and nothing happens while it shows.
     hasCancel_ = false;
     kit::markOverlay(*this, std::function<void()>());
 }

@@ -13,6 +13,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
@@ -444,11 +445,8 @@ void AdminActivityHintController::viewDidLoad() {
             me->confirmBtnClick();
         }
     }));
-    kit::markOverlay(*view(), [weak] {
-        if (auto me = weak.lock()) {
-            me->confirmBtnClick();
-        }
-    });
+    kit::markOverlay(*view(), kit::weakly(sharedAs<AdminActivityHintController>(),
+                                          &AdminActivityHintController::confirmBtnClick));
 }
 
 void AdminActivityHintController::confirmBtnClick() {
