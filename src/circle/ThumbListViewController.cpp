@@ -1,5 +1,6 @@
 #include "circle/ThumbListViewController.h"
 
+#include "CoreLib/ViewController+HUD.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/UserInfoEntity.h"
 #include "circle/internal/CircleValues.h"
@@ -12,6 +13,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "net/PortAPI+Misc.h"
 #include "widgets/DownImageView.h"
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -97,10 +99,13 @@ void ThumbListViewController::request(const std::optional<std::string>& cursor, 
     std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
     PortAPI::getThumList(
         *this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
-        [weak, sent](const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
+        [weak, sent, first](const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
             auto self = weak.lock();
             if (!self || sent != self->generation_) {
                 return;
+            }
+            if (first) {
+                HUD::hideBGLoading(self);
             }
             self->dataArray.insert(self->dataArray.end(), likers.begin(), likers.end());
             self->aTableV->reloadData();
@@ -109,13 +114,22 @@ void ThumbListViewController::request(const std::optional<std::string>& cursor, 
             }
             self->aTableV->endRefreshing();
         },
-        [weak, sent](const PortAPI::Failure&) {
+        [weak, sent, first](const PortAPI::Failure&) {
             auto self = weak.lock();
             if (!self || sent != self->generation_) {
                 return;
             }
             self->aTableV->endRefreshing();
             self->aTableV->noticeNoMoreData();
+            // An empty list that could not be loaded says so, and a tap asks again.
+            if (first && self->dataArray.empty()) {
+                showPagedListFailed(self, PagedListSpec().failedStateText, [weak] {
+                    if (auto again = weak.lock()) {
+                        HUD::hideBGLoading(again);
+                        again->aTableV->beginRefreshing();
+                    }
+                });
+            }
         });
 }
 
