@@ -4,6 +4,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Mutex.h"
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/PhotoLibrary.h"
 
@@ -84,26 +85,20 @@ public:
     }
 
     void start() {
-        std::weak_ptr<CodeScan> weak = shared_from_this();
         if (Camera::shared().givesFrames()) {
             // A source's frames come at once and are looked at as they come.
-            timer_ = Timer::scheduledTimer(interval_, true, [weak] {
-                if (auto scan = weak.lock()) {
-                    scan->lookAtFrame(Camera::shared().takePicture());
-                }
-            });
+            timer_ =
+                Timer::scheduledTimer(interval_, true, kit::weakly(shared_from_this(), [](CodeScan& scan) {
+                                          scan.lookAtFrame(Camera::shared().takePicture());
+                                      }));
             return;
         }
         ask();
     }
 
     void ask() {
-        std::weak_ptr<CodeScan> weak = shared_from_this();
-        Camera::shared().takeShot([weak](const Camera::Shot& shot) {
-            if (auto scan = weak.lock()) {
-                scan->lookAtShot(shot);
-            }
-        });
+        Camera::shared().takeShot(kit::weakly(
+            shared_from_this(), [](CodeScan& scan, const Camera::Shot& shot) { scan.lookAtShot(shot); }));
     }
 
 private:
@@ -178,12 +173,7 @@ private:
             return;
         }
         // A running camera's frame without a code: the next one, silently.
-        std::weak_ptr<CodeScan> weak = shared_from_this();
-        dispatch::after(interval_, [weak] {
-            if (auto scan = weak.lock()) {
-                scan->ask();
-            }
-        });
+        dispatch::after(interval_, kit::weakly(shared_from_this(), [](CodeScan& scan) { scan.ask(); }));
     }
 
     double interval_;
@@ -288,13 +278,11 @@ private:
             MutexLock lock(feed->mutex);
             feed->ended = true;
         }).detach();
-        std::weak_ptr<Webcam> weak = weak_from_this();
-        idle_ = Timer::scheduledTimer(1, true, [weak] {
-            if (auto self = weak.lock();
-                self && Clock::current().monotonic() - self->lastAsked_ > kIdleSeconds) {
-                self->stop();
-            }
-        });
+        idle_ = Timer::scheduledTimer(1, true, kit::weakly(shared_from_this(), [](Webcam& self) {
+                                          if (Clock::current().monotonic() - self.lastAsked_ > kIdleSeconds) {
+                                              self.stop();
+                                          }
+                                      }));
     }
 
     // Those waiting get the latest frame, or a file's picture once the camera failed; without a
@@ -311,12 +299,8 @@ private:
             ended = feed_->ended && !feed_->stopping;
         }
         if (!frame && !ended) {
-            std::weak_ptr<Webcam> weak = weak_from_this();
-            dispatch::after(kFrameWait, [weak] {
-                if (auto self = weak.lock()) {
-                    self->handOut();
-                }
-            });
+            dispatch::after(kFrameWait,
+                            kit::weakly(shared_from_this(), [](Webcam& self) { self.handOut(); }));
             return;
         }
         if (ended) {

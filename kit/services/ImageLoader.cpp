@@ -2,6 +2,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
 
@@ -190,11 +191,27 @@ struct ImageLoader::State {
         std::weak_ptr<Object> operation;
         std::vector<Waiter> waiters;
         bool abandoned = false; // every load left it; it was cancelled
+        // The caches were emptied while it ran: what it brings goes to its loads, not into them.
+        bool outlivedCaches = false;
     };
     std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
     // The disk cache's bytes, counted at its first write.
     std::optional<std::uintmax_t> diskBytes;
     std::uintmax_t diskLimit = kDefaultDiskLimit;
+
+    // The downloads running now keep nothing of what they bring, and later loads of their
+    // addresses start their own: what was asked before the caches were emptied (by the person
+    // who signed out, say) is not found in them afterwards.
+    void outliveRunningFetches() {
+        std::erase_if(outlived, [](const std::weak_ptr<Fetch>& fetch) { return fetch.expired(); });
+        for (auto& [url, fetch] : fetches) {
+            fetch->outlivedCaches = true;
+            outlived.push_back(fetch);
+        }
+        fetches.clear();
+    }
+    // Those downloads, while they run.
+    std::vector<std::weak_ptr<Fetch>> outlived;
 
     // The running download of the address, if a load can still join it.
     std::shared_ptr<Fetch> runningFetch(const std::string& url) {
@@ -408,20 +425,15 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
         fetch = std::make_shared<State::Fetch>();
     }
     fetch->waiters.push_back({load.get(), std::move(progress), finish});
-    std::weak_ptr<State::Fetch> weakFetch = fetch;
-    load->leave_ = [weakFetch, raw = load.get()] {
-        auto shared = weakFetch.lock();
-        if (!shared) {
-            return;
-        }
-        std::erase_if(shared->waiters, [raw](const State::Waiter& waiter) { return waiter.load == raw; });
-        if (shared->waiters.empty() && !shared->abandoned) {
-            shared->abandoned = true;
-            if (auto operation = std::dynamic_pointer_cast<Operation>(shared->operation.lock())) {
+    load->leave_ = kit::weakly(fetch, [raw = load.get()](State::Fetch& shared) {
+        std::erase_if(shared.waiters, [raw](const State::Waiter& waiter) { return waiter.load == raw; });
+        if (shared.waiters.empty() && !shared.abandoned) {
+            shared.abandoned = true;
+            if (auto operation = std::dynamic_pointer_cast<Operation>(shared.operation.lock())) {
                 operation->cancel();
             }
         }
-    };
+    });
     if (!starting) {
         return load;
     }
@@ -429,19 +441,16 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
     net::URLRequest request;
     request.url = url;
     auto operation = Operation::operationWithRequest(request);
-    operation->setDownloadProgressBlock([weakFetch](std::int64_t, std::int64_t total, std::int64_t expected) {
-        auto shared = weakFetch.lock();
-        if (!shared) {
-            return;
-        }
-        // A copy: a progress report may cancel a load.
-        const auto waiters = shared->waiters;
-        for (const auto& waiter : waiters) {
-            if (waiter.progress && !waiter.load->cancelled_ && !waiter.load->finished_) {
-                waiter.progress(total, expected);
+    operation->setDownloadProgressBlock(
+        kit::weakly(fetch, [](State::Fetch& shared, std::int64_t, std::int64_t total, std::int64_t expected) {
+            // A copy: a progress report may cancel a load.
+            const auto waiters = shared.waiters;
+            for (const auto& waiter : waiters) {
+                if (waiter.progress && !waiter.load->cancelled_ && !waiter.load->finished_) {
+                    waiter.progress(total, expected);
+                }
             }
-        }
-    });
+        }));
     // The blocks keep the fetch, and with it its loads, alive until the exchange ends, so a caller
     // may drop its handle.
     operation->setCompletionBlockWithSuccess(
@@ -450,11 +459,16 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
             if (fetch->abandoned) {
                 return;
             }
-            const bool kept = store(url, op->responseData());
-            if (!kept) {
+            ImagePtr image;
+            if (fetch->outlivedCaches) {
+                image = Image::decode(op->responseData());
+            } else if (store(url, op->responseData())) {
+                image = state_->memoryImage(url);
+            }
+            const bool kept = image != nullptr;
+            if (!kept && !fetch->outlivedCaches) {
                 state_->failed.insert(url);
             }
-            const ImagePtr image = kept ? state_->memoryImage(url) : nullptr;
             for (const auto& waiter : waiters) {
                 if (kept) {
                     waiter.finish(image, std::nullopt, ImageCacheType::None);
@@ -469,7 +483,9 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
             if (fetch->abandoned) {
                 return;
             }
-            state_->failed.insert(url);
+            if (!fetch->outlivedCaches) {
+                state_->failed.insert(url);
+            }
             for (const auto& waiter : waiters) {
                 waiter.finish(nullptr, error, ImageCacheType::None);
             }
@@ -498,6 +514,7 @@ void ImageLoader::setMemoryLimit(std::size_t bytes) {
 }
 
 void ImageLoader::clearMemory() {
+    state_->outliveRunningFetches();
     state_->lru.clear();
     state_->index.clear();
     state_->cost = 0;
@@ -516,6 +533,7 @@ std::size_t ImageLoader::diskCount() const {
 }
 
 void ImageLoader::clearDisk() {
+    state_->outliveRunningFetches();
     std::error_code ignored;
     std::filesystem::remove_all(diskFolder(), ignored);
     state_->diskBytes = 0;
@@ -534,6 +552,11 @@ std::size_t ImageLoader::downloadCount() const {
     for (const auto& [url, fetch] : state_->fetches) {
         running += !fetch->abandoned && !fetch->operation.expired();
     }
+    std::erase_if(state_->outlived, [](const std::weak_ptr<State::Fetch>& weak) {
+        auto fetch = weak.lock();
+        return !fetch || fetch->abandoned || fetch->operation.expired();
+    });
+    running += state_->outlived.size();
     return running;
 }
 

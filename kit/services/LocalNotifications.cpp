@@ -1,6 +1,7 @@
 #include "kit/services/LocalNotifications.h"
 
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 
 #include <algorithm>
 
@@ -59,12 +60,8 @@ void LocalNotifications::cancelAllLocalNotifications() {
 
 void LocalNotifications::arm(const std::shared_ptr<Entry>& entry) {
     const double delay = std::max(0.0, entry->notification.fireDate.timeIntervalSinceNow());
-    std::weak_ptr<Entry> weak = entry;
-    entry->timer = Timer::scheduledTimer(delay, false, [this, weak] {
-        if (auto strong = weak.lock()) {
-            fire(strong);
-        }
-    });
+    entry->timer = Timer::scheduledTimer(
+        delay, false, kit::weakly(entry, [this](const std::shared_ptr<Entry>& strong) { fire(strong); }));
 }
 
 void LocalNotifications::fire(const std::shared_ptr<Entry>& entry) {

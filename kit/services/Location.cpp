@@ -3,6 +3,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Mutex.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WeakBind.h"
 
 #include <utility>
 
@@ -65,19 +66,15 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
     request->owner = this;
     request->completion = std::move(completion);
     request_ = request;
-    std::weak_ptr<Request> pending = request;
     LocationProvider::current()->reverseGeocode(
-        location, [pending](const std::vector<Placemark>& placemarks, const std::optional<Error>& error) {
-            auto request = pending.lock();
-            if (!request) {
-                return; // cancelled, or the geocoder went away
-            }
-            Completion completion = std::move(request->completion);
-            request->owner->request_.reset();
+        location, kit::weakly(request, [](Request& request, const std::vector<Placemark>& placemarks,
+                                          const std::optional<Error>& error) {
+            Completion completion = std::move(request.completion);
+            request.owner->request_.reset();
             if (completion) {
                 completion(placemarks, error);
             }
-        });
+        }));
 }
 
 void Geocoder::cancelGeocode() {
@@ -154,12 +151,8 @@ Placemark SettingsLocationProvider::fixedPlacemark(const Location& location) {
 }
 
 void SettingsLocationProvider::startUpdating(const std::shared_ptr<LocationManager>& manager) {
-    std::weak_ptr<LocationManager> target = manager;
-    dispatch::main([target] {
-        if (auto manager = target.lock()) {
-            manager->deliverLocation(fixedLocation());
-        }
-    });
+    dispatch::main(
+        kit::weakly(manager, [](LocationManager& manager) { manager.deliverLocation(fixedLocation()); }));
 }
 
 void SettingsLocationProvider::reverseGeocode(const Location& location, Geocoder::Completion completion) {

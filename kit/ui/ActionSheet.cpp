@@ -1,5 +1,6 @@
 #include "kit/ui/ActionSheet.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -106,12 +107,9 @@ void ActionSheet::rebuild() {
     auto parts = alertbox::layoutSheet(*this, title_, std::nullopt, entries, presentation_.area());
     titleLabel_ = parts.titleLabel;
     buttons_ = parts.buttons;
-    std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
-    alertbox::connectButtons(buttons_, [weak](long index) {
-        if (auto s = weak.lock()) {
-            s->buttonTapped(index);
-        }
-    });
+    alertbox::connectButtons(buttons_,
+                             kit::weakly(std::static_pointer_cast<ActionSheet>(weak_from_this().lock()),
+                                         [](ActionSheet& s, long index) { s.buttonTapped(index); }));
     // Escape takes the cancel button; a sheet without one keeps the key to itself.
     if (cancelIndex_ >= 0) {
         markOverlay(*this, buttonAtIndex(cancelIndex_));

@@ -1,6 +1,7 @@
 #include "kit/ui/AlertView.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -395,12 +396,9 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
         auto field = kit::create<TextField>();
         field->setBorderStyle(TextBorderStyle::Line);
         field->setSecureTextEntry(secure);
-        std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-        field->addTarget(ControlEventEditingChanged, [weak](Control&) {
-            if (auto s = weak.lock()) {
-                s->updateFirstOtherButton();
-            }
-        });
+        field->addTarget(ControlEventEditingChanged,
+                         kit::weakly(std::static_pointer_cast<AlertView>(weak_from_this().lock()),
+                                     [](AlertView& s, Control&) { s.updateFirstOtherButton(); }));
         fields_.push_back(field);
     };
     switch (style) {
@@ -448,12 +446,9 @@ void AlertView::rebuild() {
     titleLabel_ = parts.titleLabel;
     messageLabel_ = parts.messageLabel;
     buttons_ = parts.buttons;
-    std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    alertbox::connectButtons(buttons_, [weak](long index) {
-        if (auto s = weak.lock()) {
-            s->buttonTapped(index);
-        }
-    });
+    alertbox::connectButtons(buttons_,
+                             kit::weakly(std::static_pointer_cast<AlertView>(weak_from_this().lock()),
+                                         [](AlertView& s, long index) { s.buttonTapped(index); }));
     updateFirstOtherButton();
     // Escape takes the cancel button where there is a choice; a lone button is no way out.
     if (cancelIndex_ >= 0 && buttons_.size() > 1) {

@@ -1,6 +1,7 @@
 #include "kit/ui/BannerView.h"
 
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/Window.h"
@@ -30,13 +31,12 @@ void BannerView::didCreate() {
     scrollView_->showsHorizontalScrollIndicator = false;
     scrollView_->showsVerticalScrollIndicator = false;
     scrollView_->setDelegate(std::static_pointer_cast<ScrollViewDelegate>(sharedAs<BannerView>()));
-    std::weak_ptr<BannerView> weak = sharedAs<BannerView>();
-    scrollView_->addGestureRecognizer(create<TapGestureRecognizer>([weak](GestureRecognizer&) {
-        auto self = weak.lock();
-        if (self && self->didTapPage && self->count_ > 0) {
-            self->didTapPage(self->currentPage());
-        }
-    }));
+    scrollView_->addGestureRecognizer(create<TapGestureRecognizer>(
+        kit::weakly(sharedAs<BannerView>(), [](BannerView& self, GestureRecognizer&) {
+            if (self.didTapPage && self.count_ > 0) {
+                self.didTapPage(self.currentPage());
+            }
+        })));
     addSubview(scrollView_);
     pageControl_ = create<PageControl>(Rect(0, 0, bounds().width(), kDotsHeight));
     pageControl_->setHidesForSinglePage(true);
@@ -102,12 +102,8 @@ void BannerView::startTurning() {
     if (pageInterval <= 0 || count_ < 2 || !window() || dragging_) {
         return;
     }
-    std::weak_ptr<BannerView> weak = sharedAs<BannerView>();
-    timer_ = Timer::scheduledTimer(pageInterval, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->turn();
-        }
-    });
+    timer_ = Timer::scheduledTimer(
+        pageInterval, true, kit::weakly(sharedAs<BannerView>(), [](BannerView& self) { self.turn(); }));
 }
 
 void BannerView::stopTurning() {

@@ -1,5 +1,6 @@
 #include "kit/ui/BarButtonItem.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/internal/StateValues.h"
 
@@ -104,12 +105,9 @@ std::shared_ptr<View> BarButtonItem::view() {
     }
     if (!button_) {
         button_ = Button::buttonWithType(ButtonType::System);
-        std::weak_ptr<BarButtonItem> weak = std::static_pointer_cast<BarButtonItem>(shared_from_this());
-        button_->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-            if (auto item = weak.lock()) {
-                item->perform();
-            }
-        });
+        button_->addTarget(ControlEventTouchUpInside,
+                           kit::weakly(std::static_pointer_cast<BarButtonItem>(shared_from_this()),
+                                       [](BarButtonItem& item, Control&) { item.perform(); }));
         refreshButton();
     }
     return button_;

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/View.h"
 
@@ -136,14 +137,13 @@ void StandardGestureRecognizer::partnerFinished(bool recognized) {
 
 void StandardGestureRecognizer::startTimer(double seconds, std::function<void()> block) {
     const unsigned generation = ++timerGeneration_;
-    std::weak_ptr<StandardGestureRecognizer> weak =
-        std::static_pointer_cast<StandardGestureRecognizer>(shared_from_this());
-    dispatch::after(seconds, [weak, generation, block = std::move(block)] {
-        auto self = weak.lock();
-        if (self && self->timerGeneration_ == generation) {
-            block();
-        }
-    });
+    dispatch::after(seconds,
+                    kit::weakly(std::static_pointer_cast<StandardGestureRecognizer>(shared_from_this()),
+                                [generation, block = std::move(block)](StandardGestureRecognizer& self) {
+                                    if (self.timerGeneration_ == generation) {
+                                        block();
+                                    }
+                                }));
 }
 
 // ---- Tap --------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "kit/ui/NavigationBar.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -141,12 +142,9 @@ void NavigationBar::didCreate() {
     if (appearanceShadow()) {
         setShadowImage(appearanceShadow());
     }
-    std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
-    backButton_->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-        if (auto bar = weak.lock()) {
-            bar->backButtonTapped();
-        }
-    });
+    backButton_->addTarget(
+        ControlEventTouchUpInside,
+        kit::weakly(sharedAs<NavigationBar>(), [](NavigationBar& bar, Control&) { bar.backButtonTapped(); }));
     refresh();
 }
 

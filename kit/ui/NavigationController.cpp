@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Screen.h"
@@ -93,13 +94,13 @@ void NavigationController::didCreate() {
         auto s = weak.lock();
         return s && s->canPopInteractively();
     };
-    popRecognizer_->addTarget(
-        [weak](GestureRecognizer&) {
-            if (auto s = weak.lock(); s && s->canPopInteractively()) {
-                s->popViewController(true);
-            }
-        },
-        "interactivePop");
+    popRecognizer_->addTarget(kit::weakly(me,
+                                          [](NavigationController& s, GestureRecognizer&) {
+                                              if (s.canPopInteractively()) {
+                                                  s.popViewController(true);
+                                              }
+                                          }),
+                              "interactivePop");
     if (auto root = std::move(initialRoot_)) {
         initialRoot_.reset();
         pushViewController(root, false);
@@ -109,12 +110,8 @@ void NavigationController::didCreate() {
 void NavigationController::loadView() {
     auto root = kit::create<LayoutView>(Screen::main().bounds());
     root->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(self());
-    root->onLayout = [weak] {
-        if (auto s = weak.lock()) {
-            s->layoutContent();
-        }
-    };
+    root->onLayout = kit::weakly(std::static_pointer_cast<NavigationController>(self()),
+                                 [](NavigationController& s) { s.layoutContent(); });
     root->addSubview(navigationBar_);
     root->addSubview(toolbar_);
     root->addGestureRecognizer(popRecognizer_);
@@ -268,12 +265,8 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     placeArrivingView(step);
     beginTransition(step);
     // Kept by the controller while the transition runs: it must not hold the controller.
-    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(self());
-    auto finish = [weak, step] {
-        if (auto me = weak.lock()) {
-            me->endTransition(step);
-        }
-    };
+    auto finish = kit::weakly(std::static_pointer_cast<NavigationController>(self()),
+                              [step](NavigationController& me) { me.endTransition(step); });
     if (!step.animated) {
         finish();
         if (completion) {

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/GestureRecognizer.h"
 
 #include <algorithm>
@@ -304,12 +305,8 @@ void ScrollView::startMove(const Move& move) {
         zooming_ = true;
     }
     if (!timer_ || !timer_->isValid()) {
-        std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
-        timer_ = Timer::scheduledTimer(kFrameInterval, true, [weak] {
-            if (auto self = weak.lock()) {
-                self->step();
-            }
-        });
+        timer_ = Timer::scheduledTimer(
+            kFrameInterval, true, kit::weakly(sharedAs<ScrollView>(), [](ScrollView& self) { self.step(); }));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kit/ui/TabBarController.h"
 
 #include "kit/foundation/MainThread.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/internal/ControllerLists.h"
@@ -26,11 +27,8 @@ void TabBarController::loadView() {
     auto root = kit::create<LayoutView>(Screen::main().bounds());
     root->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
     std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(self());
-    root->onLayout = [weak] {
-        if (auto s = weak.lock()) {
-            s->layoutContent();
-        }
-    };
+    root->onLayout = kit::weakly(std::static_pointer_cast<TabBarController>(self()),
+                                 [](TabBarController& s) { s.layoutContent(); });
     root->addSubview(tabBar_);
     if (auto me = weak.lock()) {
         tabBar_->delegate = me;

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainThread.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Label.h"
@@ -1075,12 +1076,9 @@ bool TableView::swipeToDelete(const IndexPath& path) {
         return false; // only a row on screen can be swiped
     }
     swipedRow_ = path;
-    std::weak_ptr<TableView> weak = self;
-    cell->showSwipeActions(std::move(actions), [weak](std::size_t index) {
-        if (auto table = weak.lock()) {
-            table->performSwipeAction(index);
-        }
-    });
+    cell->showSwipeActions(std::move(actions), kit::weakly(self, [](TableView& table, std::size_t index) {
+                               table.performSwipeAction(index);
+                           }));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/web/ActivityViewController.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Screen.h"
@@ -50,13 +51,10 @@ void ActivityViewController::chooseActivity(const std::shared_ptr<Activity>& act
         return;
     }
     running_ = activity;
-    std::weak_ptr<ActivityViewController> weak = sharedAs<ActivityViewController>();
     const std::string type = activity->activityType();
-    activity->finished_ = [weak, type](bool completed) {
-        if (auto sheet = weak.lock()) {
-            sheet->finish(type, completed);
-        }
-    };
+    activity->finished_ =
+        kit::weakly(sharedAs<ActivityViewController>(),
+                    [type](ActivityViewController& sheet, bool completed) { sheet.finish(type, completed); });
     activity->prepareWithActivityItems(items_);
     activity->performActivity();
 }
@@ -113,12 +111,10 @@ void ActivityViewController::loadView() {
         return button;
     };
     for (const auto& activity : offered) {
-        std::weak_ptr<Activity> chosen = activity;
-        addRow(activity->activityTitle(), activity->activityImage(), [chosen](ActivityViewController& sheet) {
-            if (auto a = chosen.lock()) {
-                sheet.chooseActivity(a);
-            }
-        });
+        addRow(activity->activityTitle(), activity->activityImage(),
+               kit::weakly(activity, [](const std::shared_ptr<Activity>& a, ActivityViewController& sheet) {
+                   sheet.chooseActivity(a);
+               }));
     }
     // Escape takes the cancel row.
     markOverlay(*root, addRow(cancelTitle, nullptr, [](ActivityViewController& sheet) { sheet.cancel(); }));

@@ -3,6 +3,7 @@
 #include "CoreLib/String+XTSize.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ImageView.h"
@@ -136,16 +137,13 @@ void LoadingView::showTimed(const std::optional<std::string>& message, const std
     if (!cover) {
         return;
     }
-    std::weak_ptr<LoadingView> weak = cover;
     const unsigned long shows = cover->shows_;
-    kit::dispatch::after(delay, [weak, shows] {
-        auto cover = weak.lock();
-        // Shown again meanwhile (the new box stays), or already on its way out.
-        if (!cover || cover->shows_ != shows || cover->tag != kTag) {
-            return;
-        }
-        cover->fadeOut();
-    });
+    kit::dispatch::after(delay, kit::weakly(cover, [shows](LoadingView& cover) {
+                             if (cover.shows_ != shows || cover.tag != kTag) {
+                                 return;
+                             }
+                             cover.fadeOut();
+                         }));
 }
 
 void LoadingView::showSuccessMessage(const std::optional<std::string>& message,

@@ -3,6 +3,7 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/SharedInstance.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 
 #include <cmath>
 
@@ -62,23 +63,22 @@ void LocationService::didUpdateToLocation(kit::LocationManager& manager, const k
     if (!geocoder_) {
         geocoder_ = kit::create<kit::Geocoder>();
     }
-    std::weak_ptr<MyPlace> target = place_;
-    geocoder_->reverseGeocodeLocation(newLocation, [target](const std::vector<kit::Placemark>& placemarks,
-                                                            const std::optional<kit::Error>& error) {
-        auto place = target.lock();
-        if (!place || error) {
-            return;
-        }
-        // The last placemark is the answer; no placemark at all clears the address.
-        const kit::Dictionary address =
-            placemarks.empty() ? kit::Dictionary() : placemarks.back().addressDictionary;
-        place->country = entry(address, "Country");
-        place->state = entry(address, "State");
-        place->city = entry(address, "City");
-        place->locality = entry(address, "SubLocality");
-        place->street = entry(address, "Thoroughfare");
-        place->code = entry(address, "SubThoroughfare");
-    });
+    geocoder_->reverseGeocodeLocation(
+        newLocation, kit::weakly(place_, [](MyPlace& place, const std::vector<kit::Placemark>& placemarks,
+                                            const std::optional<kit::Error>& error) {
+            if (error) {
+                return;
+            }
+            // The last placemark is the answer; no placemark at all clears the address.
+            const kit::Dictionary address =
+                placemarks.empty() ? kit::Dictionary() : placemarks.back().addressDictionary;
+            place.country = entry(address, "Country");
+            place.state = entry(address, "State");
+            place.city = entry(address, "City");
+            place.locality = entry(address, "SubLocality");
+            place.street = entry(address, "Thoroughfare");
+            place.code = entry(address, "SubThoroughfare");
+        }));
 }
 
 } // namespace pellak

@@ -4,6 +4,7 @@
 #include "CoreLib/Image+Custom.h"
 #include "CoreLib/String+XTSize.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -185,16 +186,14 @@ MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& titl
     }
     button->layer.cornerRadius = 5;
     std::weak_ptr<MessageAlert> weak = self();
-    button->addTarget(
-        weak, kit::ControlEventTouchUpInside,
-        [weak](kit::Control& sender) {
-            if (auto alert = weak.lock()) {
-                if (auto* tapped = dynamic_cast<kit::Button*>(&sender)) {
-                    alert->buttonAction(*tapped);
-                }
-            }
-        },
-        "buttonAction:");
+    button->addTarget(weak, kit::ControlEventTouchUpInside,
+                      kit::weakly(self(),
+                                  [](MessageAlert& alert, kit::Control& sender) {
+                                      if (auto* tapped = dynamic_cast<kit::Button*>(&sender)) {
+                                          alert.buttonAction(*tapped);
+                                      }
+                                  }),
+                      "buttonAction:");
     addSubview(button);
     buttons.push_back(button);
     if (isCancelStyle(title) && !hasCancel_) {

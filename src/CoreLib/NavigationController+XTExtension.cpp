@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
@@ -40,12 +41,11 @@ void playTransition(const std::shared_ptr<kit::NavigationController>& navigation
     animation.curve = kit::AnimationCurve::EaseInOut;
     navigation->view()->layer.addAnimation(animation, kTransitionAnimationKey);
 
-    std::weak_ptr<kit::NavigationController> target = navigation;
-    kit::dispatch::after(kTransitionDuration, [target] {
-        if (auto navigation = target.lock()) {
+    kit::dispatch::after(
+        kTransitionDuration,
+        kit::weakly(navigation, [](const std::shared_ptr<kit::NavigationController>& navigation) {
             pushAnimationDidStop(navigation);
-        }
-    });
+        }));
 }
 
 } // namespace

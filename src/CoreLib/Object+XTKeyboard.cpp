@@ -1,5 +1,6 @@
 #include "CoreLib/Object+XTKeyboard.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Keyboard.h"
 
 #include <string>
@@ -18,15 +19,13 @@ void observeKeyboard(const std::shared_ptr<KeyboardObserver>& observer) {
         return;
     }
     unObserveKeyboard(observer);
-    std::weak_ptr<KeyboardObserver> weak = observer;
     auto& center = kit::NotificationCenter::defaultCenter();
     for (const char* name : kNames) {
-        center.addObserver(std::weak_ptr<const void>(observer), name, nullptr,
-                           [weak](const kit::Notification& notification) {
-                               if (auto strong = weak.lock()) {
-                                   handleKeyboardNotification(*strong, notification);
-                               }
-                           });
+        center.addObserver(
+            std::weak_ptr<const void>(observer), name, nullptr,
+            kit::weakly(observer, [](KeyboardObserver& strong, const kit::Notification& notification) {
+                handleKeyboardNotification(strong, notification);
+            }));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -55,15 +56,14 @@ void widenForOldSystems(const std::shared_ptr<kit::Button>& button, bool left) {
 // Fills the button's normal image from the address through the image loader; the placeholder
 // stays when the load fails. A button thrown away meanwhile (the bar item replaced) is left alone.
 void loadUserPicture(const std::shared_ptr<kit::Button>& button, const std::string& url) {
-    std::weak_ptr<kit::Button> weakButton = button;
-    auto load = kit::ImageLoader::shared().load(url, {}, nullptr,
-                                                [weakButton](const kit::ImagePtr& image,
-                                                             const std::optional<kit::Error>&,
-                                                             kit::ImageCacheType, const std::string&) {
-                                                    if (auto shown = weakButton.lock(); shown && image) {
-                                                        shown->setImage(image, kit::ControlStateNormal);
-                                                    }
-                                                });
+    auto load = kit::ImageLoader::shared().load(
+        url, {}, nullptr,
+        kit::weakly(button, [](kit::Button& shown, const kit::ImagePtr& image,
+                               const std::optional<kit::Error>&, kit::ImageCacheType, const std::string&) {
+            if (image) {
+                shown.setImage(image, kit::ControlStateNormal);
+            }
+        }));
     if (!load->isFinished()) {
         button->attach(kLoadKey, kit::Value(std::static_pointer_cast<kit::Object>(load)));
     }

@@ -3,6 +3,7 @@
 // as long as the screen lives.
 
 #include "CoreLib/ViewController+NavBar.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 
 #include <memory>
@@ -11,13 +12,8 @@
 namespace pellak::account {
 
 template <class Screen> void setBackArrow(const std::shared_ptr<Screen>& screen) {
-    std::weak_ptr<Screen> weak = screen;
     NavBar::setLeftButtonWithImage(screen, kit::Image::named("common_navbar_back_nor"), nullptr, std::nullopt,
-                                   [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+                                   kit::weakly(screen, [](Screen& me) { me.leftButtonClick(); }));
 }
 
 } // namespace pellak::account

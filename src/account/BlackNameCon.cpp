@@ -8,6 +8,7 @@
 #include "account/BackArrow.h"
 #include "account/OtherHomeCon.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -64,12 +65,7 @@ void BackNameCell::didCreate() {
 void BlackNameCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string("黑名单"));
-    std::weak_ptr<BlackNameCon> weak = sharedAs<BlackNameCon>();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
+    kit::dispatch::main(kit::weakly(sharedAs<BlackNameCon>(), [](const std::shared_ptr<BlackNameCon>& me) {
         account::setBackArrow(me);
         const auto screenBounds = kit::Screen::main().bounds();
         me->table = kit::create<kit::TableView>(
@@ -80,7 +76,7 @@ void BlackNameCon::viewDidLoad() {
         me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
         me->view()->addSubview(me->table);
         me->initDatas();
-    });
+    }));
 }
 
 void BlackNameCon::leftButtonClick() {
@@ -201,15 +197,12 @@ void BlackNameCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath
     auto page = kit::create<OtherHomeCon>();
     page->type = 2;
     page->blackUser = entry;
-    std::weak_ptr<BlackNameCon> weak = sharedAs<BlackNameCon>();
-    page->TapBackBlock = [weak, entry](const kit::Value&) {
-        if (auto me = weak.lock()) {
-            if (me->datas) {
-                std::erase(*me->datas, entry);
-            }
-            me->table->reloadData();
+    page->TapBackBlock = kit::weakly(sharedAs<BlackNameCon>(), [entry](BlackNameCon& me, const kit::Value&) {
+        if (me.datas) {
+            std::erase(*me.datas, entry);
         }
-    };
+        me.table->reloadData();
+    });
     account::pushScreen(sharedAs<kit::ViewController>(), page);
 }
 

@@ -1,6 +1,7 @@
 #include "account/KeyBoardView.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -13,7 +14,6 @@ void KeyBoardView::didCreate() {
     const double w = frame().width() / 3;
     const double h = frame().height() / 4;
     const kit::Color grey = Custom::colorWithHexString(kit::Value("#666666"));
-    std::weak_ptr<KeyBoardView> weak = sharedAs<KeyBoardView>();
     for (int i = 0; i < 12; ++i) {
         auto key = kit::create<kit::Button>(kit::Rect(i % 3 * w, i / 3 * h, w, h));
         const std::string title = titles[i];
@@ -25,11 +25,10 @@ void KeyBoardView::didCreate() {
         key->layer.borderColor = grey;
         key->layer.cornerRadius = 0;
         if (Common::judgeValidString(kit::Value(title))) {
-            key->addTarget(kit::ControlEventTouchUpInside, [weak, title](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->keyPressed(title);
-                }
-            });
+            key->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<KeyBoardView>(), [title](KeyBoardView& self, kit::Control&) {
+                               self.keyPressed(title);
+                           }));
         }
         addSubview(key);
         keys_.push_back(key);

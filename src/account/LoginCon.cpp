@@ -14,6 +14,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -53,12 +54,9 @@ std::shared_ptr<kit::Button> LoginCon::makeButton(const char* title, const kit::
                                                   void (LoginCon::*action)()) {
     auto button = kit::create<kit::Button>(kit::ButtonType::Custom, frame);
     button->setTitle(std::string(title));
-    std::weak_ptr<LoginCon> weak = sharedAs<LoginCon>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-        if (auto self = weak.lock()) {
-            ((*self).*action)();
-        }
-    });
+    button->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<LoginCon>(), [action](LoginCon& self, kit::Control&) { ((self).*action)(); }));
     view()->addSubview(button);
     return button;
 }
@@ -130,18 +128,13 @@ void LoginCon::viewDidLoad() {
     }
     std::weak_ptr<LoginCon> weak = sharedAs<LoginCon>();
     if (kit::Screen::main().bounds().height() < 568) {
-        kit::NotificationCenter::defaultCenter().addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto self = weak.lock()) {
-                                                                     self->keyboardDidHide();
-                                                                 }
-                                                             });
+        kit::NotificationCenter::defaultCenter().addObserver(
+            weak, kit::KeyboardWillHideNotification, nullptr,
+            kit::weakly(sharedAs<LoginCon>(),
+                        [](LoginCon& self, const kit::Notification&) { self.keyboardDidHide(); }));
     }
-    auto tap = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->keyboardDidHide();
-        }
-    });
+    auto tap = kit::create<kit::TapGestureRecognizer>(kit::weakly(
+        sharedAs<LoginCon>(), [](LoginCon& self, kit::GestureRecognizer&) { self.keyboardDidHide(); }));
     tap->cancelsTouchesInView = false;
     view()->addGestureRecognizer(tap);
     if (auto tel = loginScreenDefaults().objectForKey("tel"); !tel.isNil()) {
@@ -155,17 +148,15 @@ void LoginCon::viewWillAppear(bool animated) {
     std::weak_ptr<LoginCon> weak = sharedAs<LoginCon>();
     auto& center = kit::NotificationCenter::defaultCenter();
     center.removeObserver(weak, kit::KeyboardWillShowNotification);
-    center.addObserver(weak, kit::KeyboardWillShowNotification, nullptr, [weak](const kit::Notification& n) {
-        if (auto self = weak.lock()) {
-            self->keyboardWillShow(n);
-        }
-    });
+    center.addObserver(weak, kit::KeyboardWillShowNotification, nullptr,
+                       kit::weakly(sharedAs<LoginCon>(), [](LoginCon& self, const kit::Notification& n) {
+                           self.keyboardWillShow(n);
+                       }));
     center.removeObserver(weak, kit::KeyboardWillHideNotification);
-    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr, [weak](const kit::Notification& n) {
-        if (auto self = weak.lock()) {
-            self->keyboardWillHide(n);
-        }
-    });
+    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
+                       kit::weakly(sharedAs<LoginCon>(), [](LoginCon& self, const kit::Notification& n) {
+                           self.keyboardWillHide(n);
+                       }));
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true);
     }

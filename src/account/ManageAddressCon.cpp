@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+NavBar.h"
 #include "account/AccountUI.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -88,12 +89,8 @@ void ManageAddressCon::viewDidLoad() {
     view()->addSubview(tableview);
     addButton =
         account::addWideButton(view(), kit::Rect(0, bounds.height() - 50, bounds.width(), 50), "新增地址");
-    std::weak_ptr<ManageAddressCon> weak = self;
-    addButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->addButtonClick();
-        }
-    });
+    addButton->addTarget(kit::ControlEventTouchUpInside,
+                         kit::weakly(self, [](ManageAddressCon& me, kit::Control&) { me.addButtonClick(); }));
     test();
 }
 
@@ -144,27 +141,22 @@ std::shared_ptr<kit::TableViewCell> ManageAddressCon::cellForRowAtIndexPath(kit:
         cell->morenBtn->setTitleColor(Custom::colorWithHexString(kit::Value("999999")));
         cell->morenBtn->setImage(kit::Image::named("default"));
     }
-    std::weak_ptr<ManageAddressCon> weak = sharedAs<ManageAddressCon>();
     const std::size_t row = path.row;
     for (auto* button : {&cell->morenBtn, &cell->editBtn, &cell->delegateBtn}) {
         (*button)->tag = static_cast<long>(row);
         (*button)->removeTarget("", kit::ControlEventTouchUpInside);
     }
-    cell->morenBtn->addTarget(kit::ControlEventTouchUpInside, [weak, row](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->clickMoren(row);
-        }
-    });
-    cell->editBtn->addTarget(kit::ControlEventTouchUpInside, [weak, row](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->clickEdit(row);
-        }
-    });
-    cell->delegateBtn->addTarget(kit::ControlEventTouchUpInside, [weak, row](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->clickDelete(row);
-        }
-    });
+    cell->morenBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ManageAddressCon>(),
+                    [row](ManageAddressCon& me, kit::Control&) { me.clickMoren(row); }));
+    cell->editBtn->addTarget(kit::ControlEventTouchUpInside,
+                             kit::weakly(sharedAs<ManageAddressCon>(),
+                                         [row](ManageAddressCon& me, kit::Control&) { me.clickEdit(row); }));
+    cell->delegateBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ManageAddressCon>(),
+                    [row](ManageAddressCon& me, kit::Control&) { me.clickDelete(row); }));
     return cell;
 }
 
@@ -225,12 +217,9 @@ void EditAddressCon::viewDidLoad() {
     } else if (addOrEdit == "add") {
         setTitle(std::string("添加新地址"));
     }
-    std::weak_ptr<EditAddressCon> weak = sharedAs<EditAddressCon>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("确定"), [weak] {
-        if (auto me = weak.lock()) {
-            me->done();
-        }
-    });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), std::string("确定"),
+        kit::weakly(sharedAs<EditAddressCon>(), [](EditAddressCon& me) { me.done(); }));
 }
 
 void EditAddressCon::updateUI() {

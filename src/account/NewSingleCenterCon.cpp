@@ -12,6 +12,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
@@ -58,17 +59,14 @@ std::shared_ptr<ClickIOSVO> centreTap(const char* type, const std::string& data)
 std::shared_ptr<NewSingleCenterHeadView> NewSingleCenterCon::headView() {
     if (!headView_) {
         headView_ = kit::create<NewSingleCenterHeadView>(kit::Rect(0, 0, screenW(), 0.38 * screenH()));
-        std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
-        headView_->headView->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->goUserInfoCon();
-            }
-        });
-        headView_->settingButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->goSetting();
-            }
-        });
+        headView_->headView->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<NewSingleCenterCon>(),
+                        [](NewSingleCenterCon& me, kit::Control&) { me.goUserInfoCon(); }));
+        headView_->settingButton->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<NewSingleCenterCon>(),
+                        [](NewSingleCenterCon& me, kit::Control&) { me.goSetting(); }));
         jianjuY = headView_->frame().maxY() + 10;
     }
     return headView_;
@@ -117,13 +115,9 @@ std::shared_ptr<kit::Label> NewSingleCenterCon::liveNessLable() {
         liveNessLable_->setTextColor(kit::Color::whiteColor());
         liveNessLable_->sizeToFit();
         liveNessLable_->userInteractionEnabled = true;
-        std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
-        liveNessLable_->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    me->goActive();
-                }
-            }));
+        liveNessLable_->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+            kit::weakly(sharedAs<NewSingleCenterCon>(),
+                        [](NewSingleCenterCon& me, kit::GestureRecognizer&) { me.goActive(); })));
     }
     return liveNessLable_;
 }
@@ -284,24 +278,21 @@ void NewSingleCenterCon::dellocView() {
 }
 
 void NewSingleCenterCon::reloadWalletViewOrOrderView() {
-    std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
     if (singlecentervo->wallet.isDictionary() && walletView_) {
         walletView_->cashLable->setText(singlecentervo->wallet["cash"].optionalText());
         walletView_->qmBiLable->setText(singlecentervo->wallet["currency"].optionalText());
-        walletView_->titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->clickWalletTitleBtn();
-            }
-        });
+        walletView_->titleButton->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<NewSingleCenterCon>(),
+                        [](NewSingleCenterCon& me, kit::Control&) { me.clickWalletTitleBtn(); }));
     }
     if (singlecentervo->order.isDictionary() && orderView_) {
         orderView_->emptyNumLable1->setText(singlecentervo->order["pendingPay"].optionalText());
         orderView_->emptyNumLable2->setText(singlecentervo->order["pendingReceive"].optionalText());
-        orderView_->titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->clickOrderTitleBtn();
-            }
-        });
+        orderView_->titleButton->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<NewSingleCenterCon>(),
+                        [](NewSingleCenterCon& me, kit::Control&) { me.clickOrderTitleBtn(); }));
     }
 }
 

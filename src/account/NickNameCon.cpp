@@ -10,6 +10,7 @@
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
@@ -55,12 +56,9 @@ void NickNameCon::viewDidLoad() {
     saveButton =
         account::addWideButton(view(), kit::Rect(15, 140, view()->bounds().width() - 30, 44), "保存");
     roundSaveButton(saveButton);
-    std::weak_ptr<NickNameCon> weak = sharedAs<NickNameCon>();
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->saveButtonClick();
-        }
-    });
+    saveButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<NickNameCon>(), [](NickNameCon& me, kit::Control&) { me.saveButtonClick(); }));
 }
 
 void NickNameCon::viewWillAppear(bool animated) {
@@ -113,27 +111,18 @@ void UserTelPhoneCon::viewDidLoad() {
     codeButton->setFrame(kit::Rect(width - 115, 7, 100, 30));
     codeConstraintView->addSubview(codeButton);
     saveButton = account::addWideButton(view(), kit::Rect(15, 230, width - 30, 44), "保存");
-    std::weak_ptr<UserTelPhoneCon> weak = sharedAs<UserTelPhoneCon>();
-    codeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->codeButtonClick();
-        }
-    });
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->saveButtonClick();
-        }
-    });
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->codeButton->setTitle(std::string(kCodeTitle));
-        me->codeButton->setTitleColor(Custom::colorWithHexString(kit::Value(kEditorGreen)));
-        roundSaveButton(me->saveButton);
-        PellakUitlCommon::setFlat(me->codeButton, 7, Custom::colorWithHexString(kit::Value(kEditorGreen)), 1);
-    });
+    codeButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<UserTelPhoneCon>(),
+                                      [](UserTelPhoneCon& me, kit::Control&) { me.codeButtonClick(); }));
+    saveButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<UserTelPhoneCon>(),
+                                      [](UserTelPhoneCon& me, kit::Control&) { me.saveButtonClick(); }));
+    kit::dispatch::main(kit::weakly(sharedAs<UserTelPhoneCon>(), [](UserTelPhoneCon& me) {
+        me.codeButton->setTitle(std::string(kCodeTitle));
+        me.codeButton->setTitleColor(Custom::colorWithHexString(kit::Value(kEditorGreen)));
+        roundSaveButton(me.saveButton);
+        PellakUitlCommon::setFlat(me.codeButton, 7, Custom::colorWithHexString(kit::Value(kEditorGreen)), 1);
+    }));
 }
 
 void UserTelPhoneCon::viewWillAppear(bool animated) {
@@ -227,17 +216,11 @@ void UserPasswordCon::viewDidLoad() {
     rePtextfiled = account::addFieldRow(view(), 164, "请再次输入新密码", true, &view3);
     saveButton =
         account::addWideButton(view(), kit::Rect(15, 230, view()->bounds().width() - 30, 44), "保存");
-    std::weak_ptr<UserPasswordCon> weak = sharedAs<UserPasswordCon>();
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->saveButtobClick();
-        }
-    });
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            roundSaveButton(me->saveButton);
-        }
-    });
+    saveButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<UserPasswordCon>(),
+                                      [](UserPasswordCon& me, kit::Control&) { me.saveButtobClick(); }));
+    kit::dispatch::main(kit::weakly(sharedAs<UserPasswordCon>(),
+                                    [](UserPasswordCon& me) { roundSaveButton(me.saveButton); }));
 }
 
 void UserPasswordCon::viewWillAppear(bool animated) {

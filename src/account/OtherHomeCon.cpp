@@ -11,6 +11,7 @@
 #include "account/AccountUI.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -96,11 +97,10 @@ void OtherHomeCon::viewDidLoad() {
     senMessageButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
     view()->addSubview(senMessageButton);
     std::weak_ptr<OtherHomeCon> weak = sharedAs<OtherHomeCon>();
-    senMessageButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->sendMessageButtonClick();
-        }
-    });
+    senMessageButton->addTarget(kit::ControlEventTouchUpInside,
+                                kit::weakly(sharedAs<OtherHomeCon>(), [](OtherHomeCon& me, kit::Control&) {
+                                    me.sendMessageButtonClick();
+                                }));
 
     PellakUitlCommon::setLayImageView(userHeadImageView);
     PellakUitlCommon::setFlat(senMessageButton, 4);
@@ -121,17 +121,14 @@ void OtherHomeCon::viewDidLoad() {
     }
     senMessageButton->setHidden(true);
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, account::kAddBlackNameNotification, nullptr, [weak](const kit::Notification& n) {
-        if (auto me = weak.lock()) {
-            me->addBlackNameScussess(n);
-        }
-    });
-    center.addObserver(weak, account::kDeleteBlackNameNotification, nullptr,
-                       [weak](const kit::Notification& n) {
-                           if (auto me = weak.lock()) {
-                               me->deleteBlackNameScussess(n);
-                           }
-                       });
+    center.addObserver(
+        weak, account::kAddBlackNameNotification, nullptr,
+        kit::weakly(sharedAs<OtherHomeCon>(),
+                    [](OtherHomeCon& me, const kit::Notification& n) { me.addBlackNameScussess(n); }));
+    center.addObserver(
+        weak, account::kDeleteBlackNameNotification, nullptr,
+        kit::weakly(sharedAs<OtherHomeCon>(),
+                    [](OtherHomeCon& me, const kit::Notification& n) { me.deleteBlackNameScussess(n); }));
 }
 
 void OtherHomeCon::viewWillAppear(bool animated) {
@@ -176,12 +173,9 @@ void OtherHomeCon::initData(const std::string& userId) {
             showPicture(self->userHeadImageView, profile->headImageUrl);
             showPicture(self->headBackImageV, profile->headImageUrl);
             if (self->type != 0) {
-                std::weak_ptr<OtherHomeCon> weak = self;
-                NavBar::setRightButtonWithImage(self, kit::Image::named("right_image"), nullptr, [weak] {
-                    if (auto me = weak.lock()) {
-                        me->rightConfig();
-                    }
-                });
+                NavBar::setRightButtonWithImage(
+                    self, kit::Image::named("right_image"), nullptr,
+                    kit::weakly(self, [](OtherHomeCon& me) { me.rightConfig(); }));
                 self->senMessageButton->setHidden(profile->blackUserId != kNotBlacklisted);
             }
             if (profile->sex == 1 || profile->sex == 2) {
@@ -203,12 +197,8 @@ void OtherHomeCon::rightConfig() {
     moreView->init(kit::Value(), false);
     moreView->titles = {entity->blackUserId == kNotBlacklisted ? kAddTitle : kRemoveTitle};
     moreView->images = {"show_pic_detail_edit"};
-    std::weak_ptr<OtherHomeCon> weak = sharedAs<OtherHomeCon>();
-    moreView->TapActionBlock = [weak](long) {
-        if (auto me = weak.lock()) {
-            me->menuItemTapped();
-        }
-    };
+    moreView->TapActionBlock =
+        kit::weakly(sharedAs<OtherHomeCon>(), [](OtherHomeCon& me, long) { me.menuItemTapped(); });
     moreView->creatButton();
     moreView->show();
 }

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "account/PaySheetSupport.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/PaymentService.h"
 #include "kit/ui/Button.h"
@@ -146,12 +147,11 @@ void PayMainCon::clickCashPay() {
         return;
     }
     window->addSubview(backdrop);
-    std::weak_ptr<PayPassword> sheet = paypasswordView;
-    paysheet::slideIn(backdrop, [sheet] {
-        if (auto s = sheet.lock(); s && s->firstFiled) {
-            s->firstFiled->becomeFirstResponder();
-        }
-    });
+    paysheet::slideIn(backdrop, kit::weakly(paypasswordView, [](PayPassword& s) {
+                          if (s.firstFiled) {
+                              s.firstFiled->becomeFirstResponder();
+                          }
+                      }));
 }
 
 void PayMainCon::clickCancleDelegate() {

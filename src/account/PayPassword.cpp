@@ -1,6 +1,7 @@
 #include "account/PayPassword.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -51,18 +52,9 @@ std::shared_ptr<KeyBoardView> PayPassword::keyView() {
 }
 
 std::shared_ptr<kit::View> PayPassword::otherView() {
-    std::weak_ptr<PayPassword> weak = sharedAs<PayPassword>();
     return makePayPasswordBar(
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->clickCancle();
-            }
-        },
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->clickDone();
-            }
-        });
+        kit::weakly(sharedAs<PayPassword>(), [](PayPassword& self) { self.clickCancle(); }),
+        kit::weakly(sharedAs<PayPassword>(), [](PayPassword& self) { self.clickDone(); }));
 }
 
 void PayPassword::selfAddInputView() {

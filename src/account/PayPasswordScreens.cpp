@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -69,14 +70,11 @@ std::shared_ptr<kit::Button> payButton(const kit::Rect& frame, const std::string
 
 void pushPayStepLater(const std::shared_ptr<kit::ViewController>& from,
                       const std::shared_ptr<kit::ViewController>& to) {
-    std::weak_ptr<kit::ViewController> weak = from;
-    kit::dispatch::main([weak, to] {
-        if (auto self = weak.lock()) {
-            if (auto navigation = self->navigationController()) {
-                navigation->pushViewController(to, true);
-            }
+    kit::dispatch::main(kit::weakly(from, [to](kit::ViewController& self) {
+        if (auto navigation = self.navigationController()) {
+            navigation->pushViewController(to, true);
         }
-    });
+    }));
 }
 
 std::shared_ptr<ModifyPayPasswordCon> makePayStep(long type, const std::string& digits,
@@ -192,15 +190,10 @@ void SetPayPasswordCon::loadView() {
     loginTextFiled = payField(80, "请输入登录密码", true);
     root->addSubview(loginTextFiled);
     doneBtn = payButton(kit::Rect(10, 140, w - 20, 40), "下一步");
-    std::weak_ptr<SetPayPasswordCon> weak = sharedAs<SetPayPasswordCon>();
-    doneBtn->addTarget(
-        kit::ControlEventTouchUpInside,
-        [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->doneClick();
-            }
-        },
-        "doneClick:");
+    doneBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<SetPayPasswordCon>(),
+                                   [](SetPayPasswordCon& self, kit::Control&) { self.doneClick(); }),
+                       "doneClick:");
     root->addSubview(doneBtn);
     setView(root);
 }
@@ -244,23 +237,14 @@ void FindPayPasswordCon::loadView() {
     root->addSubview(codeBtn);
     doneBtn = payButton(kit::Rect(10, 190, w - 20, 40), "下一步");
     root->addSubview(doneBtn);
-    std::weak_ptr<FindPayPasswordCon> weak = sharedAs<FindPayPasswordCon>();
-    codeBtn->addTarget(
-        kit::ControlEventTouchUpInside,
-        [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->codeBtnClick();
-            }
-        },
-        "codeBtnClick:");
-    doneBtn->addTarget(
-        kit::ControlEventTouchUpInside,
-        [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->doneBtnClick();
-            }
-        },
-        "doneBtnClick:");
+    codeBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<FindPayPasswordCon>(),
+                                   [](FindPayPasswordCon& self, kit::Control&) { self.codeBtnClick(); }),
+                       "codeBtnClick:");
+    doneBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<FindPayPasswordCon>(),
+                                   [](FindPayPasswordCon& self, kit::Control&) { self.doneBtnClick(); }),
+                       "doneBtnClick:");
     setView(root);
 }
 
@@ -283,15 +267,10 @@ void FindPayPasswordCon::codeBtnClick() {
         return;
     }
     auto& defaults = kit::UserDefaults::standard();
-    std::weak_ptr<FindPayPasswordCon> weak = sharedAs<FindPayPasswordCon>();
     PortAPI::getsendSmsShort(
         *this, defaults.stringForKey("tel"), std::string("RESET_PASSWORD"),
         defaults.stringForKey("userSchoolId"),
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->startTime();
-            }
-        },
+        kit::weakly(sharedAs<FindPayPasswordCon>(), [](FindPayPasswordCon& self) { self.startTime(); }),
         [](const PortAPI::Failure&) {});
 }
 
@@ -301,12 +280,8 @@ void FindPayPasswordCon::startTime() {
     }
     times = kCountdown;
     codeBtn->setTitle(kit::format("%ld", times));
-    std::weak_ptr<FindPayPasswordCon> weak = sharedAs<FindPayPasswordCon>();
-    timer = kit::Timer::scheduledTimer(1, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->tick();
-        }
-    });
+    timer = kit::Timer::scheduledTimer(
+        1, true, kit::weakly(sharedAs<FindPayPasswordCon>(), [](FindPayPasswordCon& self) { self.tick(); }));
 }
 
 void FindPayPasswordCon::tick() {
@@ -361,12 +336,8 @@ void FindPayPasswordCon::doneBtnClick() {
 void ModifyPayPasswordCon::didCreate() {
     BSViewController::didCreate();
     boxes_ = kit::create<PayPasswordBoxes>();
-    std::weak_ptr<ModifyPayPasswordCon> weak = sharedAs<ModifyPayPasswordCon>();
-    boxes_->onDigit = [weak] {
-        if (auto self = weak.lock()) {
-            self->afterDigit();
-        }
-    };
+    boxes_->onDigit =
+        kit::weakly(sharedAs<ModifyPayPasswordCon>(), [](ModifyPayPasswordCon& self) { self.afterDigit(); });
 }
 
 void ModifyPayPasswordCon::loadView() {
@@ -392,31 +363,23 @@ void ModifyPayPasswordCon::viewWillAppear(bool animated) {
 }
 
 void ModifyPayPasswordCon::updateTitle() {
-    std::weak_ptr<ModifyPayPasswordCon> weak = sharedAs<ModifyPayPasswordCon>();
     nextBtn->removeTarget("");
     if (type == 1 || type == 2) {
         setTitle(std::string(paypassword::kSetRow));
         nextBtn->addTarget(
             kit::ControlEventTouchUpInside,
-            [weak](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->clickQueDing();
-                }
-            },
+            kit::weakly(sharedAs<ModifyPayPasswordCon>(),
+                        [](ModifyPayPasswordCon& self, kit::Control&) { self.clickQueDing(); }),
             "clickQueDing:");
         nextBtn->setTitle(std::string("确定"));
         tipsLable->setText(
             std::string(type == 1 ? "请输入6位数字作为支付密码" : "请重复刚才设置的6位数字支付密码"));
     } else if (type == 0) {
         setTitle(std::string(paypassword::kModifyRow));
-        nextBtn->addTarget(
-            kit::ControlEventTouchUpInside,
-            [weak](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->clickNext();
-                }
-            },
-            "clickNext:");
+        nextBtn->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<ModifyPayPasswordCon>(),
+                                       [](ModifyPayPasswordCon& self, kit::Control&) { self.clickNext(); }),
+                           "clickNext:");
         nextBtn->setTitle(std::string("下一步"));
         tipsLable->setText(std::string("请输入旧的支付密码"));
     }

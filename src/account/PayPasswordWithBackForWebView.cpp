@@ -1,6 +1,7 @@
 #include "account/PayPasswordWithBackForWebView.h"
 
 #include "account/PaySheetSupport.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
@@ -29,12 +30,11 @@ PayPasswordWithBackForWebView::alipyPayPassword(const std::shared_ptr<kit::ViewC
         return sheet;
     }
     host->addSubview(sheet);
-    std::weak_ptr<PayPassword> inner = sheet->paypasswordView;
-    paysheet::slideIn(sheet, [inner] {
-        if (auto s = inner.lock(); s && s->firstFiled) {
-            s->firstFiled->becomeFirstResponder();
-        }
-    });
+    paysheet::slideIn(sheet, kit::weakly(sheet->paypasswordView, [](PayPassword& s) {
+                          if (s.firstFiled) {
+                              s.firstFiled->becomeFirstResponder();
+                          }
+                      }));
     return sheet;
 }
 
@@ -81,13 +81,10 @@ void PayPasswordWebSheetScreen::viewDidAppear(bool animated) {
     }
     auto father = attached("fatherCon").objectAs<kit::ViewController>();
     sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, view());
-    std::weak_ptr<PayPasswordWebSheetScreen> weak = sharedAs<PayPasswordWebSheetScreen>();
-    sheet->closed = [weak] {
-        if (auto self = weak.lock()) {
-            self->sheet.reset();
-            self->dismissViewController(false);
-        }
-    };
+    sheet->closed = kit::weakly(sharedAs<PayPasswordWebSheetScreen>(), [](PayPasswordWebSheetScreen& self) {
+        self.sheet.reset();
+        self.dismissViewController(false);
+    });
 }
 
 } // namespace pellak

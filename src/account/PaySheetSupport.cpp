@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenNames.h"
 #include "kit/foundation/Object.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
@@ -42,12 +43,7 @@ std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>&
     // Escape cancels the sheet as its own cancel button does. The digit pad belongs to the sheet:
     // Escape over it cancels the sheet too, as the pad's 取消 does, rather than leaving the sheet
     // with nothing to type on.
-    std::weak_ptr<PayPassword> weak = sheet;
-    auto cancel = [weak] {
-        if (auto shown = weak.lock()) {
-            shown->clickCancle();
-        }
-    };
+    const auto cancel = kit::weakly(sheet, [](PayPassword& shown) { shown.clickCancle(); });
     kit::markOverlay(*sheet, cancel);
     kit::markOverlay(*sheet->keyView(), cancel);
     return sheet;

@@ -10,6 +10,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -42,7 +43,6 @@ std::shared_ptr<kit::TextField> registerRowField(const char* placeholder) {
 void RegisterFirstCon::buildControls() {
     auto root = view();
     root->setBackgroundColor(Custom::colorWithHexString(kit::Value(kRegisterGroupedBackground)));
-    std::weak_ptr<RegisterFirstCon> weak = sharedAs<RegisterFirstCon>();
 
     viewback0 = kit::create<kit::View>();
     viewback0->setBackgroundColor(kit::Color::whiteColor());
@@ -51,11 +51,10 @@ void RegisterFirstCon::buildControls() {
     schoolTextfiled->userInteractionEnabled = false;
     root->addSubview(schoolTextfiled);
     schoolbutton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect());
-    schoolbutton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickSchoolButton();
-        }
-    });
+    schoolbutton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<RegisterFirstCon>(),
+                    [](RegisterFirstCon& self, kit::Control&) { self.clickSchoolButton(); }));
     root->addSubview(schoolbutton);
     telTextField = registerRowField("请输入手机号");
     telTextField->keyboardType = kit::KeyboardType::NumberPad;
@@ -71,11 +70,10 @@ void RegisterFirstCon::buildControls() {
     codeButton->setTitle(std::string(kGetCode));
     codeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("#5ed2e9")));
     codeButton->setTitleColor(kit::Color::whiteColor());
-    codeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->codeButtonAction();
-        }
-    });
+    codeButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<RegisterFirstCon>(),
+                    [](RegisterFirstCon& self, kit::Control&) { self.codeButtonAction(); }));
     root->addSubview(codeButton);
 
     passwordTextField = registerRowField("请输入6-16位密码");
@@ -89,11 +87,10 @@ void RegisterFirstCon::buildControls() {
     nextButton->setTitle(std::string("下一步"));
     nextButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("#2cb7a8")));
     nextButton->setTitleColor(kit::Color::whiteColor());
-    nextButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->nextButtonAction();
-        }
-    });
+    nextButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<RegisterFirstCon>(),
+                    [](RegisterFirstCon& self, kit::Control&) { self.nextButtonAction(); }));
     root->addSubview(nextButton);
     layoutRows();
 }
@@ -124,13 +121,9 @@ void RegisterFirstCon::viewDidLoad() {
     buildControls();
     PellakUitlCommon::setFlat(codeButton, 5, Custom::colorWithHexString(kit::Value("#32cbba")), 1);
     PellakUitlCommon::setFlat(nextButton, 5, Custom::colorWithHexString(kit::Value("#2cb7a8")), 1);
-    std::weak_ptr<RegisterFirstCon> weak = sharedAs<RegisterFirstCon>();
-    NavBar::setLeftButtonWithImage(self(), kit::Image::named(BSNavigationController::kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    NavBar::setLeftButtonWithImage(
+        self(), kit::Image::named(BSNavigationController::kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<RegisterFirstCon>(), [](RegisterFirstCon& me) { me.leftButtonClick(); }));
     initUI();
 }
 

@@ -12,6 +12,7 @@
 #include "app/ScreenNames.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -242,13 +243,12 @@ void RegisterThreeCon::clickedButtonAtIndex(kit::ActionSheet& sheet, long button
     if (!imagePickerController) {
         imagePickerController = kit::create<PhotoChooseTool>();
     }
-    std::weak_ptr<RegisterThreeCon> weak = sharedAs<RegisterThreeCon>();
-    auto done = [weak](const PhotoList& photos) {
-        auto self = weak.lock();
-        if (self && photos && !photos->empty()) {
-            self->didPickImage(photos->front());
-        }
-    };
+    auto done =
+        kit::weakly(sharedAs<RegisterThreeCon>(), [](RegisterThreeCon& self, const PhotoList& photos) {
+            if (photos && !photos->empty()) {
+                self.didPickImage(photos->front());
+            }
+        });
     const std::string title = sheet.buttonTitleAtIndex(buttonIndex).value_or("");
     if (title == "拍照") {
         imagePickerController->showCameraWithVC(self(), done);

@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -55,17 +56,12 @@ void RegisterTwoCon::buildControls() {
     nextButton->setTitleColor(Custom::colorWithHexString(kit::Value("#ff686d")));
     root->addSubview(nextButton);
 
-    std::weak_ptr<RegisterTwoCon> weak = sharedAs<RegisterTwoCon>();
-    codeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->codeButtonAction();
-        }
-    });
-    nextButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->nextButtonAction();
-        }
-    });
+    codeButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<RegisterTwoCon>(),
+                                      [](RegisterTwoCon& self, kit::Control&) { self.codeButtonAction(); }));
+    nextButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<RegisterTwoCon>(),
+                                      [](RegisterTwoCon& self, kit::Control&) { self.nextButtonAction(); }));
 }
 
 void RegisterTwoCon::viewDidLoad() {

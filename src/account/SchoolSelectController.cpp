@@ -6,6 +6,7 @@
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -101,13 +102,10 @@ void SchoolSelectController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     setTitle(std::string(kTitle));
     view()->setBackgroundColor(Custom::colorWithHexString(kit::Value(kBackground)));
-    std::weak_ptr<SchoolSelectController> weak = sharedAs<SchoolSelectController>();
     NavBar::setLeftButtonWithImage(self(), kit::Image::named(BSNavigationController::kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->clickLeftButtonCon();
-                                       }
-                                   });
+                                   std::nullopt,
+                                   kit::weakly(sharedAs<SchoolSelectController>(),
+                                               [](SchoolSelectController& me) { me.clickLeftButtonCon(); }));
     MyMBProgressHUD::showView(std::string(), view());
     loadSchools();
 }
@@ -171,7 +169,6 @@ void SchoolSelectController::changeCityScroView(const Group& representatives) {
     }
     const double width = std::floor(schoolPickerWidth() * kColumnShare);
     const double height = std::floor(width * 0.382);
-    std::weak_ptr<SchoolSelectController> weak = sharedAs<SchoolSelectController>();
     double bottom = 0;
     for (std::size_t i = 0; i < representatives.size(); ++i) {
         auto button = kit::create<kit::Button>(
@@ -182,11 +179,11 @@ void SchoolSelectController::changeCityScroView(const Group& representatives) {
         button->setBackgroundColor(i == 0 ? kit::Color::whiteColor()
                                           : Custom::colorWithHexString(kit::Value(kBackground)));
         button->tag = -1 - static_cast<int>(i);
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-            if (auto me = weak.lock()) {
-                me->clickSection(static_cast<kit::Button&>(control));
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<SchoolSelectController>(),
+                                      [](SchoolSelectController& me, kit::Control& control) {
+                                          me.clickSection(static_cast<kit::Button&>(control));
+                                      }));
         cityScrollView->addSubview(button);
         bottom = button->frame().maxY();
     }

@@ -7,6 +7,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/DatePicker.h"
@@ -84,15 +85,10 @@ void SetNewsCon::viewDidLoad() {
     // The table sits 5 points up: the strip it leaves at the bottom takes the table's grey.
     view()->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
     setTitle(std::string("通知设置"));
-    std::weak_ptr<SetNewsCon> weak = sharedAs<SetNewsCon>();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
+    kit::dispatch::main(kit::weakly(sharedAs<SetNewsCon>(), [](const std::shared_ptr<SetNewsCon>& me) {
         account::setBackArrow(me);
         me->view()->addSubview(me->tableView());
-    });
+    }));
 }
 
 void SetNewsCon::leftButtonClick() {

@@ -13,6 +13,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
@@ -159,29 +160,21 @@ void UserInfoCon::viewDidLoad() {
     std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     auto& center = kit::NotificationCenter::defaultCenter();
     center.addObserver(weak, account::kUpdateUserHeadImageNotification, nullptr,
-                       [weak](const kit::Notification&) {
-                           if (auto me = weak.lock()) {
-                               me->updateUserHeadImage();
-                           }
-                       });
+                       kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me, const kit::Notification&) {
+                           me.updateUserHeadImage();
+                       }));
     center.addObserver(weak, account::kUpdateNickNameStringNotification, nullptr,
-                       [weak](const kit::Notification&) {
-                           if (auto me = weak.lock()) {
-                               me->updateNickNameString();
-                               me->updateTelPhoneString();
-                           }
-                       });
-    center.addObserver(weak, account::kBingEduSuccessNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto me = weak.lock()) {
-            me->BingEduSuccess();
-        }
-    });
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->view()->addSubview(me->tableview());
-            me->test();
-        }
-    });
+                       kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me, const kit::Notification&) {
+                           me.updateNickNameString();
+                           me.updateTelPhoneString();
+                       }));
+    center.addObserver(weak, account::kBingEduSuccessNotify, nullptr,
+                       kit::weakly(sharedAs<UserInfoCon>(),
+                                   [](UserInfoCon& me, const kit::Notification&) { me.BingEduSuccess(); }));
+    kit::dispatch::main(kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me) {
+        me.view()->addSubview(me.tableview());
+        me.test();
+    }));
 }
 
 void UserInfoCon::viewWillAppear(bool animated) {
@@ -282,13 +275,9 @@ std::shared_ptr<kit::TableViewCell> UserInfoCon::cellForRowAtIndexPath(kit::Tabl
         WebCache::setImageWithURL(head, vo.content, kit::Image::named("login_head_Image"));
         PellakUitlCommon::setLayImageView(head);
         if (head->gestureRecognizers().empty()) {
-            std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
-            head->addGestureRecognizer(
-                kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-                    if (auto me = weak.lock()) {
-                        me->selectedImageUserInfo();
-                    }
-                }));
+            head->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+                kit::weakly(sharedAs<UserInfoCon>(),
+                            [](UserInfoCon& me, kit::GestureRecognizer&) { me.selectedImageUserInfo(); })));
         }
     } else if (vo.title == "身份认证") {
         cell = UserInfoCell::cellOfForm(table, 2);
@@ -508,25 +497,25 @@ void UserInfoCon::selectedImageUserInfo() {
 }
 
 void UserInfoCon::selectCameraImag() {
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     photoTool_ = kit::create<PhotoChooseTool>();
-    photoTool_->showCameraWithVC(sharedAs<UserInfoCon>(), [weak](const PhotoList& photos) {
-        auto self = weak.lock();
-        if (self && photos && !photos->empty()) {
-            self->uploadImageSelectImage(photos->front());
-        }
-    });
+    photoTool_->showCameraWithVC(
+        sharedAs<UserInfoCon>(),
+        kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& self, const PhotoList& photos) {
+            if (photos && !photos->empty()) {
+                self.uploadImageSelectImage(photos->front());
+            }
+        }));
 }
 
 void UserInfoCon::selectPhotoImag() {
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     photoTool_ = kit::create<PhotoChooseTool>();
-    photoTool_->showAlbumWithVC(sharedAs<UserInfoCon>(), 1, [weak](const PhotoList& photos) {
-        auto self = weak.lock();
-        if (self && photos && !photos->empty()) {
-            self->uploadImageSelectImage(photos->front());
-        }
-    });
+    photoTool_->showAlbumWithVC(
+        sharedAs<UserInfoCon>(), 1,
+        kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& self, const PhotoList& photos) {
+            if (photos && !photos->empty()) {
+                self.uploadImageSelectImage(photos->front());
+            }
+        }));
 }
 
 void UserInfoCon::uploadImageSelectImage(const kit::ImagePtr& image) {

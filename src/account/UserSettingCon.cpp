@@ -12,6 +12,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/Button.h"
@@ -119,12 +120,8 @@ std::shared_ptr<kit::TableView> UserSettingCon::tableview() {
 }
 
 void UserSettingCon::later(std::function<void(const std::shared_ptr<UserSettingCon>&)> step) {
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
-    kit::dispatch::main([weak, step] {
-        if (auto me = weak.lock()) {
-            step(me);
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<UserSettingCon>(),
+                                    [step](const std::shared_ptr<UserSettingCon>& me) { step(me); }));
 }
 
 void UserSettingCon::viewDidLoad() {
@@ -134,16 +131,15 @@ void UserSettingCon::viewDidLoad() {
     setTitle(std::string("设置"));
     later([](const std::shared_ptr<UserSettingCon>& me) { me->test(); });
     // The address is only worth keeping while the screen is there.
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
-    PortAPI::singleCenterSettingShare(
-        *this,
-        [weak](const kit::Value& reply) {
-            auto self = weak.lock();
-            if (self && !reply["recommendAddress"].isNil()) {
-                self->recommendAddress = reply["recommendAddress"].stringValue();
-            }
-        },
-        [](const PortAPI::Failure&) {});
+    PortAPI::singleCenterSettingShare(*this,
+                                      kit::weakly(sharedAs<UserSettingCon>(),
+                                                  [](UserSettingCon& self, const kit::Value& reply) {
+                                                      if (!reply["recommendAddress"].isNil()) {
+                                                          self.recommendAddress =
+                                                              reply["recommendAddress"].stringValue();
+                                                      }
+                                                  }),
+                                      [](const PortAPI::Failure&) {});
     getQRCodeImageUrl();
 }
 
@@ -155,14 +151,11 @@ void UserSettingCon::test() {
                          UserSettingConVO::createByimage("ic_setting_protocol", "用户协议", "", ""),
                          UserSettingConVO::createByimage("ic_setting_about", "关于我们", "", "")};
     view()->addSubview(tableview());
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
-    auto addShareRow = [weak](const std::optional<std::string>& url) {
-        if (auto me = weak.lock()) {
-            me->usersettingArray2 = {
-                UserSettingConVO::createByimage("ic_setting_share", shareTitle(), "", url)};
-            me->tableview()->reloadData();
-        }
-    };
+    auto addShareRow = kit::weakly(sharedAs<UserSettingCon>(), [](UserSettingCon& me,
+                                                                  const std::optional<std::string>& url) {
+        me.usersettingArray2 = {UserSettingConVO::createByimage("ic_setting_share", shareTitle(), "", url)};
+        me.tableview()->reloadData();
+    });
     PortAPI::getSingleCenterSetting(
         *this, [addShareRow](const kit::Value& url) { addShareRow(url.optionalText()); },
         [addShareRow](const PortAPI::Failure&) { addShareRow(std::nullopt); });
@@ -253,12 +246,9 @@ std::shared_ptr<kit::View> UserSettingCon::viewForFooterInSection(kit::TableView
     button->setTitleColor(kit::Color::redColor());
     button->setBackgroundColor(kit::Color::whiteColor());
     PellakUitlCommon::setFlat(button, 5, Custom::colorWithHexString(kit::Value("666666")), 0.7);
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->loginOut();
-        }
-    });
+    button->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserSettingCon>(), [](UserSettingCon& me, kit::Control&) { me.loginOut(); }));
     footer->addSubview(button);
     return footer;
 }
@@ -310,12 +300,9 @@ void UserSettingCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit:
         return;
     }
     cell->userSettingCell0ContentLable->setHidden(false);
-    std::weak_ptr<kit::Label> label = cell->userSettingCell0ContentLable;
-    kit::dispatch::main([label] {
-        if (auto value = label.lock()) {
-            value->setText(cacheSizeText(kit::ImageLoader::shared().diskSize()));
-        }
-    });
+    kit::dispatch::main(kit::weakly(cell->userSettingCell0ContentLable, [](kit::Label& value) {
+        value.setText(cacheSizeText(kit::ImageLoader::shared().diskSize()));
+    }));
 }
 
 void UserSettingCon::didSelectRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {

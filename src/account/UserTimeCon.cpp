@@ -9,6 +9,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -240,11 +241,7 @@ void UserTimeCon::didTriggerRightUtilityButtonWithIndex(std::size_t index, const
     if (index == 0) {
         auto editor = kit::create<UserTimeEditCon>();
         editor->userTimeObject = remind;
-        editor->RefreshTabel = [weak] {
-            if (auto self = weak.lock()) {
-                self->load();
-            }
-        };
+        editor->RefreshTabel = kit::weakly(sharedAs<UserTimeCon>(), [](UserTimeCon& self) { self.load(); });
         if (auto navigation = navigationController()) {
             navigation->pushViewController(editor, true);
         }
@@ -289,12 +286,9 @@ void UserTimeCon::add() {
         return;
     }
     auto editor = kit::create<UserTimeEditCon>();
-    std::weak_ptr<UserTimeCon> weak = sharedAs<UserTimeCon>();
-    editor->RefreshTabelAdd = [weak](const std::shared_ptr<SingleRemindVO>&) {
-        if (auto self = weak.lock()) {
-            self->load();
-        }
-    };
+    editor->RefreshTabelAdd =
+        kit::weakly(sharedAs<UserTimeCon>(),
+                    [](UserTimeCon& self, const std::shared_ptr<SingleRemindVO>&) { self.load(); });
     if (auto navigation = navigationController()) {
         navigation->pushViewController(editor, true);
     }
@@ -328,13 +322,11 @@ void UserTimeEditCon::loadView() {
     timeTextField = kit::create<kit::TextField>(kit::Rect(70, 63.6, w - 80, 44));
     datePicker = kit::create<kit::DatePicker>(kit::Rect(0, 0, w, 216));
     timeTextField->setInputView(datePicker);
-    std::weak_ptr<UserTimeEditCon> weak = sharedAs<UserTimeEditCon>();
-    datePicker->addTarget(kit::ControlEventValueChanged, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->timeTextField->setText(
-                kit::DateFormatter("yyyy-MM-dd").stringFromDate(self->datePicker->date()));
-        }
-    });
+    datePicker->addTarget(kit::ControlEventValueChanged,
+                          kit::weakly(sharedAs<UserTimeEditCon>(), [](UserTimeEditCon& self, kit::Control&) {
+                              self.timeTextField->setText(
+                                  kit::DateFormatter("yyyy-MM-dd").stringFromDate(self.datePicker->date()));
+                          }));
     for (const auto& view :
          std::vector<std::shared_ptr<kit::View>>{nameLabel, timeLabel, nameTextField, timeTextField}) {
         root->addSubview(view);
@@ -364,12 +356,9 @@ void UserTimeEditCon::viewDidLoad() {
         timeTextField->setText(formatter.stringFromDate(now.addingTimeInterval(86400)));
         createObject = SingleRemindVO::create();
     }
-    std::weak_ptr<UserTimeEditCon> weak = sharedAs<UserTimeEditCon>();
-    NavBar::setRightButtonWithTitle(self(), std::string("确定"), [weak] {
-        if (auto me = weak.lock()) {
-            me->submit();
-        }
-    });
+    NavBar::setRightButtonWithTitle(
+        self(), std::string("确定"),
+        kit::weakly(sharedAs<UserTimeEditCon>(), [](UserTimeEditCon& me) { me.submit(); }));
     const kit::Color line = Custom::colorWithHexString(kit::Value("#cccccc"));
     PellakUitlCommon::setFlat(nameLabel, 0, line, 0.4);
     PellakUitlCommon::setFlat(timeLabel, 0, line, 0.4);
@@ -413,67 +402,61 @@ void UserTimeEditCon::submit() {
     }
     endCountdownEditing();
     auto record = target();
-    std::weak_ptr<UserTimeEditCon> weak = sharedAs<UserTimeEditCon>();
     if (RefreshTabelAdd) {
         PortAPI::addSingleRemind(
             *this, record->time, record->content, std::nullopt,
-            [weak, record](const kit::Value& data) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                record->rid = savedCountdownId(data);
-                record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
-                ConfigureServiceTool::createOrUpdateSingleRemindData(record, ObjectStore::context());
-                HUD::showToast(self, std::string("新增成功"));
-                if (self->RefreshTabelAdd) {
-                    self->RefreshTabelAdd(record);
-                }
-                if (auto navigation = self->navigationController()) {
-                    navigation->popViewController(true);
-                }
-            },
-            [weak](const PortAPI::Failure& failure) {
-                // A network failure has been told already.
-                if (auto self = weak.lock(); self && !failure.isNetworkFailure()) {
-                    HUD::showToast(self, std::string("保存失败，请重试"));
-                }
-            });
+            kit::weakly(sharedAs<UserTimeEditCon>(),
+                        [record](const std::shared_ptr<UserTimeEditCon>& self, const kit::Value& data) {
+                            record->rid = savedCountdownId(data);
+                            record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
+                            ConfigureServiceTool::createOrUpdateSingleRemindData(record,
+                                                                                 ObjectStore::context());
+                            HUD::showToast(self, std::string("新增成功"));
+                            if (self->RefreshTabelAdd) {
+                                self->RefreshTabelAdd(record);
+                            }
+                            if (auto navigation = self->navigationController()) {
+                                navigation->popViewController(true);
+                            }
+                        }),
+            kit::weakly(sharedAs<UserTimeEditCon>(),
+                        [](const std::shared_ptr<UserTimeEditCon>& self, const PortAPI::Failure& failure) {
+                            // A network failure has been told already.
+                            if (!failure.isNetworkFailure()) {
+                                HUD::showToast(self, std::string("保存失败，请重试"));
+                            }
+                        }));
         return;
     }
     PortAPI::modifySingleRemind(
         *this, record->rid, record->time, record->content, record->place,
-        [weak, record](const kit::Value& data) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (auto id = savedCountdownId(data)) {
-                record->rid = id;
-            }
-            record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
-            if (self->userTimeObject) {
-                // A new id means the server keeps the countdown under it; the old row goes.
-                if (self->userTimeObject->rid != record->rid && self->userTimeObject->rid) {
-                    ConfigureServiceTool::deleteSingleRemindByRid(*self->userTimeObject->rid,
-                                                                  ObjectStore::context());
-                }
-                copyCountdown(*record, *self->userTimeObject);
-            }
-            ConfigureServiceTool::createOrUpdateSingleRemindData(record, ObjectStore::context());
-            HUD::showToast(self, std::string("修改成功"));
-            if (self->RefreshTabel) {
-                self->RefreshTabel();
-            }
-            if (auto navigation = self->navigationController()) {
-                navigation->popViewController(true);
-            }
-        },
-        [weak](const PortAPI::Failure&) {
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, std::string("修改失败，请重试"));
-            }
-        });
+        kit::weakly(sharedAs<UserTimeEditCon>(),
+                    [record](const std::shared_ptr<UserTimeEditCon>& self, const kit::Value& data) {
+                        if (auto id = savedCountdownId(data)) {
+                            record->rid = id;
+                        }
+                        record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
+                        if (self->userTimeObject) {
+                            // A new id means the server keeps the countdown under it; the old row goes.
+                            if (self->userTimeObject->rid != record->rid && self->userTimeObject->rid) {
+                                ConfigureServiceTool::deleteSingleRemindByRid(*self->userTimeObject->rid,
+                                                                              ObjectStore::context());
+                            }
+                            copyCountdown(*record, *self->userTimeObject);
+                        }
+                        ConfigureServiceTool::createOrUpdateSingleRemindData(record, ObjectStore::context());
+                        HUD::showToast(self, std::string("修改成功"));
+                        if (self->RefreshTabel) {
+                            self->RefreshTabel();
+                        }
+                        if (auto navigation = self->navigationController()) {
+                            navigation->popViewController(true);
+                        }
+                    }),
+        kit::weakly(sharedAs<UserTimeEditCon>(),
+                    [](const std::shared_ptr<UserTimeEditCon>& self, const PortAPI::Failure&) {
+                        HUD::showToast(self, std::string("修改失败，请重试"));
+                    }));
 }
 
 } // namespace pellak

@@ -8,6 +8,7 @@
 #include "activity/ManagerListTarget.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
@@ -184,19 +185,17 @@ void ActivityManagerController::viewDidLoad() {
     scanButton->setTitleColor(hubHex("#FFFFFF"));
     scanButton->setBackgroundColor(kit::Color::colorWithRed(48 / 255.0, 203 / 255.0, 185 / 255.0));
     std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
-    scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->scanBtnClicked();
-        }
-    });
+    scanButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ActivityManagerController>(),
+                    [](ActivityManagerController& me, kit::Control&) { me.scanBtnClicked(); }));
     scanButton->setHidden(!showsScan(activitymethodtype));
     view()->addSubview(scanButton);
-    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(weak.lock()), kNotify,
-                                                         nullptr, [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->loadActivityManagerData();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(weak.lock()), kNotify, nullptr,
+        kit::weakly(
+            sharedAs<ActivityManagerController>(),
+            [](ActivityManagerController& me, const kit::Notification&) { me.loadActivityManagerData(); }));
 }
 
 void ActivityManagerController::viewWillAppear(bool animated) {
@@ -210,18 +209,17 @@ void ActivityManagerController::viewWillAppear(bool animated) {
 void ActivityManagerController::showBackInfo() {
     auto alert = kit::AlertController::alertController(
         std::string("无需管理"), std::string("该活动不需要活动管理"), kit::AlertControllerStyle::Alert);
-    std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
     alert->addAction(kit::AlertAction::actionWithTitle(
-        std::string("确定"), kit::AlertActionStyle::Cancel, [weak](kit::AlertAction&) {
-            if (auto me = weak.lock(); me && me->navigationController()) {
-                me->navigationController()->popViewController(true);
-            }
-        }));
-    kit::dispatch::main([weak, alert] {
-        if (auto me = weak.lock()) {
-            me->presentViewController(alert, true);
-        }
-    });
+        std::string("确定"), kit::AlertActionStyle::Cancel,
+        kit::weakly(sharedAs<ActivityManagerController>(),
+                    [](ActivityManagerController& me, kit::AlertAction&) {
+                        if (me.navigationController()) {
+                            me.navigationController()->popViewController(true);
+                        }
+                    })));
+    kit::dispatch::main(
+        kit::weakly(sharedAs<ActivityManagerController>(),
+                    [alert](ActivityManagerController& me) { me.presentViewController(alert, true); }));
 }
 
 void ActivityManagerController::loadActivityManagerData() {

@@ -164,17 +164,12 @@ void AdminActivityCell::didCreate() {
     activityTimeleftLabel = adminMakeLabel(10, "#999999");
     activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Right);
     card->addSubview(activityTimeleftLabel);
-    std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
-    bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->bottomBtnClicked();
-        }
-    });
-    scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->scanBtnClicked();
-        }
-    });
+    bottomBtn->addTarget(kit::ControlEventTouchUpInside,
+                         kit::weakly(sharedAs<AdminActivityCell>(),
+                                     [](AdminActivityCell& me, kit::Control&) { me.bottomBtnClicked(); }));
+    scanButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<AdminActivityCell>(),
+                                      [](AdminActivityCell& me, kit::Control&) { me.scanBtnClicked(); }));
 }
 
 void AdminActivityCell::bottomBtnClicked() {
@@ -439,12 +434,9 @@ void AdminActivityHintController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
     hintView();
     // A touch anywhere else, the message included, closes the hint too, and so does Escape.
-    std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
-    view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto me = weak.lock()) {
-            me->confirmBtnClick();
-        }
-    }));
+    view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<AdminActivityHintController>(),
+                    [](AdminActivityHintController& me, kit::GestureRecognizer&) { me.confirmBtnClick(); })));
     kit::markOverlay(*view(), kit::weakly(sharedAs<AdminActivityHintController>(),
                                           &AdminActivityHintController::confirmBtnClick));
 }
@@ -491,17 +483,12 @@ void AdminActivityPickDateView::initUI() {
         button->setClipsToBounds(true);
         addSubview(button);
     }
-    std::weak_ptr<AdminActivityPickDateView> weak = self;
-    cancelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelButtonClicked();
-        }
-    });
-    confirmBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->confirmButtonClicked();
-        }
-    });
+    cancelBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](AdminActivityPickDateView& me, kit::Control&) { me.cancelButtonClicked(); }));
+    confirmBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](AdminActivityPickDateView& me, kit::Control&) { me.confirmButtonClicked(); }));
     // Escape takes 取消.
     kit::markOverlay(*this, cancelBtn);
 }
@@ -613,17 +600,13 @@ void AdminActivityController::makeList() {
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<AdminActivityController&>(screen).tableView; },
         ListScreenLook{std::string(kEmpty), true, true});
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    list_->decorate = [weak](kit::Dictionary& params, bool) {
-        if (auto me = weak.lock()) {
-            me->savedParams = params;
-        }
-    };
-    list_->replyApplied = [weak](const kit::Value& reply, bool first) {
-        if (auto me = weak.lock()) {
-            me->pageApplied(reply, first);
-        }
-    };
+    list_->decorate = kit::weakly(
+        sharedAs<AdminActivityController>(),
+        [](AdminActivityController& me, kit::Dictionary& params, bool) { me.savedParams = params; });
+    list_->replyApplied = kit::weakly(sharedAs<AdminActivityController>(),
+                                      [](AdminActivityController& me, const kit::Value& reply, bool first) {
+                                          me.pageApplied(reply, first);
+                                      });
 }
 
 void AdminActivityController::pageApplied(const kit::Value& reply, bool first) {
@@ -678,14 +661,11 @@ void AdminActivityController::viewDidLoad() {
     }
     view()->setBackgroundColor(adminHex("#E7E7E7"));
     allBtnClicked();
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<AdminActivityController>()),
-        AdminActivityScanController::kRefreshNotify, nullptr, [weak](const kit::Notification&) {
-            if (auto me = weak.lock()) {
-                me->needRefreshData();
-            }
-        });
+        AdminActivityScanController::kRefreshNotify, nullptr,
+        kit::weakly(sharedAs<AdminActivityController>(),
+                    [](AdminActivityController& me, const kit::Notification&) { me.needRefreshData(); }));
 }
 
 void AdminActivityController::needRefreshData() {
@@ -768,12 +748,9 @@ void AdminActivityController::optionBtnClicked() {
     auto menu = kit::create<OptionView>();
     menu->init(kit::Value(), false);
     menu->titles = {"全部", "3个月内", "6个月内", "1年内", "自定义筛选"};
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    menu->TapActionBlock = [weak](long index) {
-        if (auto me = weak.lock()) {
-            me->timeMenuChose(index);
-        }
-    };
+    menu->TapActionBlock =
+        kit::weakly(sharedAs<AdminActivityController>(),
+                    [](AdminActivityController& me, long index) { me.timeMenuChose(index); });
     menu->creatButton();
     menu->show();
 }
@@ -842,21 +819,13 @@ void AdminActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit
 }
 
 void AdminActivityController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->refreshData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<AdminActivityController>(),
+                                    [](AdminActivityController& me) { me.refreshData(); }));
 }
 
 void AdminActivityController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->upLoadMore();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<AdminActivityController>(),
+                                    [](AdminActivityController& me) { me.upLoadMore(); }));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "base/BSViewController.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/RefreshTableView.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -35,41 +36,33 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
     };
     view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
     view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak, tableOf, look](bool empty) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (empty) {
-            // Drawn afresh: a failed state before it may have left its tap on the container.
-            HUD::hideBGLoading(me);
-            HUD::showBGLoadEmptyWithMessage(me, look.emptyText);
-        } else {
-            HUD::hideBGLoading(me);
-        }
-        if (look.hideTableWhenEmpty) {
-            if (auto shown = tableOf()) {
-                shown->setHidden(empty);
+    view.toast = kit::weakly(screen, [](const std::shared_ptr<BSViewController>& me,
+                                        const std::string& text) { HUD::showToast(me, text); });
+    view.showEmpty =
+        kit::weakly(screen, [tableOf, look](const std::shared_ptr<BSViewController>& me, bool empty) {
+            if (empty) {
+                // Drawn afresh: a failed state before it may have left its tap on the container.
+                HUD::hideBGLoading(me);
+                HUD::showBGLoadEmptyWithMessage(me, look.emptyText);
+            } else {
+                HUD::hideBGLoading(me);
             }
-        }
-    };
-    view.showFailed = [weak, tableOf, look](const std::string& text, std::function<void()> retry) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        showPagedListFailed(me, text, std::move(retry));
-        if (look.hideTableWhenEmpty) {
-            if (auto shown = tableOf()) {
-                shown->setHidden(true);
+            if (look.hideTableWhenEmpty) {
+                if (auto shown = tableOf()) {
+                    shown->setHidden(empty);
+                }
             }
-        }
-    };
+        });
+    view.showFailed =
+        kit::weakly(screen, [tableOf, look](const std::shared_ptr<BSViewController>& me,
+                                            const std::string& text, std::function<void()> retry) {
+            showPagedListFailed(me, text, std::move(retry));
+            if (look.hideTableWhenEmpty) {
+                if (auto shown = tableOf()) {
+                    shown->setHidden(true);
+                }
+            }
+        });
     view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -87,21 +80,11 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
 }
 
 void pullFirstPage(const std::shared_ptr<PagedList>& list) {
-    std::weak_ptr<PagedList> weak = list;
-    kit::dispatch::main([weak] {
-        if (auto shown = weak.lock()) {
-            shown->loadFirst(false);
-        }
-    });
+    kit::dispatch::main(kit::weakly(list, [](PagedList& shown) { shown.loadFirst(false); }));
 }
 
 void pullNextPage(const std::shared_ptr<PagedList>& list) {
-    std::weak_ptr<PagedList> weak = list;
-    kit::dispatch::main([weak] {
-        if (auto shown = weak.lock()) {
-            shown->loadMore();
-        }
-    });
+    kit::dispatch::main(kit::weakly(list, [](PagedList& shown) { shown.loadMore(); }));
 }
 
 } // namespace pellak

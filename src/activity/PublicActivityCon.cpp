@@ -11,6 +11,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -76,14 +77,15 @@ void formRemoveCatchAll(std::vector<std::string>& names) {
 
 void ActivityDropDownField::addDoneBar() {
     auto bar = kit::create<kit::Toolbar>(kit::Rect(0, 0, 320, kit::Toolbar::defaultHeight));
-    std::weak_ptr<ActivityDropDownField> weak = sharedAs<ActivityDropDownField>();
-    bar->setItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
-                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
-                                                   [weak](kit::BarButtonItem&) {
-                                                       if (auto me = weak.lock(); me && me->done) {
-                                                           me->done();
-                                                       }
-                                                   })});
+    bar->setItems(
+        {kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
+         kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
+                                         kit::weakly(sharedAs<ActivityDropDownField>(),
+                                                     [](ActivityDropDownField& me, kit::BarButtonItem&) {
+                                                         if (me.done) {
+                                                             me.done();
+                                                         }
+                                                     }))});
     setInputAccessoryView(bar);
 }
 
@@ -102,17 +104,17 @@ void ActivityDropDownField::useList(std::vector<std::string> list) {
 void ActivityDropDownField::useDates() {
     datePicker = kit::create<kit::DatePicker>(kit::Rect(0, 0, 320, 216));
     datePicker->setDatePickerMode(kit::DatePickerMode::DateAndTime);
-    std::weak_ptr<ActivityDropDownField> weak = sharedAs<ActivityDropDownField>();
-    datePicker->addTarget(kit::ControlEventValueChanged, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (!me || !me->datePicker) {
-            return;
-        }
-        me->setText(formDateText(me->datePicker->date()));
-        if (me->chosen) {
-            me->chosen(*me);
-        }
-    });
+    datePicker->addTarget(
+        kit::ControlEventValueChanged,
+        kit::weakly(sharedAs<ActivityDropDownField>(), [](ActivityDropDownField& me, kit::Control&) {
+            if (!me.datePicker) {
+                return;
+            }
+            me.setText(formDateText(me.datePicker->date()));
+            if (me.chosen) {
+                me.chosen(me);
+            }
+        }));
     setInputView(datePicker);
     addDoneBar();
 }
@@ -170,19 +172,13 @@ void PublicActivityCon::viewDidLoad() {
     formRemoveCatchAll(datasScope);
     formRemoveCatchAll(datasType);
     setTitle(titleText);
-    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
-    NavBar::setLeftButtonWithImage(sharedAs<PublicActivityCon>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    NavBar::setLeftButtonWithImage(
+        sharedAs<PublicActivityCon>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<PublicActivityCon>(), [](PublicActivityCon& me) { me.leftButtonClick(); }));
     if (entity) {
-        NavBar::setRightButtonWithTitle(sharedAs<PublicActivityCon>(), std::string("保存"), [weak] {
-            if (auto me = weak.lock()) {
-                me->rightUpdate();
-            }
-        });
+        NavBar::setRightButtonWithTitle(
+            sharedAs<PublicActivityCon>(), std::string("保存"),
+            kit::weakly(sharedAs<PublicActivityCon>(), [](PublicActivityCon& me) { me.rightUpdate(); }));
         texts[kFormCategory] = entity->activityType.value_or("");
         texts[kFormTitle] = entity->name.value_or("");
         texts[kFormDescription] = entity->descriptionMy.value_or("");
@@ -191,11 +187,9 @@ void PublicActivityCon::viewDidLoad() {
         texts[kFormEnd] = entity->endTime.value_or("");
         texts[kFormScope] = entity->schoolId != 0 ? "校内" : "校外";
     } else {
-        NavBar::setRightButtonWithTitle(sharedAs<PublicActivityCon>(), std::string("发布"), [weak] {
-            if (auto me = weak.lock()) {
-                me->rightConfig();
-            }
-        });
+        NavBar::setRightButtonWithTitle(
+            sharedAs<PublicActivityCon>(), std::string("发布"),
+            kit::weakly(sharedAs<PublicActivityCon>(), [](PublicActivityCon& me) { me.rightConfig(); }));
     }
     buildForm();
     // The one form row keeps its fields for the screen's life: they are filled once here, and
@@ -319,36 +313,25 @@ void PublicActivityCon::buildForm() {
     cell.scopeField->useList(datasScope);
     cell.timeTextField->useDates();
     cell.endTimeField->useDates();
-    std::weak_ptr<PublicActivityCon> weak = self;
-    cell.timeTextField->done = [weak] {
-        if (auto me = weak.lock()) {
-            me->doneStartAction();
-        }
-    };
-    cell.endTimeField->done = [weak] {
-        if (auto me = weak.lock()) {
-            me->doneEndAction();
-        }
-    };
+    cell.timeTextField->done = kit::weakly(self, [](PublicActivityCon& me) { me.doneStartAction(); });
+    cell.endTimeField->done = kit::weakly(self, [](PublicActivityCon& me) { me.doneEndAction(); });
     for (const auto& drop : {cell.titltTextField, cell.scopeField}) {
         drop->done = [] { formEndEditing(); };
     }
     // A start time is the earliest end; an end time the latest start.
-    cell.timeTextField->chosen = [weak](ActivityDropDownField& field) {
-        if (auto me = weak.lock(); me && field.datePicker) {
-            me->formCell_->endTimeField->datePicker->setMinimumDate(field.datePicker->date());
-        }
-    };
-    cell.endTimeField->chosen = [weak](ActivityDropDownField& field) {
-        if (auto me = weak.lock(); me && field.datePicker) {
-            me->formCell_->timeTextField->datePicker->setMaximumDate(field.datePicker->date());
-        }
-    };
-    cell.uploadImagButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->selectImag();
+    cell.timeTextField->chosen = kit::weakly(self, [](PublicActivityCon& me, ActivityDropDownField& field) {
+        if (field.datePicker) {
+            me.formCell_->endTimeField->datePicker->setMinimumDate(field.datePicker->date());
         }
     });
+    cell.endTimeField->chosen = kit::weakly(self, [](PublicActivityCon& me, ActivityDropDownField& field) {
+        if (field.datePicker) {
+            me.formCell_->timeTextField->datePicker->setMaximumDate(field.datePicker->date());
+        }
+    });
+    cell.uploadImagButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](PublicActivityCon& me, kit::Control&) { me.selectImag(); }));
 }
 
 void PublicActivityCon::initPlaceholderTextView() {
@@ -530,16 +513,15 @@ void PublicActivityCon::clickedButtonAtIndex(kit::ActionSheet& sheet, long butto
     if (!photoTool) {
         photoTool = kit::create<PhotoChooseTool>();
     }
-    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
-    auto picked = [weak](const PhotoList& photos) {
-        auto me = weak.lock();
-        if (!me || !photos) {
-            return;
-        }
-        for (const auto& photo : *photos) {
-            me->createUploadView(photo);
-        }
-    };
+    auto picked =
+        kit::weakly(sharedAs<PublicActivityCon>(), [](PublicActivityCon& me, const PhotoList& photos) {
+            if (!photos) {
+                return;
+            }
+            for (const auto& photo : *photos) {
+                me.createUploadView(photo);
+            }
+        });
     if (title == "拍照") {
         photoTool->showCameraWithVC(sharedAs<PublicActivityCon>(), picked);
     } else {
@@ -583,21 +565,20 @@ void PublicActivityCon::showMaxImage(std::size_t index) {
     if (records.empty() || !window) {
         return;
     }
-    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
     imageViewController = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(std::move(records)),
         static_cast<long>(std::min(index, upLoadViewList.size() - 1)),
-        [weak](long removed) {
-            auto me = weak.lock();
-            if (!me || removed < 0 || static_cast<std::size_t>(removed) >= me->upLoadViewList.size()) {
-                return;
-            }
-            me->readTexts();
-            me->upLoadViewList.erase(me->upLoadViewList.begin() + removed);
-            if (me->tableView) {
-                me->tableView->reloadData();
-            }
-        },
+        kit::weakly(sharedAs<PublicActivityCon>(),
+                    [](PublicActivityCon& me, long removed) {
+                        if (removed < 0 || static_cast<std::size_t>(removed) >= me.upLoadViewList.size()) {
+                            return;
+                        }
+                        me.readTexts();
+                        me.upLoadViewList.erase(me.upLoadViewList.begin() + removed);
+                        if (me.tableView) {
+                            me.tableView->reloadData();
+                        }
+                    }),
         nullptr);
     window->addSubview(imageViewController->view());
 }
@@ -651,36 +632,31 @@ void PublicActivityCon::send(int doType) {
         image = upLoadViewList.front()->url;
         listImage = upLoadViewList.front()->minUrl;
     }
-    std::weak_ptr<PublicActivityCon> weak = self;
     PortAPI::publicActivity(
         *this, doType == 1 && entity ? entity->idNumber : std::nullopt, type, doType,
         formUnlessEmpty(texts[kFormTitle]), formUnlessEmpty(texts[kFormPlace]), scope,
         formUnlessEmpty(texts[kFormStart]), formUnlessEmpty(texts[kFormEnd]),
         formUnlessEmpty(texts[kFormDescription]), listImage, image,
-        [weak, doType](const std::string& id) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            auto del = me->del;
-            auto back = me->TapBackBlock;
-            me->dismissViewController(false, [del, back, id, doType] {
-                if (doType == 0) {
-                    if (auto list = del.lock()) {
-                        list->updateNewTable(id);
-                    }
-                } else if (back) {
-                    back();
-                }
-            });
-        },
-        [weak](const PortAPI::Failure&) {
+        kit::weakly(self,
+                    [doType](const std::shared_ptr<PublicActivityCon>& me, const std::string& id) {
+                        HUD::hideLoading(me);
+                        auto del = me->del;
+                        auto back = me->TapBackBlock;
+                        me->dismissViewController(false, [del, back, id, doType] {
+                            if (doType == 0) {
+                                if (auto list = del.lock()) {
+                                    list->updateNewTable(id);
+                                }
+                            } else if (back) {
+                                back();
+                            }
+                        });
+                    }),
+        kit::weakly(self, [](const std::shared_ptr<PublicActivityCon>& me, const PortAPI::Failure&) {
             // The operation shows the server's text or the failed request's own.
-            if (auto me = weak.lock()) {
-                HUD::hideLoading(me);
-            }
-        });
+
+            HUD::hideLoading(me);
+        }));
 }
 
 void PublicActivityCon::rightConfig() {

@@ -8,6 +8,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -365,26 +366,22 @@ void UserNaviBar::mark(long code) {
 void UserActivityController::makeList() {
     list_ = kit::create<PagedList>(
         participantListSpec(userStored("userSchoolId"), userStored("userIdNumber"), activityType));
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<UserActivityController&>(screen).tableView; },
         ListScreenLook{});
-    list_->decorate = [weak](kit::Dictionary& params, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (!first && me->activityType == ParticipantTab::Hot && me->userRecommend == 0) {
-            params.set("lastActivityId", kit::Value(1));
-        }
-        me->savedUserParams = params;
-    };
-    list_->replyApplied = [weak](const kit::Value& reply, bool first) {
-        if (auto me = weak.lock()) {
-            me->pageApplied(reply, first);
-        }
-    };
+    list_->decorate =
+        kit::weakly(sharedAs<UserActivityController>(),
+                    [](UserActivityController& me, kit::Dictionary& params, bool first) {
+                        if (!first && me.activityType == ParticipantTab::Hot && me.userRecommend == 0) {
+                            params.set("lastActivityId", kit::Value(1));
+                        }
+                        me.savedUserParams = params;
+                    });
+    list_->replyApplied = kit::weakly(sharedAs<UserActivityController>(),
+                                      [](UserActivityController& me, const kit::Value& reply, bool first) {
+                                          me.pageApplied(reply, first);
+                                      });
 }
 
 void UserActivityController::pageApplied(const kit::Value& reply, bool first) {
@@ -454,14 +451,11 @@ void UserActivityController::viewDidLoad() {
         navigation->setNavigationBarHidden(true, false);
     }
     chooseTab(ParticipantTab::Hot);
-    std::weak_ptr<UserActivityController> weak = self;
     for (const char* name : {kMyActivityNotify, kNeedRefreshNotify}) {
-        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self), name, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto me = weak.lock()) {
-                                                                     me->needRefreshData();
-                                                                 }
-                                                             });
+        kit::NotificationCenter::defaultCenter().addObserver(
+            std::weak_ptr<const void>(self), name, nullptr,
+            kit::weakly(self,
+                        [](UserActivityController& me, const kit::Notification&) { me.needRefreshData(); }));
     }
 }
 
@@ -605,31 +599,28 @@ void UserActivityController::removeCollected(const std::string& activityId) {
     kit::Dictionary params{{"schoolId", kit::Value(userStored("userSchoolId"))},
                            {"activityId", kit::Value(activityId)},
                            {"userId", kit::Value(userStored("userIdNumber"))}};
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
     list_->change(PagedList::Change{ActivityRoutes::kRemoveCollected, params, false,
-                                    [weak, activityId](const kit::Value&) {
-                                        auto me = weak.lock();
-                                        if (!me) {
-                                            return;
-                                        }
-                                        // The first row of the activity goes, from the records
-                                        // shown and from the engine's rows alike.
-                                        auto& rows = me->list_->mutableRows();
-                                        for (auto it = rows.begin(); it != rows.end(); ++it) {
-                                            if ((*it)["activityId"].stringValue() == activityId) {
-                                                rows.erase(it);
-                                                break;
-                                            }
-                                        }
-                                        auto& shown = me->userModel;
-                                        for (auto it = shown.begin(); it != shown.end(); ++it) {
-                                            if (*it && (*it)->activityId.value_or("") == activityId) {
-                                                shown.erase(it);
-                                                break;
-                                            }
-                                        }
-                                        me->tableView->reloadData();
-                                    }});
+                                    kit::weakly(sharedAs<UserActivityController>(),
+                                                [activityId](UserActivityController& me, const kit::Value&) {
+                                                    // The first row of the activity goes, from the records
+                                                    // shown and from the engine's rows alike.
+                                                    auto& rows = me.list_->mutableRows();
+                                                    for (auto it = rows.begin(); it != rows.end(); ++it) {
+                                                        if ((*it)["activityId"].stringValue() == activityId) {
+                                                            rows.erase(it);
+                                                            break;
+                                                        }
+                                                    }
+                                                    auto& shown = me.userModel;
+                                                    for (auto it = shown.begin(); it != shown.end(); ++it) {
+                                                        if (*it &&
+                                                            (*it)->activityId.value_or("") == activityId) {
+                                                            shown.erase(it);
+                                                            break;
+                                                        }
+                                                    }
+                                                    me.tableView->reloadData();
+                                                })});
 }
 
 // ---- The hint -------------------------------------------------------------------------------
@@ -728,14 +719,11 @@ void UserActivityScanController::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(userHex("#E7E7E7"));
     queryCodeView();
-    std::weak_ptr<UserActivityScanController> weak = sharedAs<UserActivityScanController>();
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<UserActivityScanController>()), kScannedNotify, nullptr,
-        [weak](const kit::Notification&) {
-            if (auto me = weak.lock()) {
-                me->needPopViewController();
-            }
-        });
+        kit::weakly(
+            sharedAs<UserActivityScanController>(),
+            [](UserActivityScanController& me, const kit::Notification&) { me.needPopViewController(); }));
 }
 
 void UserActivityScanController::needPopViewController() {

@@ -5,6 +5,7 @@
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
@@ -96,12 +97,10 @@ void ActivityCheckEditTableViewCell::didCreate() {
     selectButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     selectButton->layer.borderWidth = 1;
     selectButton->layer.borderColor = kit::Color(0.7051, 0.6679, 0.7579, 1);
-    std::weak_ptr<ActivityCheckEditTableViewCell> weak = sharedAs<ActivityCheckEditTableViewCell>();
-    selectButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->selectButtonAction();
-        }
-    });
+    selectButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ActivityCheckEditTableViewCell>(),
+                    [](ActivityCheckEditTableViewCell& me, kit::Control&) { me.selectButtonAction(); }));
     content->addSubview(selectButton);
 }
 
@@ -173,17 +172,14 @@ void ActivityCheckTableViewCell::didCreate() {
     stateButton =
         checkRowButton("yiju_2x_.png", "已拒绝", kit::Rect(135, 10, 22, 22), kit::Rect(160, 10, 75, 22));
     stateButton->setEnabled(false);
-    std::weak_ptr<ActivityCheckTableViewCell> weak = sharedAs<ActivityCheckTableViewCell>();
-    refuseButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->buttonAction("refuse");
-        }
-    });
-    passButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->buttonAction("pass");
-        }
-    });
+    refuseButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ActivityCheckTableViewCell>(),
+                    [](ActivityCheckTableViewCell& me, kit::Control&) { me.buttonAction("refuse"); }));
+    passButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ActivityCheckTableViewCell>(),
+                    [](ActivityCheckTableViewCell& me, kit::Control&) { me.buttonAction("pass"); }));
     for (const auto& button : {refuseButton, passButton, stateButton}) {
         content->addSubview(button);
     }
@@ -251,12 +247,10 @@ void ActivityManagersBaseView::didCreate() {
     beginSearchBtn->setTitleColor(kit::Color::whiteColor());
     beginSearchBtn->titleLabel()->setFont(kit::Font::systemFont(15));
     beginSearchBtn->setHidden(true);
-    std::weak_ptr<ActivityManagersBaseView> weak = sharedAs<ActivityManagersBaseView>();
-    beginSearchBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->beginSearchBtnClicked();
-        }
-    });
+    beginSearchBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ActivityManagersBaseView>(),
+                    [](ActivityManagersBaseView& me, kit::Control&) { me.beginSearchBtnClicked(); }));
     searchView->addSubview(beginSearchBtn);
     setUpForDismissKeyboard();
 }
@@ -269,24 +263,21 @@ void ActivityManagersBaseView::layoutSubviews() {
 }
 
 void ActivityManagersBaseView::setUpForDismissKeyboard() {
-    std::weak_ptr<ActivityManagersBaseView> weak = sharedAs<ActivityManagersBaseView>();
-    dismissTap_ = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto me = weak.lock()) {
-            me->endEditing(true);
-        }
-    });
+    dismissTap_ = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<ActivityManagersBaseView>(),
+                    [](ActivityManagersBaseView& me, kit::GestureRecognizer&) { me.endEditing(true); }));
     auto& center = kit::NotificationCenter::defaultCenter();
     const std::weak_ptr<const void> owner = sharedAs<ActivityManagersBaseView>();
-    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr, [weak](const kit::Notification&) {
-        if (auto me = weak.lock()) {
-            me->addGestureRecognizer(me->dismissTap_);
-        }
-    });
-    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr, [weak](const kit::Notification&) {
-        if (auto me = weak.lock()) {
-            me->removeGestureRecognizer(me->dismissTap_);
-        }
-    });
+    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr,
+                       kit::weakly(sharedAs<ActivityManagersBaseView>(),
+                                   [](ActivityManagersBaseView& me, const kit::Notification&) {
+                                       me.addGestureRecognizer(me.dismissTap_);
+                                   }));
+    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr,
+                       kit::weakly(sharedAs<ActivityManagersBaseView>(),
+                                   [](ActivityManagersBaseView& me, const kit::Notification&) {
+                                       me.removeGestureRecognizer(me.dismissTap_);
+                                   }));
 }
 
 void ActivityManagersBaseView::beginSearchBtnClicked() {
@@ -379,22 +370,18 @@ void ManagerSampleListScreen::viewDidLoad() {
     editButton->setTitleColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton));
     isEditingNow = false;
-    std::weak_ptr<ManagerSampleListScreen> weak = sharedAs<ManagerSampleListScreen>();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->tableView =
-            kit::create<kit::RefreshTableView>(kit::Rect(0, 44, bounds.width(), bounds.height() - 44));
-        me->tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        me->tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
-        me->view()->addSubview(me->tableView);
-        me->tableView->reloadData();
-    });
+    kit::dispatch::main(kit::weakly(
+        sharedAs<ManagerSampleListScreen>(), [](const std::shared_ptr<ManagerSampleListScreen>& me) {
+            const auto bounds = me->view()->bounds();
+            me->tableView =
+                kit::create<kit::RefreshTableView>(kit::Rect(0, 44, bounds.width(), bounds.height() - 44));
+            me->tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+            me->tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
+            me->tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
+            me->tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
+            me->view()->addSubview(me->tableView);
+            me->tableView->reloadData();
+        }));
 }
 
 std::optional<double> ManagerSampleListScreen::heightForRowAtIndexPath(kit::TableView&,
@@ -466,17 +453,20 @@ void AdminExceptionHintView::didCreate() {
     addSubview(confirmLabel);
     leftButton = panelCardButton("取消", "#999999");
     rightButton = panelCardButton("确定", "#32CB97");
-    std::weak_ptr<AdminExceptionHintView> weak = sharedAs<AdminExceptionHintView>();
-    leftButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->cancelBtnClicked) {
-            me->cancelBtnClicked();
-        }
-    });
-    rightButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->confirmBtnClicked) {
-            me->confirmBtnClicked();
-        }
-    });
+    leftButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminExceptionHintView>(), [](AdminExceptionHintView& me, kit::Control&) {
+            if (me.cancelBtnClicked) {
+                me.cancelBtnClicked();
+            }
+        }));
+    rightButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminExceptionHintView>(), [](AdminExceptionHintView& me, kit::Control&) {
+            if (me.confirmBtnClicked) {
+                me.confirmBtnClicked();
+            }
+        }));
     addSubview(leftButton);
     addSubview(rightButton);
     spaceLineH = kit::create<kit::View>();
@@ -527,24 +517,21 @@ void AdminExceptionHintController::viewDidLoad() {
 const std::shared_ptr<AdminExceptionHintView>& AdminExceptionHintController::hintView() {
     if (!hintView_) {
         hintView_ = AdminExceptionHintView::adminExceptionHintView();
-        std::weak_ptr<AdminExceptionHintController> weak = sharedAs<AdminExceptionHintController>();
         // The owner is told first; then the card closes.
-        hintView_->confirmBtnClicked = [weak] {
-            if (auto me = weak.lock()) {
-                if (me->ExceptionHintConfirmButtonClicked) {
-                    me->ExceptionHintConfirmButtonClicked();
+        hintView_->confirmBtnClicked =
+            kit::weakly(sharedAs<AdminExceptionHintController>(), [](AdminExceptionHintController& me) {
+                if (me.ExceptionHintConfirmButtonClicked) {
+                    me.ExceptionHintConfirmButtonClicked();
                 }
-                me->dismissViewController(false);
-            }
-        };
-        hintView_->cancelBtnClicked = [weak] {
-            if (auto me = weak.lock()) {
-                if (me->ExceptionHintCancelButtonClicked) {
-                    me->ExceptionHintCancelButtonClicked();
+                me.dismissViewController(false);
+            });
+        hintView_->cancelBtnClicked =
+            kit::weakly(sharedAs<AdminExceptionHintController>(), [](AdminExceptionHintController& me) {
+                if (me.ExceptionHintCancelButtonClicked) {
+                    me.ExceptionHintCancelButtonClicked();
                 }
-                me->dismissViewController(false);
-            }
-        };
+                me.dismissViewController(false);
+            });
     }
     return hintView_;
 }

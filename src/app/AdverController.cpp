@@ -5,6 +5,7 @@
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "app/ScreenNames.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -42,7 +43,6 @@ void AdverController::viewDidLoad() {
     const double W = frame.width();
     const double H = frame.height();
     const std::string set = pictureSet(H);
-    std::weak_ptr<AdverController> weak = sharedAs<AdverController>();
 
     contentScrollView = kit::create<kit::ScrollView>(frame);
     contentScrollView->showsVerticalScrollIndicator = false;
@@ -55,11 +55,11 @@ void AdverController::viewDidLoad() {
         const bool last = i == count - 1;
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, W, H));
         button->tag = static_cast<int>(i);
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-            if (auto self = weak.lock()) {
-                self->buttonAction(static_cast<kit::Button&>(control));
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<AdverController>(), [](AdverController& self, kit::Control& control) {
+                self.buttonAction(static_cast<kit::Button&>(control));
+            }));
         if (last) {
             button->setFrame(kit::Rect((W - 200) / 2, H - 80, 200, 40));
             button->setBackgroundColor(Custom::colorWithHexString(kMainColor));
@@ -82,11 +82,10 @@ void AdverController::viewDidLoad() {
             auto skipTarget =
                 kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(W - 74, 25, 60, 60));
             skipTarget->setBackgroundColor(kit::Color::clearColor());
-            skipTarget->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->buttonAction2();
-                }
-            });
+            skipTarget->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(sharedAs<AdverController>(),
+                            [](AdverController& self, kit::Control&) { self.buttonAction2(); }));
             page->addSubview(skipTarget);
         }
         contentScrollView->addSubview(page);

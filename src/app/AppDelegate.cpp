@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/services/PaymentService.h"
 #include "kit/services/PushService.h"
@@ -201,12 +202,9 @@ bool AppDelegate::handleTapActionURL(const std::string& url) {
         return false;
     }
     if (hasRememberedAccount()) {
-        std::weak_ptr<AppDelegate> weak = weak_from_this();
-        kit::dispatch::after(kSchemeRouteDelay, [weak, action] {
-            if (auto self = weak.lock()) {
-                self->goShare(action);
-            }
-        });
+        kit::dispatch::after(kSchemeRouteDelay, kit::weakly(shared_from_this(), [action](AppDelegate& self) {
+                                 self.goShare(action);
+                             }));
         return true;
     }
     clickvo = action;

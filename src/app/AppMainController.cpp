@@ -28,6 +28,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -214,29 +215,28 @@ void AppMainController::viewDidLoad() {
     BSViewController::viewDidLoad();
     auto& center = kit::NotificationCenter::defaultCenter();
     std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
-    center.addObserver(weak, "UpdateConfigureVersionNotify", nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->updateCongfigureVersion();
-        }
-    });
-    center.addObserver(weak, "BingEduSuccessNotify", nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
+    center.addObserver(
+        weak, "UpdateConfigureVersionNotify", nullptr,
+        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
+            self.updateCongfigureVersion();
+        }));
+    center.addObserver(
+        weak, "BingEduSuccessNotify", nullptr,
+        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
             kit::UserDefaults::standard().synchronize();
-            self->getIcomImageArray();
-            self->tileView()->reloadData();
-        }
-    });
-    center.addObserver(weak, "RefeshTitle", nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->tileView()->reloadData();
-        }
-    });
+            self.getIcomImageArray();
+            self.tileView()->reloadData();
+        }));
+    center.addObserver(
+        weak, "RefeshTitle", nullptr,
+        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
+            self.tileView()->reloadData();
+        }));
     // The logout let the leaving user's countdowns go; the next user's come from the server.
-    center.addObserver(weak, LoginSession::kLoginInNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->initSingleRemindData();
-        }
-    });
+    center.addObserver(
+        weak, LoginSession::kLoginInNotify, nullptr,
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, const kit::Notification&) { self.initSingleRemindData(); }));
     isShowPoint = true;
     auto& defaults = kit::UserDefaults::standard();
     if (!defaults.objectForKey("AppMainIcon").isNil()) {
@@ -261,22 +261,18 @@ void AppMainController::viewDidLoad() {
     }
     schoolDayLabel->setTextAlignment(kit::TextAlignment::Right);
     schoolDayLabel->userInteractionEnabled = true;
-    schoolDayLabel->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-            if (auto self = weak.lock()) {
-                self->userTimeButtonAction();
-            }
-        }));
+    schoolDayLabel->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, kit::GestureRecognizer&) { self.userTimeButtonAction(); })));
     noticationButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     noticationButton->setFrame(kit::Rect(15, 120, width - 30, 24));
     noticationButton->setHidden(true);
     noticationButton->setTitleColor(kit::Color::whiteColor());
     noticationButton->titleLabel()->setFont(kit::Font::systemFont(13));
-    noticationButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->notictLastButtonClick();
-        }
-    });
+    noticationButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, kit::Control&) { self.notictLastButtonClick(); }));
     view()->addSubview(noticationButton);
     view()->addSubview(tileView());
     view()->addSubview(pageCon());
@@ -333,29 +329,27 @@ void AppMainController::getTips() {
     if (lastId.isNil()) {
         lastId = kit::Value("1");
     }
-    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
     PortAPI::guideTIps(
         *this, lastId,
-        [weak](const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            // Remembered before anything shows, so that a tip comes at most once.
-            if (!tips.empty() && tips.back() && Common::judgeValidString(kit::Value(tips.back()->guideid))) {
-                kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid), kGuideTipsKey);
-            }
-            const auto areas = self->guideAreas();
-            if (!ContentVO::createContentVOByGuideVOArray(tips, areas).empty()) {
-                auto overlay = self->vorelholeView();
-                if (auto window = self->appWindow()) {
-                    window->addSubview(overlay);
-                }
-                overlay->contentArray = ContentVO::createContentVOByGuideVOArray(tips, areas);
-                overlay->addPromoteView();
-            }
-            MyMBProgressHUD::hidden();
-        },
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
+                        // Remembered before anything shows, so that a tip comes at most once.
+                        if (!tips.empty() && tips.back() &&
+                            Common::judgeValidString(kit::Value(tips.back()->guideid))) {
+                            kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid),
+                                                                    kGuideTipsKey);
+                        }
+                        const auto areas = self.guideAreas();
+                        if (!ContentVO::createContentVOByGuideVOArray(tips, areas).empty()) {
+                            auto overlay = self.vorelholeView();
+                            if (auto window = self.appWindow()) {
+                                window->addSubview(overlay);
+                            }
+                            overlay->contentArray = ContentVO::createContentVOByGuideVOArray(tips, areas);
+                            overlay->addPromoteView();
+                        }
+                        MyMBProgressHUD::hidden();
+                    }),
         [](const auto&) { MyMBProgressHUD::hidden(); });
 }
 
@@ -392,39 +386,32 @@ void AppMainController::viewDidAppear(bool animated) {
 }
 
 void AppMainController::initSingleRemindData() {
-    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
     PortAPI::querySingleRemind(
         *this,
-        [weak](const std::vector<std::shared_ptr<SingleRemindVO>>& list) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->remindArray = list;
-            if (list.empty()) {
-                return;
-            }
-            if (auto delegate = AppDelegate::shared()) {
-                auto& context = delegate->managedObjectContext();
-                ConfigureServiceTool::clearSingleRemind(context);
-                for (const auto& remind : list) {
-                    ConfigureServiceTool::createOrUpdateSingleRemindData(remind, context);
-                }
-            }
-            self->setUserTimeLabel();
-        },
-        [weak](const PortAPI::Failure& failure) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (failure.value.description() == "404") {
-                if (auto delegate = AppDelegate::shared()) {
-                    ConfigureServiceTool::clearSingleRemind(delegate->managedObjectContext());
-                }
-            }
-            self->setUserTimeLabel();
-        });
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, const std::vector<std::shared_ptr<SingleRemindVO>>& list) {
+                        self.remindArray = list;
+                        if (list.empty()) {
+                            return;
+                        }
+                        if (auto delegate = AppDelegate::shared()) {
+                            auto& context = delegate->managedObjectContext();
+                            ConfigureServiceTool::clearSingleRemind(context);
+                            for (const auto& remind : list) {
+                                ConfigureServiceTool::createOrUpdateSingleRemindData(remind, context);
+                            }
+                        }
+                        self.setUserTimeLabel();
+                    }),
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, const PortAPI::Failure& failure) {
+                        if (failure.value.description() == "404") {
+                            if (auto delegate = AppDelegate::shared()) {
+                                ConfigureServiceTool::clearSingleRemind(delegate->managedObjectContext());
+                            }
+                        }
+                        self.setUserTimeLabel();
+                    }));
 }
 
 void AppMainController::userTimeButtonAction() {
@@ -453,18 +440,17 @@ void AppMainController::setNoticationValue() {
         observesNotices_ = true;
         std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
         kit::NotificationCenter::defaultCenter().addObserver(
-            weak, "UpdateNoticationChangeNotification", nullptr, [weak](const kit::Notification& note) {
-                if (auto self = weak.lock()) {
-                    self->refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
-                }
-            });
+            weak, "UpdateNoticationChangeNotification", nullptr,
+            kit::weakly(sharedAs<AppMainController>(),
+                        [](AppMainController& self, const kit::Notification& note) {
+                            self.refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
+                        }));
         // Posted whenever the unseen counts were counted again.
-        kit::NotificationCenter::defaultCenter().addObserver(weak, "UpdateToolBarImageNotification", nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto self = weak.lock()) {
-                                                                     self->refreshNoticeBadge();
-                                                                 }
-                                                             });
+        kit::NotificationCenter::defaultCenter().addObserver(
+            weak, "UpdateToolBarImageNotification", nullptr,
+            kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
+                self.refreshNoticeBadge();
+            }));
     }
 }
 
@@ -608,11 +594,8 @@ void AppMainController::getUpdateInfo() {
                 },
                 [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
         },
-        [weak](const auto&) {
-            if (auto self = weak.lock()) {
-                self->getTips();
-            }
-        });
+        kit::weakly(sharedAs<AppMainController>(),
+                    [](AppMainController& self, const auto&) { self.getTips(); }));
 }
 
 void AppMainController::getIcomImageArray() {
@@ -643,12 +626,10 @@ void AppMainController::setBackImage() {
         bannerImage->setImage(placeholder);
     }
     if (picture && picture->clickIos) {
-        std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
-        bannerTap_ = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
-            if (auto self = weak.lock()) {
-                self->tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
-            }
-        });
+        bannerTap_ = kit::create<UITapGestureRecognizerLY>(kit::weakly(
+            sharedAs<AppMainController>(), [](AppMainController& self, kit::GestureRecognizer& recognizer) {
+                self.tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
+            }));
         bannerTap_->clickvo = picture->clickIos;
         bannerImage->userInteractionEnabled = true;
         bannerImage->addGestureRecognizer(bannerTap_);
@@ -739,12 +720,10 @@ std::shared_ptr<MainCell> AppMainController::tileViewCellForIndex(KLTileView&, i
     auto cell = MainCell::getInstanceWithNib();
     cell->setCellWithImage(module->ic, module->name, module->module_code);
     cell->addBoder(Custom::colorWithHexString(kit::Value("#f1f1f1")), 0.5);
-    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
-    auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
-        if (auto self = weak.lock()) {
-            self->tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
-        }
-    });
+    auto tap = kit::create<UITapGestureRecognizerLY>(kit::weakly(
+        sharedAs<AppMainController>(), [](AppMainController& self, kit::GestureRecognizer& recognizer) {
+            self.tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
+        }));
     tap->modvo = module;
     cell->tapView->userInteractionEnabled = true;
     cell->tapView->addGestureRecognizer(tap);

@@ -7,6 +7,7 @@
 #include "app/BSNavigationController.h"
 #include "app/MainTabViewController.h"
 #include "app/ScreenNames.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -78,14 +79,11 @@ void PlaceholderScreen::viewWillAppear(bool animated) {
                                navigation->viewControllers().front().get() == this &&
                                navigation->presentingViewController();
     if (presentedRoot) {
-        std::weak_ptr<kit::ViewController> weak = sharedAs<kit::ViewController>();
         NavBar::setLeftButtonWithImage(
             sharedAs<kit::ViewController>(), kit::Image::named(BSNavigationController::kBackImage),
-            kit::Image::named(BSNavigationController::kBackHighlightedImage), std::nullopt, [weak] {
-                if (auto screen = weak.lock()) {
-                    screen->dismissViewController(true);
-                }
-            });
+            kit::Image::named(BSNavigationController::kBackHighlightedImage), std::nullopt,
+            kit::weakly(sharedAs<kit::ViewController>(),
+                        [](kit::ViewController& screen) { screen.dismissViewController(true); }));
     }
 }
 

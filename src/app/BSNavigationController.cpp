@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenNames.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Gestures.h"
 
@@ -59,13 +60,9 @@ void BSNavigationController::viewDidLoad() {
 }
 
 void BSNavigationController::addSwipeRecognizer() {
-    std::weak_ptr<BSNavigationController> weak = sharedAs<BSNavigationController>();
     swipe_ = kit::create<kit::SwipeGestureRecognizer>(
-        [weak](kit::GestureRecognizer&) {
-            if (auto self = weak.lock()) {
-                self->return_();
-            }
-        },
+        kit::weakly(sharedAs<BSNavigationController>(),
+                    [](BSNavigationController& self, kit::GestureRecognizer&) { self.return_(); }),
         "return");
     swipe_->direction = kit::SwipeDirectionRight;
     swipe_->numberOfTouchesRequired = 1;
@@ -100,19 +97,15 @@ void BSNavigationController::pushViewController(const kit::ViewControllerPtr& co
                        !controller->presentingViewController() && !controller->rootWindow() &&
                        std::find(stack.begin(), stack.end(), controller) == stack.end();
     if (taken && !stack.empty()) {
-        std::weak_ptr<kit::ViewController> weak = controller;
         NavBar::setLeftButtonWithImage(controller, kit::Image::named(kBackImage),
-                                       kit::Image::named(kBackHighlightedImage), std::nullopt, [weak] {
-                                           auto screen = weak.lock();
-                                           if (!screen) {
-                                               return;
-                                           }
-                                           if (screen->respondsToAction(kBackAction)) {
-                                               screen->performAction(kBackAction, nullptr);
-                                           } else if (auto navigation = screen->navigationController()) {
+                                       kit::Image::named(kBackHighlightedImage), std::nullopt,
+                                       kit::weakly(controller, [](kit::ViewController& screen) {
+                                           if (screen.respondsToAction(kBackAction)) {
+                                               screen.performAction(kBackAction, nullptr);
+                                           } else if (auto navigation = screen.navigationController()) {
                                                navigation->popViewController(true);
                                            }
-                                       });
+                                       }));
     }
     kit::NavigationController::pushViewController(controller, animated, std::move(completion));
 }

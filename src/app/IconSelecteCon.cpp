@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+NavBar.h"
 #include "Entity/MainModuleTool.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ImageView.h"
@@ -48,12 +49,9 @@ std::shared_ptr<FilterCell> makeRow(double width) {
 void IconSelecteCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::optional<std::string>("模块选择"));
-    std::weak_ptr<IconSelecteCon> weak = sharedAs<IconSelecteCon>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), "确认", [weak] {
-        if (auto self = weak.lock()) {
-            self->save();
-        }
-    });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), "确认",
+        kit::weakly(sharedAs<IconSelecteCon>(), [](IconSelecteCon& self) { self.save(); }));
     auto& defaults = kit::UserDefaults::standard();
     std::vector<std::string> campus, discover;
     for (const auto& type :

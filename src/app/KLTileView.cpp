@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/MessageAlert.h"
 #include "kit/foundation/Date.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
@@ -76,16 +77,15 @@ void MainCell::didCreate() {
         addSubview(part);
     }
     // A long press on a tile at rest asks the grid for edit mode.
-    std::weak_ptr<MainCell> weak = sharedAs<MainCell>();
-    longPress_ = kit::create<kit::LongPressGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
-        auto cell = weak.lock();
-        if (!cell || recognizer.state() != kit::GestureState::Began || cell->state_ == 1) {
-            return;
-        }
-        if (auto grid = cell->delegate.lock()) {
-            grid->longPressAction();
-        }
-    });
+    longPress_ = kit::create<kit::LongPressGestureRecognizer>(
+        kit::weakly(sharedAs<MainCell>(), [](MainCell& cell, kit::GestureRecognizer& recognizer) {
+            if (recognizer.state() != kit::GestureState::Began || cell.state_ == 1) {
+                return;
+            }
+            if (auto grid = cell.delegate.lock()) {
+                grid->longPressAction();
+            }
+        }));
     addGestureRecognizer(longPress_);
 }
 
@@ -116,15 +116,15 @@ void MainCell::setCellWithImage(const std::optional<std::string>& imageURL,
     imageButton->setImage(nullptr);
     if (!iconURL.empty()) {
         // A picture that fails to load leaves the tile without an icon.
-        std::weak_ptr<kit::Button> target = imageButton;
-        auto load = kit::ImageLoader::shared().load(iconURL, {}, nullptr,
-                                                    [target](const kit::ImagePtr& image,
-                                                             const std::optional<kit::Error>&,
-                                                             kit::ImageCacheType, const std::string&) {
-                                                        if (auto button = target.lock(); button && image) {
-                                                            button->setImage(image);
-                                                        }
-                                                    });
+        auto load = kit::ImageLoader::shared().load(
+            iconURL, {}, nullptr,
+            kit::weakly(imageButton,
+                        [](kit::Button& button, const kit::ImagePtr& image, const std::optional<kit::Error>&,
+                           kit::ImageCacheType, const std::string&) {
+                            if (image) {
+                                button.setImage(image);
+                            }
+                        }));
         if (!load->isFinished()) {
             iconLoad = load;
         }
@@ -159,18 +159,16 @@ void MainCell::beginWobble() {
     std::minstd_rand random(
         static_cast<std::uint_fast32_t>(std::floor(kit::Date::now().timeIntervalSince1970())));
     const double delay = static_cast<double>(random()) * 1e-10;
-    std::weak_ptr<MainCell> weak = sharedAs<MainCell>();
     kit::View::animate(
         0.1, delay, kOptions, [this] { setTransform(kit::AffineTransform::rotation(-kAngle)); },
-        [weak, generation](bool) {
-            auto cell = weak.lock();
-            if (!cell || cell->wobble_ != generation) {
+        kit::weakly(sharedAs<MainCell>(), [generation](const std::shared_ptr<MainCell>& cell, bool) {
+            if (cell->wobble_ != generation) {
                 return;
             }
             kit::View::animate(0.1, 0,
                                kOptions | kit::AnimationOptionRepeat | kit::AnimationOptionAutoreverse,
                                [&cell] { cell->setTransform(kit::AffineTransform::rotation(kAngle)); });
-        });
+        }));
 }
 
 void MainCell::endWobble() {

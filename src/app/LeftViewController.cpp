@@ -12,6 +12,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
@@ -158,18 +159,14 @@ void LeftViewController::viewDidLoad() {
     settings->setImage(kit::Image::named("left_setting"), kit::ControlStateNormal);
     settings->setHidden(true);
     std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
-    settings->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->toSetCon();
-        }
-    });
+    settings->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<LeftViewController>(),
+                                    [](LeftViewController& self, kit::Control&) { self.toSetCon(); }));
     view()->addSubview(settings);
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kUpdateNotification, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->updateTabel();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kUpdateNotification, nullptr,
+        kit::weakly(sharedAs<LeftViewController>(),
+                    [](LeftViewController& self, const kit::Notification&) { self.updateTabel(); }));
     view()->setBackgroundColor(kit::Color::redColor());
 }
 
@@ -247,13 +244,10 @@ std::shared_ptr<kit::TableViewCell> LeftViewController::cellForRowAtIndexPath(ki
         }
         if (cacheRow && size) {
             // The size is read on the next turn, after the table is on screen.
-            std::weak_ptr<kit::Label> weakSize = size;
-            kit::dispatch::main([weakSize] {
-                if (auto shown = weakSize.lock()) {
-                    shown->setText(cacheSizeText(kit::ImageLoader::shared().diskSize()));
-                    shown->setTextColor(menuColor(kMenuInk));
-                }
-            });
+            kit::dispatch::main(kit::weakly(size, [](kit::Label& shown) {
+                shown.setText(cacheSizeText(kit::ImageLoader::shared().diskSize()));
+                shown.setTextColor(menuColor(kMenuInk));
+            }));
         }
         return cell;
     }

@@ -9,6 +9,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/TabBar.h"
@@ -102,21 +103,19 @@ void MainTabViewController::viewDidLoad() {
 
     std::weak_ptr<MainTabViewController> weak = sharedAs<MainTabViewController>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kUpdateToolBarImageNotification, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->reloadImage();
-        }
-    });
-    center.addObserver(weak, LoginSession::kLoginOutNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->dropCounts();
-        }
-    });
-    center.addObserver(weak, kTabBarSelectNotify, nullptr, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) {
-            self->selecteChanged(notification);
-        }
-    });
+    center.addObserver(
+        weak, kUpdateToolBarImageNotification, nullptr,
+        kit::weakly(sharedAs<MainTabViewController>(),
+                    [](MainTabViewController& self, const kit::Notification&) { self.reloadImage(); }));
+    center.addObserver(
+        weak, LoginSession::kLoginOutNotify, nullptr,
+        kit::weakly(sharedAs<MainTabViewController>(),
+                    [](MainTabViewController& self, const kit::Notification&) { self.dropCounts(); }));
+    center.addObserver(weak, kTabBarSelectNotify, nullptr,
+                       kit::weakly(sharedAs<MainTabViewController>(),
+                                   [](MainTabViewController& self, const kit::Notification& notification) {
+                                       self.selecteChanged(notification);
+                                   }));
 }
 
 void MainTabViewController::getNoSeeMessage() {

@@ -4,6 +4,7 @@
 #include "app/SliderViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -31,12 +32,9 @@ void QHBasicViewController::viewDidLoad() {
     view()->addSubview(statusBarView);
     kit::Application::shared().statusBarStyle = kit::StatusBarStyle::LightContent;
     nSpaceNavY_ = 0;
-    std::weak_ptr<QHBasicViewController> weak = sharedAs<QHBasicViewController>();
-    setLeftButton(kit::Image::named("common_navbar_back_nor"), nullptr, title(), [weak] {
-        if (auto self = weak.lock()) {
-            self->backPop();
-        }
-    });
+    setLeftButton(
+        kit::Image::named("common_navbar_back_nor"), nullptr, title(),
+        kit::weakly(sharedAs<QHBasicViewController>(), [](QHBasicViewController& self) { self.backPop(); }));
 }
 
 void QHBasicViewController::viewWillAppear(bool animated) {
@@ -104,12 +102,10 @@ void QHBasicViewController::backPop() {
 
 void QHBasicViewController::addObserver() {
     std::weak_ptr<QHBasicViewController> weak = sharedAs<QHBasicViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, "reloadImage", nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->reloadImage();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, "reloadImage", nullptr,
+        kit::weakly(sharedAs<QHBasicViewController>(),
+                    [](QHBasicViewController& self, const kit::Notification&) { self.reloadImage(); }));
 }
 
 void QHBasicViewController::reloadImage() {

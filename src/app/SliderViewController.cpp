@@ -3,6 +3,7 @@
 #include "app/AppScreens.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Responder.h"
@@ -46,12 +47,10 @@ void SliderViewController::resetShared() {
 void SliderViewController::viewDidLoad() {
     BSViewController::viewDidLoad();
     std::weak_ptr<SliderViewController> weak = sharedAs<SliderViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, "ReloadMainVCNotify", nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->uploadMainVC();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, "ReloadMainVCNotify", nullptr,
+        kit::weakly(sharedAs<SliderViewController>(),
+                    [](SliderViewController& self, const kit::Notification&) { self.uploadMainVC(); }));
     if (auto stack = navigationController()) {
         stack->setNavigationBarHidden(true);
     }
@@ -60,33 +59,27 @@ void SliderViewController::viewDidLoad() {
     initChildControllers(LeftVC, RightVC);
     showContentControllerWithModel(MainVC ? MainVC->className() : "MainViewController");
 
-    tapGestureRec_ = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->closeSideBar();
-        }
-    });
+    tapGestureRec_ = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<SliderViewController>(),
+                    [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
     tapGestureRec_->delegate =
         std::static_pointer_cast<kit::GestureRecognizerDelegate>(sharedAs<SliderViewController>());
     tapGestureRec_->enabled = false;
     mainContentView_->addGestureRecognizer(tapGestureRec_);
-    swipeGestureRec_ = kit::create<kit::SwipeGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->closeSideBar();
-        }
-    });
+    swipeGestureRec_ = kit::create<kit::SwipeGestureRecognizer>(
+        kit::weakly(sharedAs<SliderViewController>(),
+                    [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
     swipeGestureRec_->direction = kit::SwipeDirectionLeft;
     swipeGestureRec_->numberOfTouchesRequired = 1;
     swipeGestureRec_->enabled = false;
     mainContentView_->addGestureRecognizer(swipeGestureRec_);
     if (isUIPanGestureRecognizer) {
-        panGestureRec_ = kit::create<kit::PanGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            auto& pan = static_cast<kit::PanGestureRecognizer&>(recognizer);
-            self->moveViewWithGesture(pan.state(), pan.translationInView(self->mainContentView_).x);
-        });
+        panGestureRec_ = kit::create<kit::PanGestureRecognizer>(
+            kit::weakly(sharedAs<SliderViewController>(), [](SliderViewController& self,
+                                                             kit::GestureRecognizer& recognizer) {
+                auto& pan = static_cast<kit::PanGestureRecognizer&>(recognizer);
+                self.moveViewWithGesture(pan.state(), pan.translationInView(self.mainContentView_).x);
+            }));
         mainContentView_->addGestureRecognizer(panGestureRec_);
     }
 }
@@ -185,14 +178,10 @@ void SliderViewController::showLeftViewController() {
     configureViewShadowWithDirection(kLeftSide);
     auto content = mainContentView_;
     const auto target = transformWithDirection(kLeftSide);
-    std::weak_ptr<SliderViewController> weak = sharedAs<SliderViewController>();
     kit::View::animate(
         LeftSOpenDuration, [content, target] { content->setTransform(target); },
-        [weak](bool) {
-            if (auto self = weak.lock()) {
-                self->opened(true);
-            }
-        });
+        kit::weakly(sharedAs<SliderViewController>(),
+                    [](SliderViewController& self, bool) { self.opened(true); }));
 }
 
 void SliderViewController::showRightViewController() {
@@ -207,14 +196,10 @@ void SliderViewController::showRightViewController() {
     configureViewShadowWithDirection(kRightSide);
     auto content = mainContentView_;
     const auto target = transformWithDirection(kRightSide);
-    std::weak_ptr<SliderViewController> weak = sharedAs<SliderViewController>();
     kit::View::animate(
         RightSOpenDuration, [content, target] { content->setTransform(target); },
-        [weak](bool) {
-            if (auto self = weak.lock()) {
-                self->opened(false);
-            }
-        });
+        kit::weakly(sharedAs<SliderViewController>(),
+                    [](SliderViewController& self, bool) { self.opened(false); }));
 }
 
 void SliderViewController::closeSideBar() {

@@ -16,6 +16,7 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
@@ -208,11 +209,9 @@ void DefaultService::showLoadingView() {
     skip->setTitleColor(Custom::colorWithHexString("33ccb9"));
     // Small enough that the title and the countdown under it stay inside the round badge.
     skip->titleLabel()->setFont(kit::Font::systemFont(13));
-    skip->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->skipButton();
-        }
-    });
+    skip->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<DefaultService>(),
+                                [](DefaultService& self, kit::Control&) { self.skipButton(); }));
     splashView->addSubview(skip);
 
     addWindowAction();
@@ -227,11 +226,8 @@ void DefaultService::showLoadingView() {
     lable->setTextAlignment(kit::TextAlignment::Center);
     splashView->addSubview(lable);
 
-    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->skipView();
-        }
-    });
+    timer = kit::Timer::scheduledTimer(
+        1.0, true, kit::weakly(sharedAs<DefaultService>(), [](DefaultService& self) { self.skipView(); }));
 }
 
 void DefaultService::addWindowAction() {

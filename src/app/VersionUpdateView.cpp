@@ -4,6 +4,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -105,24 +106,20 @@ void VersionUpdateView::updateUI() {
         card->addSubview(line(kit::format("%ld:%@", static_cast<long>(i + 1), updateContent[i]), y, cw));
         y += i + 1 == updateContent.size() ? 47 : 19;
     }
-    std::weak_ptr<VersionUpdateView> weak = sharedAs<VersionUpdateView>();
     if (remoteVersion - localeVersion <= 9) {
         laterButton = button("以后再说", kit::Rect(0.1 * cw, y, 0.35 * cw, 30), false);
-        laterButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->cancleClick();
-            }
-        });
+        laterButton->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<VersionUpdateView>(),
+                        [](VersionUpdateView& self, kit::Control&) { self.cancleClick(); }));
         card->addSubview(laterButton);
         updateButton = button("更新", kit::Rect(0.55 * cw, y, 0.35 * cw, 30), true);
     } else {
         updateButton = button("更新", kit::Rect(0.225 * cw, y, 0.55 * cw, 30), true);
     }
-    updateButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->updateClick();
-        }
-    });
+    updateButton->addTarget(kit::ControlEventTouchUpInside,
+                            kit::weakly(sharedAs<VersionUpdateView>(),
+                                        [](VersionUpdateView& self, kit::Control&) { self.updateClick(); }));
     card->addSubview(updateButton);
     // Escape puts the update off as 以后再说 does; a forced update keeps the key to itself.
     if (laterButton) {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "Entity/GuideTipsVO.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -195,12 +196,9 @@ bool PromoteViewV2::ShowInView(const std::shared_ptr<kit::View>& view, const kit
     closeButton->setCenter(g->closeCenter);
     closeButton->setImage(kit::Image::named("tipsCancle"));
     closeButton->setBackgroundColor(kit::Color::clearColor());
-    std::weak_ptr<PromoteViewV2> weak = sharedAs<PromoteViewV2>();
-    closeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto bubble = weak.lock()) {
-            bubble->dissMiss();
-        }
-    });
+    closeButton->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<PromoteViewV2>(),
+                                       [](PromoteViewV2& bubble, kit::Control&) { bubble.dissMiss(); }));
     addSubview(closeButton);
 
     view->addSubview(sharedAs<kit::View>());
@@ -222,12 +220,11 @@ VorelHoledView::VorelHoledView(const kit::Rect& frame) : kit::View(frame), dimin
 void VorelHoledView::didCreate() {
     kit::View::didCreate();
     setBackgroundColor(kit::Color::clearColor());
-    std::weak_ptr<VorelHoledView> weak = sharedAs<VorelHoledView>();
-    addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
-        if (auto self = weak.lock()) {
-            self->tapGestureDetectedForGesture(recognizer.locationInView(self));
-        }
-    }));
+    addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<VorelHoledView>(),
+                    [](const std::shared_ptr<VorelHoledView>& self, kit::GestureRecognizer& recognizer) {
+                        self->tapGestureDetectedForGesture(recognizer.locationInView(self));
+                    })));
     // Escape moves the guide on as a tap does.
     kit::markOverlay(*this, sharedAs<kit::View>());
 }
@@ -406,12 +403,9 @@ void VorelHoledView::addOrRemovePromoteView(long i) {
         removeFromSuperview();
         return;
     }
-    std::weak_ptr<VorelHoledView> weak = sharedAs<VorelHoledView>();
-    auto next = [weak] {
-        if (auto self = weak.lock()) {
-            self->showStep(-self->index - 1, static_cast<int>(self->index));
-        }
-    };
+    auto next = kit::weakly(sharedAs<VorelHoledView>(), [](VorelHoledView& self) {
+        self.showStep(-self.index - 1, static_cast<int>(self.index));
+    });
     auto current = bubbleWithTag(static_cast<int>(i + 1));
     if (!current) {
         next();

@@ -1,6 +1,7 @@
 #include "app/WelcomeView.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -45,20 +46,13 @@ void registerWelcomeLayout() {
 std::shared_ptr<WelcomeView> loadWelcomePopup() {
     registerWelcomeLayout();
     auto popup = kit::Layouts::loadFirst<WelcomeView>(WelcomeView::kLayout);
-    std::weak_ptr<WelcomeView> weak = popup;
     if (auto later = popup->delayBtn.lock()) {
-        later->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->delayBtnClick();
-            }
-        });
+        later->addTarget(kit::ControlEventTouchUpInside,
+                         kit::weakly(popup, [](WelcomeView& self, kit::Control&) { self.delayBtnClick(); }));
     }
     if (auto go = popup->goWelcomeBtn.lock()) {
-        go->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->goClick();
-            }
-        });
+        go->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(popup, [](WelcomeView& self, kit::Control&) { self.goClick(); }));
     }
     return popup;
 }

@@ -10,6 +10,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -213,15 +214,12 @@ void BSViewController::toConByMessage(std::int64_t type, const std::optional<std
             open();
             break;
         }
-        std::weak_ptr<kit::ViewController> weak = self;
         PortAPI::getRecommendAddressAndVersion(
             *this, kit::UserDefaults::standard().stringForKey("userSchoolId"), open,
-            [weak](const PortAPI::Failure& failure) {
-                if (auto screen = weak.lock()) {
-                    HUD::showToast(screen,
-                                   failure.isNetworkFailure() ? std::string(kNoNetwork) : failure.text());
-                }
-            });
+            kit::weakly(self, [](const std::shared_ptr<kit::ViewController>& screen,
+                                 const PortAPI::Failure& failure) {
+                HUD::showToast(screen, failure.isNetworkFailure() ? std::string(kNoNetwork) : failure.text());
+            }));
         break;
     }
     case 4:
@@ -340,12 +338,10 @@ void BSViewController::showUserInfo(const std::shared_ptr<kit::View>& view,
         return;
     }
     view->userInteractionEnabled = true;
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    auto tap = kit::create<UITapGestureRecognizerMy>([weak](kit::GestureRecognizer& recognizer) {
-        if (auto self = weak.lock()) {
-            self->showOtherHome(static_cast<UITapGestureRecognizerMy&>(recognizer));
-        }
-    });
+    auto tap = kit::create<UITapGestureRecognizerMy>(kit::weakly(
+        sharedAs<BSViewController>(), [](BSViewController& self, kit::GestureRecognizer& recognizer) {
+            self.showOtherHome(static_cast<UITapGestureRecognizerMy&>(recognizer));
+        }));
     tap->userId = userId;
     tap->type = 1;
     tap->commentEntity = userCard(userId, userName, userPic);
@@ -379,13 +375,8 @@ void BSViewController::toSendMessage(const std::string& otherId,
     auto& wrap = gates::gateHooks().wrapInNavigation;
     std::shared_ptr<kit::ViewController> stack =
         wrap ? wrap(chat) : kit::create<kit::NavigationController>(chat);
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    kit::dispatch::main([weak, stack, unseen] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->presentViewController(stack, true, [unseen] {
+    kit::dispatch::main(kit::weakly(sharedAs<BSViewController>(), [stack, unseen](BSViewController& self) {
+        self.presentViewController(stack, true, [unseen] {
             if (unseen.empty()) {
                 return;
             }
@@ -400,7 +391,7 @@ void BSViewController::toSendMessage(const std::string& otherId,
                                 "noSeeMessageLocation");
             center.post("UpdateTabBarView");
         });
-    });
+    }));
 }
 
 // ---- Input bar ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "CoreLib/ViewController+NavBar.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -155,42 +156,34 @@ void BSViewController::configureViewsOver(const kit::Rect& frame) {
 
 void BSViewController::regitserAsObserver() {
     std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kBaseThemeChanged, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->configureViews();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kBaseThemeChanged, nullptr,
+        kit::weakly(sharedAs<BSViewController>(),
+                    [](BSViewController& self, const kit::Notification&) { self.configureViews(); }));
 }
 
 void BSViewController::updateHeadImage() {
     std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kBaseHeadChanged, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->updateUserHeadImage();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kBaseHeadChanged, nullptr,
+        kit::weakly(sharedAs<BSViewController>(),
+                    [](BSViewController& self, const kit::Notification&) { self.updateUserHeadImage(); }));
 }
 
 void BSViewController::updateNickName() {
     std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kBaseNameChanged, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->updateNickNameString();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kBaseNameChanged, nullptr,
+        kit::weakly(sharedAs<BSViewController>(),
+                    [](BSViewController& self, const kit::Notification&) { self.updateNickNameString(); }));
 }
 
 void BSViewController::updateTelPhone() {
     std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kBaseNameChanged, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->updateTelPhoneString();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kBaseNameChanged, nullptr,
+        kit::weakly(sharedAs<BSViewController>(),
+                    [](BSViewController& self, const kit::Notification&) { self.updateTelPhoneString(); }));
 }
 
 void BSViewController::unregisterAsObserver() {
@@ -212,12 +205,9 @@ void BSViewController::showGuideImage(const std::shared_ptr<kit::Image>& image) 
     picture->contentMode = kit::ContentMode::Bottom;
     picture->userInteractionEnabled = true;
     picture->setAlpha(0);
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    auto tap = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->hideGuideImage();
-        }
-    });
+    auto tap = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<BSViewController>(),
+                    [](BSViewController& self, kit::GestureRecognizer&) { self.hideGuideImage(); }));
     tap->numberOfTapsRequired = 1;
     tap->cancelsTouchesInView = false;
     picture->addGestureRecognizer(tap);
@@ -240,13 +230,9 @@ void BSViewController::clearNav() {
 }
 
 void BSViewController::closeLeftButton() {
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto self = weak.lock()) {
-                                           self->clickLeftButtonCon();
-                                       }
-                                   });
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<BSViewController>(), [](BSViewController& self) { self.clickLeftButtonCon(); }));
 }
 
 void BSViewController::clickLeftButtonCon() {
@@ -298,12 +284,9 @@ void BSViewController::createMessageButton() {
     button->setImage(image, kit::ControlStateNormal);
     button->setFrame(kit::Rect(screen.width() - size.width - 10, screen.height() - 3 - size.height - 64,
                                size.height, size.height));
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->messageButtonClick();
-        }
-    });
+    button->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<BSViewController>(),
+                                  [](BSViewController& self, kit::Control&) { self.messageButtonClick(); }));
     view()->addSubview(button);
 }
 

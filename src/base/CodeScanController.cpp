@@ -5,6 +5,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/Camera.h"
@@ -67,13 +68,9 @@ void CodeScanController::viewDidLoad() {
         scanFrame->setImage(kit::Image::named("扫描框.png"));
         scanFrame->contentMode = kit::ContentMode::ScaleAspectFit;
         scanFrame->userInteractionEnabled = true;
-        std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
-        scanFrame->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    me->frameTapped();
-                }
-            }));
+        scanFrame->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+            kit::weakly(sharedAs<CodeScanController>(),
+                        [](CodeScanController& me, kit::GestureRecognizer&) { me.frameTapped(); })));
         view()->addSubview(scanFrame);
         scanLine = kit::create<kit::ImageView>(kit::Rect(70, top, side, 2));
         scanLine->setImage(kit::Image::named("扫描线.png"));
@@ -136,26 +133,25 @@ void CodeScanController::startScanning() {
     if (chooseLabel) {
         chooseLabel->setText(std::string(kChooseHint));
     }
-    std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
     // Frames as they come, or pictures one at a time (on the desktop, a picture of a code chosen
     // from the files); only the first of several codes seen at once counts.
     kit::Camera::Look look;
-    look.found = [weak](const std::string& code) {
-        if (auto me = weak.lock(); me && me->running_ && !me->busy_) {
-            me->didReadCode(code);
-        }
-    };
-    look.seen = [weak](const kit::ImagePtr& frame) {
-        if (auto me = weak.lock(); me && me->preview) {
-            me->preview->setImage(frame);
-            me->preview->setHidden(false);
-        }
-    };
-    look.ended = [weak](const std::optional<std::string>& refusal) {
-        if (auto me = weak.lock()) {
-            me->scanEnded(refusal);
-        }
-    };
+    look.found =
+        kit::weakly(sharedAs<CodeScanController>(), [](CodeScanController& me, const std::string& code) {
+            if (me.running_ && !me.busy_) {
+                me.didReadCode(code);
+            }
+        });
+    look.seen =
+        kit::weakly(sharedAs<CodeScanController>(), [](CodeScanController& me, const kit::ImagePtr& frame) {
+            if (me.preview) {
+                me.preview->setImage(frame);
+                me.preview->setHidden(false);
+            }
+        });
+    look.ended = kit::weakly(
+        sharedAs<CodeScanController>(),
+        [](CodeScanController& me, const std::optional<std::string>& refusal) { me.scanEnded(refusal); });
     scan_ = kit::Camera::shared().scanCodes(kFrameInterval, std::move(look));
 }
 
@@ -187,13 +183,13 @@ void CodeScanController::startScanningAfterMessages() {
     // a moment after the message has gone, not in the same instant, which its end may follow.
     const double shown = kit::ToastCenter::defaultCenter().secondsUntilShown();
     const double wait = shown > 0 ? shown + kAfterMessages : 0;
-    std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
     const unsigned long generation = generation_;
-    kit::dispatch::after(wait, [weak, generation] {
-        if (auto me = weak.lock(); me && me->generation_ == generation && !me->covered_) {
-            me->startScanning();
-        }
-    });
+    kit::dispatch::after(wait,
+                         kit::weakly(sharedAs<CodeScanController>(), [generation](CodeScanController& me) {
+                             if (me.generation_ == generation && !me.covered_) {
+                                 me.startScanning();
+                             }
+                         }));
 }
 
 void CodeScanController::addAnimation() {

@@ -8,6 +8,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -58,19 +59,12 @@ void BoardPublicForm::viewDidLoad() {
     setTitle(titleText);
     view()->setBackgroundColor(formHex("#f0eff5"));
     buildForm();
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string(editing() ? "保存" : "发布"),
-                                    [weak] {
-                                        if (auto me = weak.lock()) {
-                                            me->submit();
-                                        }
-                                    });
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leaveForm();
-                                       }
-                                   });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), std::string(editing() ? "保存" : "发布"),
+        kit::weakly(sharedAs<BoardPublicForm>(), [](BoardPublicForm& me) { me.submit(); }));
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<BoardPublicForm>(), [](BoardPublicForm& me) { me.leaveForm(); }));
 }
 
 void BoardPublicForm::viewWillAppear(bool animated) {
@@ -105,12 +99,9 @@ void BoardPublicForm::buildForm() {
     uploadImagButton->titleLabel()->setFont(kit::Font::systemFont(28));
     uploadImagButton->layer.borderWidth = 1;
     uploadImagButton->layer.borderColor = formHex("#dddddd");
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
-    uploadImagButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->selectImag();
-        }
-    });
+    uploadImagButton->addTarget(kit::ControlEventTouchUpInside,
+                                kit::weakly(sharedAs<BoardPublicForm>(),
+                                            [](BoardPublicForm& me, kit::Control&) { me.selectImag(); }));
     card->addSubview(uploadImagButton);
     double y = 80;
     int tag = 1;
@@ -239,12 +230,11 @@ void BoardPublicForm::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonI
     if (!photoTool_) {
         photoTool_ = kit::create<PhotoChooseTool>();
     }
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
-    auto take = [weak](const PhotoList& photos) {
-        if (auto me = weak.lock(); me && photos) {
-            me->addPictures(*photos);
+    auto take = kit::weakly(sharedAs<BoardPublicForm>(), [](BoardPublicForm& me, const PhotoList& photos) {
+        if (photos) {
+            me.addPictures(*photos);
         }
-    };
+    });
     if (title == "拍照") {
         photoTool_->showCameraWithVC(sharedAs<kit::ViewController>(), take);
     } else {
@@ -356,21 +346,17 @@ void BoardPublicForm::watchUploads() {
         return;
     }
     watching_ = true;
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
-    kit::dispatch::after(0.5, [weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->watching_ = false;
-        const bool pending =
-            std::any_of(me->upLoadViewList.begin(), me->upLoadViewList.end(), [](const auto& tile) {
-                return tile->isUploadDoing || (tile->isUploadFailed && tile->image && !tile->isUploadDo);
-            });
-        if (pending) {
-            me->layoutTiles();
-        }
-    });
+    kit::dispatch::after(
+        0.5, kit::weakly(sharedAs<BoardPublicForm>(), [](BoardPublicForm& me) {
+            me.watching_ = false;
+            const bool pending =
+                std::any_of(me.upLoadViewList.begin(), me.upLoadViewList.end(), [](const auto& tile) {
+                    return tile->isUploadDoing || (tile->isUploadFailed && tile->image && !tile->isUploadDo);
+                });
+            if (pending) {
+                me.layoutTiles();
+            }
+        }));
 }
 
 void BoardPublicForm::showMaxImage(long index) {
@@ -393,15 +379,14 @@ void BoardPublicForm::showMaxImage(long index) {
     if (records.empty()) {
         return;
     }
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
     auto viewer = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(std::move(records)), start,
-        [weak, shown](long deleted) {
-            auto me = weak.lock();
-            if (me && deleted >= 0 && static_cast<std::size_t>(deleted) < shown.size()) {
-                me->removeTile(shown[static_cast<std::size_t>(deleted)]);
-            }
-        },
+        kit::weakly(sharedAs<BoardPublicForm>(),
+                    [shown](BoardPublicForm& me, long deleted) {
+                        if (deleted >= 0 && static_cast<std::size_t>(deleted) < shown.size()) {
+                            me.removeTile(shown[static_cast<std::size_t>(deleted)]);
+                        }
+                    }),
         nullptr);
     attach("imageViewController", kit::Value(viewer));
     window->addSubview(viewer->view());
@@ -441,30 +426,23 @@ void BoardPublicForm::submit() {
     sending_ = true;
     std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
     auto self = weakSelf.lock();
-    send(
-        imageIds,
-        [weakSelf](const std::string& newId) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            self->sending_ = false;
-            HUD::hideLoading(self);
-            auto closing = self->navigationController()
-                               ? std::static_pointer_cast<kit::ViewController>(self->navigationController())
-                               : std::static_pointer_cast<kit::ViewController>(self);
-            // The form is gone from the screen once dismissed: this block keeps it until it has told
-            // its opener.
-            closing->dismissViewController(false, [self, newId] { self->published(newId); });
-        },
-        [weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            self->sending_ = false;
-            HUD::hideLoading(self);
-        });
+    send(imageIds,
+         kit::weakly(sharedAs<BoardPublicForm>(),
+                     [](const std::shared_ptr<BoardPublicForm>& self, const std::string& newId) {
+                         self->sending_ = false;
+                         HUD::hideLoading(self);
+                         auto closing =
+                             self->navigationController()
+                                 ? std::static_pointer_cast<kit::ViewController>(self->navigationController())
+                                 : std::static_pointer_cast<kit::ViewController>(self);
+                         // The form is gone from the screen once dismissed: this block keeps it until it has
+                         // told its opener.
+                         closing->dismissViewController(false, [self, newId] { self->published(newId); });
+                     }),
+         kit::weakly(sharedAs<BoardPublicForm>(), [](const std::shared_ptr<BoardPublicForm>& self) {
+             self->sending_ = false;
+             HUD::hideLoading(self);
+         }));
 }
 
 void BoardPublicForm::leaveForm() {

@@ -8,6 +8,7 @@
 #include "board/BoardDetailParts.h"
 #include "board/FindLostPublicCon.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
@@ -33,31 +34,23 @@ std::string lostFilled(const std::optional<std::string>& value) {
 
 void FindLostDetailCon::viewDidLoad() {
     BoardDetailCon::viewDidLoad();
-    std::weak_ptr<FindLostDetailCon> weak = sharedAs<FindLostDetailCon>();
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<FindLostDetailCon>(), [](FindLostDetailCon& me) { me.leftButtonClick(); }));
     initFoundLostDetail();
 }
 
 void FindLostDetailCon::initFoundLostDetail() {
     const auto generation = nextGeneration();
-    std::weak_ptr<FindLostDetailCon> weak = sharedAs<FindLostDetailCon>();
     PortAPI::queryDetailLostFound(
         *this, idNumber,
-        [weak, generation](const std::shared_ptr<FindLostDatailEntity>& record) {
-            if (auto me = weak.lock()) {
-                me->recordArrived(generation, record);
-            }
-        },
-        [weak, generation](const PortAPI::Failure&) {
-            if (auto me = weak.lock()) {
-                me->recordFailed(generation);
-            }
-        });
+        kit::weakly(sharedAs<FindLostDetailCon>(),
+                    [generation](FindLostDetailCon& me, const std::shared_ptr<FindLostDatailEntity>& record) {
+                        me.recordArrived(generation, record);
+                    }),
+        kit::weakly(
+            sharedAs<FindLostDetailCon>(),
+            [generation](FindLostDetailCon& me, const PortAPI::Failure&) { me.recordFailed(generation); }));
 }
 
 bool FindLostDetailCon::hasPhotos() const {

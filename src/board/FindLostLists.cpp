@@ -14,6 +14,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -137,18 +138,14 @@ void FindLostNoticeList::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(noticeHex(kNoticeBackground));
-    std::weak_ptr<FindLostNoticeList> weak = sharedAs<FindLostNoticeList>();
-    fetch = [weak](const kit::Value& params, std::function<void(const NoticePage&)> success,
-                   std::function<void()> failure) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        PortAPI::queryLostFound(*me, noticeText(params["type"]), kPageRowNo, noticeText(params["queriedId"]),
+    fetch = kit::weakly(sharedAs<FindLostNoticeList>(), [](FindLostNoticeList& me, const kit::Value& params,
+                                                           std::function<void(const NoticePage&)> success,
+                                                           std::function<void()> failure) {
+        PortAPI::queryLostFound(me, noticeText(params["type"]), kPageRowNo, noticeText(params["queriedId"]),
                                 noticeText(params["queryWord"]),
-                                static_cast<int>(params["queryType"].integerValue()), me->selectType(),
+                                static_cast<int>(params["queryType"].integerValue()), me.selectType(),
                                 std::move(success), [failure](const PortAPI::Failure&) { failure(); });
-    };
+    });
     makeList();
     makeTable(noticeHex(kNoticeBackground));
 }
@@ -283,13 +280,9 @@ void FindLostNoticeList::replaceNotice(const std::string& id, const std::shared_
 void FindLostMainCon::viewDidLoad() {
     FindLostNoticeList::viewDidLoad();
     setTitle(std::string(kTitle));
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    NavBar::setRightButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named("right_image"),
-                                    nullptr, [weak] {
-                                        if (auto me = weak.lock()) {
-                                            me->rightConfig();
-                                        }
-                                    });
+    NavBar::setRightButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named("right_image"), nullptr,
+        kit::weakly(sharedAs<FindLostMainCon>(), [](FindLostMainCon& me) { me.rightConfig(); }));
     buildSearchBar("搜索失物招领");
     const auto frame = table->frame();
     filterView = kit::create<FilterView>(kit::Rect(frame.x(), frame.y(), frame.width(), 0));
@@ -323,12 +316,8 @@ void FindLostMainCon::decorateRequest(kit::Dictionary& params, bool first) {
 }
 
 void FindLostMainCon::detailOpened(const std::shared_ptr<FindLostDetailCon>& detail, const std::string& id) {
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    detail->TapBackBlock4 = [weak, id] {
-        if (auto me = weak.lock()) {
-            me->removeNotice(id);
-        }
-    };
+    detail->TapBackBlock4 =
+        kit::weakly(sharedAs<FindLostMainCon>(), [id](FindLostMainCon& me) { me.removeNotice(id); });
 }
 
 void FindLostMainCon::startAfresh() {
@@ -375,45 +364,40 @@ void FindLostMainCon::rightConfig() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kNoRight));
         return;
     }
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    menu->TapActionBlock = [weak, level](long index) {
-        auto me = weak.lock();
-        if (!me || !me->isLogin()) {
-            return;
-        }
-        me->isHiddenBorder = true;
-        auto openMine = [&](int kind) {
-            auto mine = kit::create<FindLostMyCon>();
-            mine->type = kind;
-            if (auto navigation = me->navigationController()) {
-                navigation->pushViewController(mine, true);
+    menu->TapActionBlock = kit::weakly(
+        sharedAs<FindLostMainCon>(), [level](const std::shared_ptr<FindLostMainCon>& me, long index) {
+            if (!me->isLogin()) {
+                return;
             }
-        };
-        if (level != 2) {
-            openMine(1);
-            return;
-        }
-        if (index == 0 || index == 1) {
-            auto form = kit::create<FindLostPublicCon>();
-            form->del = me;
-            form->type = static_cast<int>(index);
-            form->titleText = index == 0 ? "发布失物" : "发布招领";
-            me->presentViewController(kit::create<BSNavigationController>(form), true);
-            return;
-        }
-        openMine(index == 2 ? 0 : 1);
-    };
+            me->isHiddenBorder = true;
+            auto openMine = [&](int kind) {
+                auto mine = kit::create<FindLostMyCon>();
+                mine->type = kind;
+                if (auto navigation = me->navigationController()) {
+                    navigation->pushViewController(mine, true);
+                }
+            };
+            if (level != 2) {
+                openMine(1);
+                return;
+            }
+            if (index == 0 || index == 1) {
+                auto form = kit::create<FindLostPublicCon>();
+                form->del = me;
+                form->type = static_cast<int>(index);
+                form->titleText = index == 0 ? "发布失物" : "发布招领";
+                me->presentViewController(kit::create<BSNavigationController>(form), true);
+                return;
+            }
+            openMine(index == 2 ? 0 : 1);
+        });
     menu->creatButton();
     menu->show();
 }
 
 void FindLostMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    kit::dispatch::after(1.0, [weak] {
-        if (auto me = weak.lock()) {
-            me->refreshingloadData();
-        }
-    });
+    kit::dispatch::after(
+        1.0, kit::weakly(sharedAs<FindLostMainCon>(), [](FindLostMainCon& me) { me.refreshingloadData(); }));
 }
 
 void FindLostMainCon::refreshingloadData() {
@@ -423,30 +407,25 @@ void FindLostMainCon::refreshingloadData() {
     const auto all = notices();
     refreshing_ = true;
     const auto sentGeneration = generation();
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
     PortAPI::queryLostFound(
         *this, foundLostType, kPageRowNo, all.empty() ? std::nullopt : all.front()->idNumber, queryWord, 2, 3,
-        [weak, sentGeneration](const std::vector<std::shared_ptr<FindLostEntity>>& fresh) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->refreshing_ = false;
-            me->table->endRefreshing();
-            kit::Array rows;
-            for (const auto& notice : fresh) {
-                if (notice) {
-                    rows.add(board::rowOf(notice));
+        kit::weakly(
+            sharedAs<FindLostMainCon>(),
+            [sentGeneration](FindLostMainCon& me, const std::vector<std::shared_ptr<FindLostEntity>>& fresh) {
+                me.refreshing_ = false;
+                me.table->endRefreshing();
+                kit::Array rows;
+                for (const auto& notice : fresh) {
+                    if (notice) {
+                        rows.add(board::rowOf(notice));
+                    }
                 }
-            }
-            me->newerRowsArrived(sentGeneration, rows);
-        },
-        [weak](const PortAPI::Failure&) {
-            if (auto me = weak.lock()) {
-                me->refreshing_ = false;
-                me->table->endRefreshing();
-            }
-        });
+                me.newerRowsArrived(sentGeneration, rows);
+            }),
+        kit::weakly(sharedAs<FindLostMainCon>(), [](FindLostMainCon& me, const PortAPI::Failure&) {
+            me.refreshing_ = false;
+            me.table->endRefreshing();
+        }));
 }
 
 void FindLostMainCon::updateNewTable(const std::string& newId) {
@@ -457,14 +436,13 @@ void FindLostMainCon::updateNewTable(const std::string& newId) {
     isHiddenBorder = true;
     auto detail = kit::create<FindLostDetailCon>();
     detail->idNumber = newId;
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    detail->TapBackBlock = [weak] {
-        if (auto me = weak.lock(); me && me->table) {
+    detail->TapBackBlock = kit::weakly(sharedAs<FindLostMainCon>(), [](FindLostMainCon& me) {
+        if (me.table) {
             // As a pull would: the header shows its refresh while the newer notices come.
-            me->table->setHeaderHidden(false);
-            me->table->beginRefreshing();
+            me.table->setHeaderHidden(false);
+            me.table->beginRefreshing();
         }
-    };
+    });
     navigation->pushViewController(detail, true);
 }
 
@@ -497,18 +475,16 @@ void FindLostMyCon::decorateRequest(kit::Dictionary& params, bool first) {
 }
 
 void FindLostMyCon::detailOpened(const std::shared_ptr<FindLostDetailCon>& detail, const std::string& id) {
-    std::weak_ptr<FindLostMyCon> weak = sharedAs<FindLostMyCon>();
-    detail->TapBackBlock2 = [weak, id](const std::shared_ptr<FindLostDatailEntity>& record) {
-        if (auto me = weak.lock(); me && record) {
-            me->replaceNotice(id, record);
-        }
-    };
+    detail->TapBackBlock2 =
+        kit::weakly(sharedAs<FindLostMyCon>(),
+                    [id](FindLostMyCon& me, const std::shared_ptr<FindLostDatailEntity>& record) {
+                        if (record) {
+                            me.replaceNotice(id, record);
+                        }
+                    });
     if (type == 1) {
-        detail->TapBackBlock3 = [weak, id] {
-            if (auto me = weak.lock()) {
-                me->removeNotice(id);
-            }
-        };
+        detail->TapBackBlock3 =
+            kit::weakly(sharedAs<FindLostMyCon>(), [id](FindLostMyCon& me) { me.removeNotice(id); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "board/BoardCommon.h"
 #include "board/FindLostLists.h"
 #include "kit/foundation/Date.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/DatePicker.h"
@@ -88,14 +89,12 @@ void FindLostPublicCon::setUpDateField() {
     field->setInputView(datePicker);
     auto bar = kit::create<kit::Toolbar>(
         kit::Rect(0, 0, kit::Screen::main().bounds().width(), kit::Toolbar::defaultHeight));
-    std::weak_ptr<FindLostPublicCon> weak = sharedAs<FindLostPublicCon>();
-    bar->setItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
-                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
-                                                   [weak](kit::BarButtonItem&) {
-                                                       if (auto self = weak.lock()) {
-                                                           self->doneStartAction();
-                                                       }
-                                                   })});
+    bar->setItems(
+        {kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
+         kit::create<kit::BarButtonItem>(
+             std::string("完成"), kit::BarButtonItemStyle::Done,
+             kit::weakly(sharedAs<FindLostPublicCon>(),
+                         [](FindLostPublicCon& self, kit::BarButtonItem&) { self.doneStartAction(); }))});
     field->setInputAccessoryView(bar);
 }
 

@@ -125,24 +125,22 @@ void FindMainController::initDatas() {
     if (auto cached = FindMainEntity::createWithDefultCache()) {
         show(cached);
     }
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
     PortAPI::getMainPage(
         *this,
-        [weak](const std::shared_ptr<FindMainEntity>& page) {
-            auto me = weak.lock();
-            if (!me || !page) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            me->show(page);
-        },
-        [weak](const PortAPI::Failure&) {
+        kit::weakly(sharedAs<FindMainController>(),
+                    [](FindMainController& me, const std::shared_ptr<FindMainEntity>& page) {
+                        if (!page) {
+                            return;
+                        }
+                        me.baseMoreLoad = false;
+                        me.show(page);
+                    }),
+        kit::weakly(sharedAs<FindMainController>(), [](FindMainController& me, const PortAPI::Failure&) {
             // The page on display, if any, stays; without one the row offers a retry.
-            if (auto me = weak.lock()) {
-                me->baseMoreLoad = true;
-                me->tableVIew->reloadData();
-            }
-        });
+
+            me.baseMoreLoad = true;
+            me.tableVIew->reloadData();
+        }));
     navArray.clear();
     for (const auto& module : GetConfigureInfoTool::getConfigureByType(4).array().value_or(kit::Array())) {
         if (auto vo = module.objectAs<ModuleVO>()) {
@@ -292,12 +290,8 @@ void FindMainController::didSelectRowAtIndexPath(kit::TableView&, const kit::Ind
         if (baseMoreLoad) {
             baseMoreLoad = false;
             tableVIew->reloadData();
-            std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
-            kit::dispatch::after(1.0, [weak] {
-                if (auto me = weak.lock()) {
-                    me->initDatas();
-                }
-            });
+            kit::dispatch::after(1.0, kit::weakly(sharedAs<FindMainController>(),
+                                                  [](FindMainController& me) { me.initDatas(); }));
         }
         return;
     }
@@ -332,14 +326,11 @@ void FindMainController::initAdverScorllView() {
         addresses.emplace_back(banner->imgPath);
         guides.push_back(banner->guide);
     }
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
     adverScorllView = board::carousel(
         width, std::move(addresses),
-        [weak](long index) {
-            if (auto me = weak.lock()) {
-                me->bannerTapped(static_cast<std::size_t>(index));
-            }
-        },
+        kit::weakly(
+            sharedAs<FindMainController>(),
+            [](FindMainController& me, long index) { me.bannerTapped(static_cast<std::size_t>(index)); }),
         [width, guides](kit::View& page, long index) {
             const auto& guide = guides[static_cast<std::size_t>(index)];
             auto caption = kit::create<kit::Label>(kit::Rect(0, board::kCarouselHeight - 30, width, 30));
@@ -362,16 +353,13 @@ std::shared_ptr<kit::TableViewCell> FindMainController::modulesCell() {
         return cell;
     }
     const double width = view()->bounds().width() / static_cast<double>(navArray.size());
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
     for (std::size_t i = 0; i < navArray.size(); ++i) {
         auto entry = kit::create<findMainFourNavView>(
             kit::Rect(static_cast<double>(i) * width, 0, width, findMainFourNavView::kHeight));
         entry->returnFindMainFourNavView(navArray[i]);
-        auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
-            if (auto me = weak.lock()) {
-                me->tapclick(recognizer);
-            }
-        });
+        auto tap = kit::create<UITapGestureRecognizerLY>(kit::weakly(
+            sharedAs<FindMainController>(),
+            [](FindMainController& me, kit::GestureRecognizer& recognizer) { me.tapclick(recognizer); }));
         tap->modvo = navArray[i];
         entry->addGestureRecognizer(tap);
         cell->contentView()->addSubview(entry);
@@ -387,28 +375,23 @@ std::shared_ptr<kit::TableViewCell> FindMainController::activitiesCell() {
         return cell;
     }
     const double width = view()->bounds().width();
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
     double top = 0;
     if (mobilevo) {
         auto banner = kit::create<kit::ImageView>(kit::Rect(0, 0, width, 58));
         WebCache::setImageWithURL(banner, mobilevo->ic.value_or(""), nullptr);
         banner->userInteractionEnabled = true;
-        auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
-            if (auto me = weak.lock()) {
-                me->tapclick(recognizer);
-            }
-        });
+        auto tap = kit::create<UITapGestureRecognizerLY>(kit::weakly(
+            sharedAs<FindMainController>(),
+            [](FindMainController& me, kit::GestureRecognizer& recognizer) { me.tapclick(recognizer); }));
         tap->modvo = mobilevo;
         tap->clickInfoDic = moduleDic;
         banner->addGestureRecognizer(tap);
         cell->contentView()->addSubview(banner);
         top = 68;
     }
-    findHeader(cell->contentView(), "校园活动", width, [weak] {
-        if (auto me = weak.lock()) {
-            me->showActivity();
-        }
-    });
+    findHeader(
+        cell->contentView(), "校园活动", width,
+        kit::weakly(sharedAs<FindMainController>(), [](FindMainController& me) { me.showActivity(); }));
     if (top > 0) {
         for (const auto& sub : cell->contentView()->subviews()) {
             if (!std::dynamic_pointer_cast<kit::ImageView>(sub)) {
@@ -436,11 +419,9 @@ std::shared_ptr<kit::TableViewCell> FindMainController::activitiesCell() {
         when->setText(activity->startTime.value_or(""));
         auto tap = kit::create<kit::View>(kit::Rect(0, y, width, 100));
         const std::string id = activity->idNumber.value_or("");
-        tap->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak, id](kit::GestureRecognizer&) {
-            if (auto me = weak.lock()) {
-                me->showDetailActivity(id);
-            }
-        }));
+        tap->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+            sharedAs<FindMainController>(),
+            [id](FindMainController& me, kit::GestureRecognizer&) { me.showDetailActivity(id); })));
         for (const auto& item :
              std::initializer_list<std::shared_ptr<kit::View>>{picture, name, guide, when, tap}) {
             cell->contentView()->addSubview(item);
@@ -470,12 +451,8 @@ std::shared_ptr<kit::TableViewCell> FindMainController::marketCell() {
         return cell;
     }
     const double width = view()->bounds().width();
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
-    findHeader(cell->contentView(), "二手市场", width, [weak] {
-        if (auto me = weak.lock()) {
-            me->showMarket();
-        }
-    });
+    findHeader(cell->contentView(), "二手市场", width,
+               kit::weakly(sharedAs<FindMainController>(), [](FindMainController& me) { me.showMarket(); }));
     const double slot = width / 3;
     for (std::size_t k = 0; k < std::min<std::size_t>(3, picks.size()); ++k) {
         const auto& pick = picks[k];
@@ -496,12 +473,12 @@ std::shared_ptr<kit::TableViewCell> FindMainController::marketCell() {
             frame->addSubview(item);
         }
         const std::string id = pick->idNumber.value_or("");
-        frame->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak, id](kit::GestureRecognizer&) {
-                if (auto me = weak.lock(); me && !id.empty()) {
-                    me->showDetailMarkt(id);
+        frame->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+            sharedAs<FindMainController>(), [id](FindMainController& me, kit::GestureRecognizer&) {
+                if (!id.empty()) {
+                    me.showDetailMarkt(id);
                 }
-            }));
+            })));
         cell->contentView()->addSubview(frame);
     }
     return cell;
@@ -513,12 +490,9 @@ std::shared_ptr<kit::TableViewCell> FindMainController::lostHeaderCell() {
     if (findMain->lostFundDTOList.empty()) {
         return cell;
     }
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
-    findHeader(cell->contentView(), "失物招领", view()->bounds().width(), [weak] {
-        if (auto me = weak.lock()) {
-            me->showLostAndFind();
-        }
-    });
+    findHeader(
+        cell->contentView(), "失物招领", view()->bounds().width(),
+        kit::weakly(sharedAs<FindMainController>(), [](FindMainController& me) { me.showLostAndFind(); }));
     return cell;
 }
 

@@ -9,6 +9,7 @@
 #include "board/MarketPublicCon.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
@@ -36,60 +37,47 @@ void MarketDetailCon::initData() {
         initFoundLostDetail();
         return;
     }
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
     PortAPI::initMarketData(
         *this,
-        [weak](const kit::Dictionary& maps) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            auto lists = std::make_shared<MarketFilterMaps>();
-            for (const char* key : {"typeMap", "listOrderMap", "statusMap"}) {
-                lists->push_back(maps.get(key).array().value_or(kit::Array()));
-            }
-            me->datasType.clear();
-            for (const auto& entry : (*lists)[0]) {
-                me->datasType.push_back(entry["value"].stringValue());
-            }
-            me->datasDic = lists;
-            me->initFoundLostDetail();
-        },
-        [weak](const PortAPI::Failure&) {
+        kit::weakly(sharedAs<MarketDetailCon>(),
+                    [](MarketDetailCon& me, const kit::Dictionary& maps) {
+                        auto lists = std::make_shared<MarketFilterMaps>();
+                        for (const char* key : {"typeMap", "listOrderMap", "statusMap"}) {
+                            lists->push_back(maps.get(key).array().value_or(kit::Array()));
+                        }
+                        me.datasType.clear();
+                        for (const auto& entry : (*lists)[0]) {
+                            me.datasType.push_back(entry["value"].stringValue());
+                        }
+                        me.datasDic = lists;
+                        me.initFoundLostDetail();
+                    }),
+        kit::weakly(sharedAs<MarketDetailCon>(), [](MarketDetailCon& me, const PortAPI::Failure&) {
             // Without the filter maps only editing is lost: the good itself still shows.
-            if (auto me = weak.lock()) {
-                me->initFoundLostDetail();
-            }
-        });
+
+            me.initFoundLostDetail();
+        }));
 }
 
 void MarketDetailCon::initFoundLostDetail() {
     const auto generation = nextGeneration();
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
     PortAPI::queryDetailMarket(
         *this, idNumber,
-        [weak, generation](const std::shared_ptr<MarketDatailEntity>& record) {
-            if (auto me = weak.lock()) {
-                me->recordArrived(generation, record);
-            }
-        },
-        [weak, generation](const PortAPI::Failure&) {
-            if (auto me = weak.lock()) {
-                me->recordFailed(generation);
-            }
-        });
+        kit::weakly(sharedAs<MarketDetailCon>(),
+                    [generation](MarketDetailCon& me, const std::shared_ptr<MarketDatailEntity>& record) {
+                        me.recordArrived(generation, record);
+                    }),
+        kit::weakly(sharedAs<MarketDetailCon>(), [generation](MarketDetailCon& me, const PortAPI::Failure&) {
+            me.recordFailed(generation);
+        }));
 }
 
 void MarketDetailCon::recordShown() {
     // The list row shows the first photo of imgDTOList; the detail reads photos.
     findLostDatailEntity->imgDTOList = findLostDatailEntity->photos;
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<MarketDetailCon>(), [](MarketDetailCon& me) { me.leftButtonClick(); }));
 }
 
 bool MarketDetailCon::offersMenu() const {
@@ -181,12 +169,8 @@ void MarketDetailCon::retryAfterFailure() {
     if (!findLostDatailEntity) {
         baseMoreLoad = false;
         table->reloadData();
-        std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-        kit::dispatch::after(1.0, [weak] {
-            if (auto me = weak.lock()) {
-                me->initFoundLostDetail();
-            }
-        });
+        kit::dispatch::after(1.0, kit::weakly(sharedAs<MarketDetailCon>(),
+                                              [](MarketDetailCon& me) { me.initFoundLostDetail(); }));
         return;
     }
     if (!commentsLoaded) {
@@ -263,12 +247,11 @@ void MarketDetailCon::changeStatus(long index) {
             me->navigationItem()->setRightBarButtonItem(nullptr);
             me->isUpdateDetail = true;
         },
-        [weak](const PortAPI::Failure&) {
-            if (auto me = weak.lock()) {
-                HUD::hideLoading(me);
-                HUD::showToast(me, std::string("修改失败！请重试"));
-            }
-        });
+        kit::weakly(sharedAs<MarketDetailCon>(),
+                    [](const std::shared_ptr<MarketDetailCon>& me, const PortAPI::Failure&) {
+                        HUD::hideLoading(me);
+                        HUD::showToast(me, std::string("修改失败！请重试"));
+                    }));
 }
 
 } // namespace pellak

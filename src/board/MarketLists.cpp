@@ -13,6 +13,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -67,19 +68,15 @@ void MarketGoodsList::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(marketHex(listBackground().c_str()));
-    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
-    fetch = [weak](const kit::Value& params, std::function<void(const GoodsPage&)> success,
-                   std::function<void()> failure) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        PortAPI::queryMarket(*me, static_cast<long>(params["currentPageNo"].integerValue()), kPageRowNo,
+    fetch = kit::weakly(sharedAs<MarketGoodsList>(), [](MarketGoodsList& me, const kit::Value& params,
+                                                        std::function<void(const GoodsPage&)> success,
+                                                        std::function<void()> failure) {
+        PortAPI::queryMarket(me, static_cast<long>(params["currentPageNo"].integerValue()), kPageRowNo,
                              marketText(params["queriedId"]), marketText(params["searchWord"]),
                              marketText(params["type"]), marketText(params["listOrder"]), std::nullopt,
-                             static_cast<int>(params["queryType"].integerValue()), me->selectType(),
+                             static_cast<int>(params["queryType"].integerValue()), me.selectType(),
                              std::move(success), [failure](const PortAPI::Failure&) { failure(); });
-    };
+    });
     makeList();
     makeTable(marketHex(listBackground().c_str()));
     table->setRowHeight(MarketMainCell::kRowHeight);
@@ -156,12 +153,8 @@ std::shared_ptr<kit::TableViewCell> MarketGoodsList::cellForRowAtIndexPath(kit::
         cell = kit::create<MarketMainCell>();
     }
     cell->showsStatus = showsStatus();
-    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
-    cell->panelTapped = [weak](long index) {
-        if (auto me = weak.lock()) {
-            me->cellViewAction(index);
-        }
-    };
+    cell->panelTapped = kit::weakly(sharedAs<MarketGoodsList>(),
+                                    [](MarketGoodsList& me, long index) { me.cellViewAction(index); });
     const std::size_t left = path.row * 2;
     cell->fill(static_cast<long>(left), all[left], static_cast<long>(left + 1),
                left + 1 < n ? all[left + 1] : nullptr);
@@ -202,22 +195,22 @@ void MarketGoodsList::cellViewAction(long index) {
     detail->datasDic = datasDic;
     detail->datasType = datasType;
     detail->idNumber = *all[index]->idNumber;
-    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
     const std::string id = *all[index]->idNumber;
-    detail->TapBackBlock2 = [weak, id](const std::shared_ptr<MarketDatailEntity>& record) {
-        auto me = weak.lock();
-        if (!me || !record) {
-            return;
-        }
-        // The good is found again by its id: the list may have moved since it was opened.
-        for (auto& row : me->list()->mutableRows()) {
-            if (row["idNumber"].stringValue() == id) {
-                row = board::rowOf(std::static_pointer_cast<MarketEntity>(record));
-                break;
-            }
-        }
-        me->reloadTable();
-    };
+    detail->TapBackBlock2 =
+        kit::weakly(sharedAs<MarketGoodsList>(),
+                    [id](MarketGoodsList& me, const std::shared_ptr<MarketDatailEntity>& record) {
+                        if (!record) {
+                            return;
+                        }
+                        // The good is found again by its id: the list may have moved since it was opened.
+                        for (auto& row : me.list()->mutableRows()) {
+                            if (row["idNumber"].stringValue() == id) {
+                                row = board::rowOf(std::static_pointer_cast<MarketEntity>(record));
+                                break;
+                            }
+                        }
+                        me.reloadTable();
+                    });
     detailOpened(detail, index);
     navigation->pushViewController(detail, true);
     isHiddenBorder = true;
@@ -398,54 +391,49 @@ void MarketMainCon::rightConfig() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kNoRight));
         return;
     }
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    menu->TapActionBlock = [weak, product](long index) {
-        auto me = weak.lock();
-        if (!me || !me->isLogin()) {
-            return;
-        }
-        auto openMine = [&](int kind) {
-            auto mine = kit::create<MarketMyCon>();
-            mine->type = kind;
-            mine->datasDic = me->datasDic;
-            mine->datasType = me->datasType;
-            if (auto navigation = me->navigationController()) {
-                navigation->pushViewController(mine, true);
-                me->isHiddenBorder = true;
-            }
-        };
-        if (product != 2) {
-            openMine(1);
-            return;
-        }
-        if (index == 0) {
-            const auto userType = kit::UserDefaults::standard().stringForKey("userType").value_or("");
-            if (userType != "1" && !Common::cheekPrivilege(board::productRight(), 2, true)) {
+    menu->TapActionBlock = kit::weakly(
+        sharedAs<MarketMainCon>(), [product](const std::shared_ptr<MarketMainCon>& me, long index) {
+            if (!me->isLogin()) {
                 return;
             }
-            auto form = kit::create<MarketPublicCon>();
-            form->datas = me->datasDic;
-            form->setMyDatasType(me->datasType);
-            form->del = me;
-            form->titleText = "发布商品";
-            auto navigation = kit::create<BSNavigationController>(form);
-            me->presentViewController(navigation, true);
-            me->isHiddenBorder = true;
-            return;
-        }
-        openMine(index == 1 ? 0 : 1);
-    };
+            auto openMine = [&](int kind) {
+                auto mine = kit::create<MarketMyCon>();
+                mine->type = kind;
+                mine->datasDic = me->datasDic;
+                mine->datasType = me->datasType;
+                if (auto navigation = me->navigationController()) {
+                    navigation->pushViewController(mine, true);
+                    me->isHiddenBorder = true;
+                }
+            };
+            if (product != 2) {
+                openMine(1);
+                return;
+            }
+            if (index == 0) {
+                const auto userType = kit::UserDefaults::standard().stringForKey("userType").value_or("");
+                if (userType != "1" && !Common::cheekPrivilege(board::productRight(), 2, true)) {
+                    return;
+                }
+                auto form = kit::create<MarketPublicCon>();
+                form->datas = me->datasDic;
+                form->setMyDatasType(me->datasType);
+                form->del = me;
+                form->titleText = "发布商品";
+                auto navigation = kit::create<BSNavigationController>(form);
+                me->presentViewController(navigation, true);
+                me->isHiddenBorder = true;
+                return;
+            }
+            openMine(index == 1 ? 0 : 1);
+        });
     menu->creatButton();
     menu->show();
 }
 
 void MarketMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    kit::dispatch::after(1.0, [weak] {
-        if (auto me = weak.lock()) {
-            me->refreshingloadData();
-        }
-    });
+    kit::dispatch::after(
+        1.0, kit::weakly(sharedAs<MarketMainCon>(), [](MarketMainCon& me) { me.refreshingloadData(); }));
 }
 
 void MarketMainCon::refreshingloadData() {
@@ -461,37 +449,31 @@ void MarketMainCon::refreshingloadData() {
     }
     refreshing_ = true;
     const auto sentGeneration = generation();
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
     PortAPI::queryMarket(
         *this, 0, kPageRowNo, newest, queryWord, type, listOrder, std::nullopt, 2, 3,
-        [weak, sentGeneration](const std::vector<std::shared_ptr<MarketEntity>>& fresh) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->refreshing_ = false;
-            if (me->table) {
-                me->table->endRefreshing();
-            }
-            kit::Array rows;
-            for (const auto& item : fresh) {
-                if (item) {
-                    rows.add(board::rowOf(item));
+        kit::weakly(
+            sharedAs<MarketMainCon>(),
+            [sentGeneration](MarketMainCon& me, const std::vector<std::shared_ptr<MarketEntity>>& fresh) {
+                me.refreshing_ = false;
+                if (me.table) {
+                    me.table->endRefreshing();
                 }
-            }
-            me->newerRowsArrived(sentGeneration, rows);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->refreshing_ = false;
-            if (me->table) {
-                me->table->endRefreshing();
-            }
-            HUD::showToast(me, std::string(board::kLoadFailed));
-        });
+                kit::Array rows;
+                for (const auto& item : fresh) {
+                    if (item) {
+                        rows.add(board::rowOf(item));
+                    }
+                }
+                me.newerRowsArrived(sentGeneration, rows);
+            }),
+        kit::weakly(sharedAs<MarketMainCon>(),
+                    [](const std::shared_ptr<MarketMainCon>& me, const PortAPI::Failure&) {
+                        me->refreshing_ = false;
+                        if (me->table) {
+                            me->table->endRefreshing();
+                        }
+                        HUD::showToast(me, std::string(board::kLoadFailed));
+                    }));
 }
 
 void MarketMainCon::updateNewTable(const std::string& newId) {
@@ -503,14 +485,12 @@ void MarketMainCon::updateNewTable(const std::string& newId) {
     detail->datasDic = datasDic;
     detail->datasType = datasType;
     detail->idNumber = newId;
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    detail->TapBackBlock = [weak] {
-        auto me = weak.lock();
-        if (me && me->table) {
+    detail->TapBackBlock = kit::weakly(sharedAs<MarketMainCon>(), [](MarketMainCon& me) {
+        if (me.table) {
             // As a pull would: the header shows its refresh while the newer goods come.
-            me->table->beginRefreshing();
+            me.table->beginRefreshing();
         }
-    };
+    });
     navigation->pushViewController(detail, true);
     isHiddenBorder = true;
 }
@@ -530,17 +510,12 @@ void MarketMyCon::detailOpened(const std::shared_ptr<MarketDetailCon>& detail, l
     if (type != 1 || !detail) {
         return;
     }
-    std::weak_ptr<MarketMyCon> weak = sharedAs<MarketMyCon>();
     const std::string id = detail->idNumber;
-    detail->TapBackBlock3 = [weak, id] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        std::erase_if(me->list()->mutableRows(),
+    detail->TapBackBlock3 = kit::weakly(sharedAs<MarketMyCon>(), [id](MarketMyCon& me) {
+        std::erase_if(me.list()->mutableRows(),
                       [&](const kit::Value& row) { return row["idNumber"].stringValue() == id; });
-        me->reloadTable();
-    };
+        me.reloadTable();
+    });
 }
 
 } // namespace pellak

@@ -4,6 +4,7 @@
 #include "CoreLib/String+OAURLEncodingAdditions.h"
 #include "Entity/MarketEntity.h"
 #include "board/BoardCommon.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Gestures.h"
@@ -51,18 +52,17 @@ MarketMainCell::Panel MarketMainCell::makePanel(bool left) {
              panel.image, panel.title, panel.money, panel.see, panel.status}) {
         panel.view->addSubview(view);
     }
-    std::weak_ptr<MarketMainCell> weak = sharedAs<MarketMainCell>();
     panel.view->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
-        [weak, left](kit::GestureRecognizer&) {
-            auto me = weak.lock();
-            if (!me || !me->panelTapped) {
-                return;
-            }
-            const long index = left ? me->leftIndex : me->rightIndex;
-            if (index >= 0) {
-                me->panelTapped(index);
-            }
-        },
+        kit::weakly(sharedAs<MarketMainCell>(),
+                    [left](MarketMainCell& me, kit::GestureRecognizer&) {
+                        if (!me.panelTapped) {
+                            return;
+                        }
+                        const long index = left ? me.leftIndex : me.rightIndex;
+                        if (index >= 0) {
+                            me.panelTapped(index);
+                        }
+                    }),
         "cellViewAction:"));
     contentView()->addSubview(panel.view);
     return panel;

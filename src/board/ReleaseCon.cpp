@@ -7,6 +7,7 @@
 #include "board/MarketDetailCon.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -21,18 +22,12 @@ void ReleaseCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(kTitle));
     view()->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<ReleaseCon> weak = sharedAs<ReleaseCon>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("发布"), [weak] {
-        if (auto me = weak.lock()) {
-            me->subumit();
-        }
-    });
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->disMissCon();
-                                       }
-                                   });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), std::string("发布"),
+        kit::weakly(sharedAs<ReleaseCon>(), [](ReleaseCon& me) { me.subumit(); }));
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(sharedAs<ReleaseCon>(), [](ReleaseCon& me) { me.disMissCon(); }));
     const auto bounds = view()->bounds();
     releaseTextView = kit::create<kit::TextView>(kit::Rect(10, 10, bounds.width() - 20, 180));
     releaseTextView->setFont(kit::Font::systemFont(15));
@@ -85,31 +80,25 @@ void ReleaseCon::subumit() {
     auto self = weakSelf.lock();
     PortAPI::addComments(
         *this, type, comment,
-        [weakSelf, comment](const kit::Value& id) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            self->sending_ = false;
-            HUD::hideLoading(self);
-            if (!id.isNil()) {
-                comment->idNumber = id.stringValue();
-            }
-            if (auto host = self->findLostDel.lock()) {
-                host->updateTable(kit::Value(comment));
-            }
-            self->disMissCon();
-        },
-        [weakSelf](const PortAPI::Failure& failure) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            // The text stays for another try.
-            self->sending_ = false;
-            HUD::hideLoading(self);
-            HUD::showToast(self, failure.text());
-        });
+        kit::weakly(sharedAs<ReleaseCon>(),
+                    [comment](const std::shared_ptr<ReleaseCon>& self, const kit::Value& id) {
+                        self->sending_ = false;
+                        HUD::hideLoading(self);
+                        if (!id.isNil()) {
+                            comment->idNumber = id.stringValue();
+                        }
+                        if (auto host = self->findLostDel.lock()) {
+                            host->updateTable(kit::Value(comment));
+                        }
+                        self->disMissCon();
+                    }),
+        kit::weakly(sharedAs<ReleaseCon>(),
+                    [](const std::shared_ptr<ReleaseCon>& self, const PortAPI::Failure& failure) {
+                        // The text stays for another try.
+                        self->sending_ = false;
+                        HUD::hideLoading(self);
+                        HUD::showToast(self, failure.text());
+                    }));
 }
 
 void ReleaseCon::disMissCon() {

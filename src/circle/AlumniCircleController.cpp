@@ -85,13 +85,14 @@ public:
                 std::max(44.0, 14.0 * static_cast<double>(kit::text::length16(titles[i])) + 10);
             button->setFrame(kit::Rect(x, 0, width, kStripHeight - 2));
             x += width + padding;
-            std::weak_ptr<CircleTabStrip> weak = sharedAs<CircleTabStrip>();
             const int index = static_cast<int>(i);
-            button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
-                if (auto self = weak.lock(); self && self->onSelect) {
-                    self->onSelect(index);
-                }
-            });
+            button->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(sharedAs<CircleTabStrip>(), [index](CircleTabStrip& self, kit::Control&) {
+                    if (self.onSelect) {
+                        self.onSelect(index);
+                    }
+                }));
             addSubview(button);
             buttons.push_back(button);
         }
@@ -139,32 +140,31 @@ void AlumniCircleController::viewDidLoad() {
     setTitle(std::string("校园圈"));
     std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kCircleInfoChangedNotify, nullptr, [weak](const kit::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->recieveStatusChangeNotify(std::dynamic_pointer_cast<CircleListVO>(note.object));
-        }
-    });
-    center.addObserver(weak, kAddNewCircleSuccessNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->refeshData();
-        }
-    });
-    center.addObserver(weak, kDeleteMyCircleSuccessNotify, nullptr, [weak](const kit::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->reciveDeleteCircleSuccessNotify(std::dynamic_pointer_cast<CircleListVO>(note.object));
-        }
-    });
-    center.addObserver(weak, LoginSession::kLoginOutNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->loginoutNotify();
-        }
-    });
+    center.addObserver(weak, kCircleInfoChangedNotify, nullptr,
+                       kit::weakly(sharedAs<AlumniCircleController>(),
+                                   [](AlumniCircleController& self, const kit::Notification& note) {
+                                       self.recieveStatusChangeNotify(
+                                           std::dynamic_pointer_cast<CircleListVO>(note.object));
+                                   }));
+    center.addObserver(
+        weak, kAddNewCircleSuccessNotify, nullptr,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, const kit::Notification&) { self.refeshData(); }));
+    center.addObserver(weak, kDeleteMyCircleSuccessNotify, nullptr,
+                       kit::weakly(sharedAs<AlumniCircleController>(),
+                                   [](AlumniCircleController& self, const kit::Notification& note) {
+                                       self.reciveDeleteCircleSuccessNotify(
+                                           std::dynamic_pointer_cast<CircleListVO>(note.object));
+                                   }));
+    center.addObserver(
+        weak, LoginSession::kLoginOutNotify, nullptr,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, const kit::Notification&) { self.loginoutNotify(); }));
     // Signed in over the app: the circle a guest was asked to sign in for loads now.
-    center.addObserver(weak, LoginSession::kLoginInNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->initCustomSeg();
-        }
-    });
+    center.addObserver(
+        weak, LoginSession::kLoginInNotify, nullptr,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, const kit::Notification&) { self.initCustomSeg(); }));
     updateHeadImage();
     view()->setBackgroundColor(circle::hex("#E7E7E7"));
 
@@ -173,25 +173,20 @@ void AlumniCircleController::viewDidLoad() {
     titleButton->setTitle(std::string("校园圈"), kit::ControlStateNormal);
     titleButton->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
     titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->scroToTOP();
-        }
-    });
+    titleButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, kit::Control&) { self.scroToTOP(); }));
     navigationItem()->setTitleView(titleButton);
     clearNav();
-    auto write = kit::create<kit::BarButtonItem>(kit::Image::named("userTime_add"),
-                                                 kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-                                                     if (auto self = weak.lock()) {
-                                                         self->clickWriteContent();
-                                                     }
-                                                 });
-    auto more = kit::create<kit::BarButtonItem>(kit::Image::named("right_image"),
-                                                kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-                                                    if (auto self = weak.lock()) {
-                                                        self->moreButton();
-                                                    }
-                                                });
+    auto write = kit::create<kit::BarButtonItem>(
+        kit::Image::named("userTime_add"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, kit::BarButtonItem&) { self.clickWriteContent(); }));
+    auto more = kit::create<kit::BarButtonItem>(
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, kit::BarButtonItem&) { self.moreButton(); }));
     write->setTintColor(kit::Color::whiteColor());
     more->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({write, more});
@@ -344,12 +339,9 @@ void AlumniCircleController::reloadGroupUI() {
         tabController->setBackgroundColor(kit::Color::whiteColor());
         tabController->showsHorizontalScrollIndicator = false;
         tabController->autoresizingMask = kit::AutoresizingFlexibleWidth;
-        std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-        tabController->onSelect = [weak](int index) {
-            if (auto self = weak.lock()) {
-                self->selectTab(index);
-            }
-        };
+        tabController->onSelect =
+            kit::weakly(sharedAs<AlumniCircleController>(),
+                        [](AlumniCircleController& self, int index) { self.selectTab(index); });
         auto line = kit::create<kit::View>(kit::Rect(0, kStripHeight - 0.5, view()->bounds().width(), 0.5));
         line->setBackgroundColor(circle::hex("#c8c8c8"));
         line->autoresizingMask = kit::AutoresizingFlexibleWidth;
@@ -476,70 +468,71 @@ void AlumniCircleController::refeshData() {
         return;
     }
     const std::uint64_t sent = bump(index);
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
     PortAPI::getCircleIDWithType(
         *this, groupNumber(*groupArray[index]), index,
-        [weak, sent](const kit::Array& keys, const PortAPI::CircleList& tops, int tab) {
-            auto self = weak.lock();
-            if (!self || self->generation(tab) != sent) {
-                return;
-            }
-            // Pinned posts first, each once.
-            std::vector<std::shared_ptr<CircleListVO>> pinned;
-            for (const auto& post : tops) {
-                if (std::none_of(pinned.begin(), pinned.end(),
-                                 [&](const auto& p) { return samePost(*p, *post); })) {
-                    pinned.push_back(post);
-                }
-            }
-            self->dataDic[tab] = pinned;
-            CircleListService::sharedInstance()->saveCircleList(pinned, ObjectStore::context());
-            std::vector<kit::Value> pending;
-            for (const auto& entry : keys) {
-                if (entry.isDictionary()) {
-                    pending.push_back(entry);
-                }
-            }
-            self->dataIdDic[tab] = pending;
-            kit::Dictionary all;
-            for (const auto& [position, list] : self->dataIdDic) {
-                all.set(std::to_string(position), kit::Value(kit::Array(list)));
-            }
-            kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
-            // Whatever covered the tab (an earlier failure's view) gives way to what it holds now.
-            self->hidNoDataView(tab);
-            if (pending.empty() && pinned.empty()) {
-                self->showNodataView(tab);
-            } else {
-                self->hidNoDataView(tab);
-            }
-            if (tab == self->selectSegIndex) {
-                self->currentDataArray = pinned;
-            }
-            if (auto table = self->tableAt(tab)) {
-                table->endHeaderRefreshing();
-                table->reloadData();
-            }
-            self->loadMoreWithType(tab);
-        },
-        [weak, sent](const PortAPI::Failure& failure, int tab) {
-            auto self = weak.lock();
-            if (!self || self->generation(tab) != sent) {
-                return;
-            }
-            if (auto table = self->tableAt(tab)) {
-                table->endRefreshing();
-            }
-            // A tab with nothing shown yet shows what the cache kept of it, as when offline.
-            if (!self->dataDic.count(tab)) {
-                self->rebuildFromCache(tab);
-            }
-            self->tellFailure(failure.value);
-            auto kept = self->dataDic.find(tab);
-            if (kept == self->dataDic.end() || kept->second.empty()) {
-                self->showFailedView(tab);
-            }
-        });
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [sent](AlumniCircleController& self, const kit::Array& keys,
+                           const PortAPI::CircleList& tops, int tab) {
+                        if (self.generation(tab) != sent) {
+                            return;
+                        }
+                        // Pinned posts first, each once.
+                        std::vector<std::shared_ptr<CircleListVO>> pinned;
+                        for (const auto& post : tops) {
+                            if (std::none_of(pinned.begin(), pinned.end(),
+                                             [&](const auto& p) { return samePost(*p, *post); })) {
+                                pinned.push_back(post);
+                            }
+                        }
+                        self.dataDic[tab] = pinned;
+                        CircleListService::sharedInstance()->saveCircleList(pinned, ObjectStore::context());
+                        std::vector<kit::Value> pending;
+                        for (const auto& entry : keys) {
+                            if (entry.isDictionary()) {
+                                pending.push_back(entry);
+                            }
+                        }
+                        self.dataIdDic[tab] = pending;
+                        kit::Dictionary all;
+                        for (const auto& [position, list] : self.dataIdDic) {
+                            all.set(std::to_string(position), kit::Value(kit::Array(list)));
+                        }
+                        kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
+                        // Whatever covered the tab (an earlier failure's view) gives way to what it holds
+                        // now.
+                        self.hidNoDataView(tab);
+                        if (pending.empty() && pinned.empty()) {
+                            self.showNodataView(tab);
+                        } else {
+                            self.hidNoDataView(tab);
+                        }
+                        if (tab == self.selectSegIndex) {
+                            self.currentDataArray = pinned;
+                        }
+                        if (auto table = self.tableAt(tab)) {
+                            table->endHeaderRefreshing();
+                            table->reloadData();
+                        }
+                        self.loadMoreWithType(tab);
+                    }),
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [sent](AlumniCircleController& self, const PortAPI::Failure& failure, int tab) {
+                        if (self.generation(tab) != sent) {
+                            return;
+                        }
+                        if (auto table = self.tableAt(tab)) {
+                            table->endRefreshing();
+                        }
+                        // A tab with nothing shown yet shows what the cache kept of it, as when offline.
+                        if (!self.dataDic.count(tab)) {
+                            self.rebuildFromCache(tab);
+                        }
+                        self.tellFailure(failure.value);
+                        auto kept = self.dataDic.find(tab);
+                        if (kept == self.dataDic.end() || kept->second.empty()) {
+                            self.showFailedView(tab);
+                        }
+                    }));
 }
 
 void AlumniCircleController::showFailedView(int index) {
@@ -567,18 +560,15 @@ void AlumniCircleController::showFailedView(int index) {
     button->titleLabel()->setFont(kit::Font::systemFont(16));
     button->setBackgroundColor(circle::hex("#32cbbb"));
     button->layer.cornerRadius = 5;
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->hidNoDataView(index);
-        if (auto table = self->tableAt(index); table && index == self->selectSegIndex) {
-            table->endRefreshing();
-            table->beginRefreshing();
-        }
-    });
+    button->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AlumniCircleController>(), [index](AlumniCircleController& self, kit::Control&) {
+            self.hidNoDataView(index);
+            if (auto table = self.tableAt(index); table && index == self.selectSegIndex) {
+                table->endRefreshing();
+                table->beginRefreshing();
+            }
+        }));
     failed->addSubview(button);
     scrollV->addSubview(failed);
 }
@@ -609,52 +599,53 @@ void AlumniCircleController::loadMoreWithType(int index) {
         return;
     }
     const std::uint64_t sent = generation(index);
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
     PortAPI::getCircleListWithIds(
         *this, kit::Array(page), index,
-        [weak, sent, page](const PortAPI::CircleList& posts, int tab, const kit::Array&) {
-            auto self = weak.lock();
-            if (!self || self->generation(tab) != sent) {
-                return;
-            }
-            CircleListService::sharedInstance()->saveCircleList(posts, ObjectStore::context());
-            auto& pending = self->dataIdDic[tab];
-            for (const auto& asked : page) {
-                auto at = std::find_if(pending.begin(), pending.end(),
-                                       [&](const kit::Value& entry) { return entry.isEqual(asked); });
-                if (at != pending.end()) {
-                    pending.erase(at);
-                }
-            }
-            auto& list = self->dataDic[tab];
-            for (const auto& post : posts) {
-                // A post the tab already lists (a pinned one, or one the server sent twice) keeps
-                // its one row.
-                if (post && std::none_of(list.begin(), list.end(),
-                                         [&](const auto& p) { return samePost(*p, *post); })) {
-                    list.push_back(post);
-                }
-            }
-            if (auto table = self->tableAt(tab)) {
-                table->endFooterRefreshing();
-                if (pending.empty()) {
-                    table->noticeNoMoreData();
-                }
-            }
-            self->pointAtSelected();
-            if (auto table = self->tableAt(tab)) {
-                table->reloadData();
-            }
-        },
-        [weak, sent](const PortAPI::Failure&, int tab) {
-            auto self = weak.lock();
-            if (!self || self->generation(tab) != sent) {
-                return;
-            }
-            if (auto table = self->tableAt(tab)) {
-                table->endFooterRefreshing();
-            }
-        });
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [sent, page](AlumniCircleController& self, const PortAPI::CircleList& posts, int tab,
+                                 const kit::Array&) {
+                        if (self.generation(tab) != sent) {
+                            return;
+                        }
+                        CircleListService::sharedInstance()->saveCircleList(posts, ObjectStore::context());
+                        auto& pending = self.dataIdDic[tab];
+                        for (const auto& asked : page) {
+                            auto at =
+                                std::find_if(pending.begin(), pending.end(),
+                                             [&](const kit::Value& entry) { return entry.isEqual(asked); });
+                            if (at != pending.end()) {
+                                pending.erase(at);
+                            }
+                        }
+                        auto& list = self.dataDic[tab];
+                        for (const auto& post : posts) {
+                            // A post the tab already lists (a pinned one, or one the server sent twice) keeps
+                            // its one row.
+                            if (post && std::none_of(list.begin(), list.end(),
+                                                     [&](const auto& p) { return samePost(*p, *post); })) {
+                                list.push_back(post);
+                            }
+                        }
+                        if (auto table = self.tableAt(tab)) {
+                            table->endFooterRefreshing();
+                            if (pending.empty()) {
+                                table->noticeNoMoreData();
+                            }
+                        }
+                        self.pointAtSelected();
+                        if (auto table = self.tableAt(tab)) {
+                            table->reloadData();
+                        }
+                    }),
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [sent](AlumniCircleController& self, const PortAPI::Failure&, int tab) {
+                        if (self.generation(tab) != sent) {
+                            return;
+                        }
+                        if (auto table = self.tableAt(tab)) {
+                            table->endFooterRefreshing();
+                        }
+                    }));
 }
 
 void AlumniCircleController::loadMoreData() {
@@ -702,12 +693,10 @@ void AlumniCircleController::showNodataView(int index) {
     button->layer.cornerRadius = 5;
     button->layer.borderWidth = 0.5;
     button->layer.borderColor = kit::Color(0x69 / 255.0, 0xc2 / 255.0, 0x8e / 255.0, 0.2);
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickWriteContent();
-        }
-    });
+    button->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, kit::Control&) { self.clickWriteContent(); }));
     empty->addSubview(button);
     scrollV->addSubview(empty);
 }
@@ -739,12 +728,12 @@ void AlumniCircleController::clickWriteContent() {
     if (!window) {
         return;
     }
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    CircleTypeView::showOn(window, groupArray, [weak](const std::shared_ptr<CircleGroupVO>& chosen) {
-        if (auto self = weak.lock()) {
-            self->creatNewCircleWithType(chosen);
-        }
-    });
+    CircleTypeView::showOn(
+        window, groupArray,
+        kit::weakly(sharedAs<AlumniCircleController>(),
+                    [](AlumniCircleController& self, const std::shared_ptr<CircleGroupVO>& chosen) {
+                        self.creatNewCircleWithType(chosen);
+                    }));
 }
 
 void AlumniCircleController::creatNewCircleWithType(const std::shared_ptr<CircleGroupVO>& group) {
@@ -948,21 +937,13 @@ void AlumniCircleController::didSelectRowAtIndexPath(kit::TableView& table, cons
 }
 
 void AlumniCircleController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->refeshData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<AlumniCircleController>(),
+                                    [](AlumniCircleController& self) { self.refeshData(); }));
 }
 
 void AlumniCircleController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->loadMoreData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<AlumniCircleController>(),
+                                    [](AlumniCircleController& self) { self.loadMoreData(); }));
 }
 
 void AlumniCircleController::clickHeadButton(const std::shared_ptr<CircleListVO>& post) {

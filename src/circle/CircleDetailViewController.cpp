@@ -13,6 +13,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -61,18 +62,20 @@ void CircleDetailViewController::viewDidLoad() {
     findSharePicture();
     setTitle(std::string("详情"));
     view()->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     auto titleButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     titleButton->setFrame(kit::Rect(0, 0, 40, 44));
     titleButton->setTitle(std::string("详情"), kit::ControlStateNormal);
     titleButton->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
     titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock(); self && self->currentVO) {
-            self->aTableV->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                                  true);
-        }
-    });
+    titleButton->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<CircleDetailViewController>(),
+                                       [](CircleDetailViewController& self, kit::Control&) {
+                                           if (self.currentVO) {
+                                               self.aTableV->scrollToRowAtIndexPath(
+                                                   kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                                   true);
+                                           }
+                                       }));
     navigationItem()->setTitleView(titleButton);
 
     const auto bounds = view()->bounds();
@@ -122,74 +125,71 @@ void CircleDetailViewController::buildBarButtons() {
         navigationItem()->setRightBarButtonItems({});
         return;
     }
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     auto shareItem = kit::create<kit::BarButtonItem>(
-        kit::Image::named("share"), kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->share();
-            }
-        });
+        kit::Image::named("share"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<CircleDetailViewController>(),
+                    [](CircleDetailViewController& self, kit::BarButtonItem&) { self.share(); }));
     shareItem->setTintColor(kit::Color::whiteColor());
     auto collectItem = kit::create<kit::BarButtonItem>(
         kit::Image::named(currentVO->collected ? "collect_select" : "collect_unselect"),
-        kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->collect();
-            }
-        });
+        kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<CircleDetailViewController>(),
+                    [](CircleDetailViewController& self, kit::BarButtonItem&) { self.collect(); }));
     collectItem->setTintColor(currentVO->collected ? kit::Color::yellowColor() : kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({collectItem, shareItem});
 }
 
 void CircleDetailViewController::loadPost() {
     const std::uint64_t sent = ++postGeneration_;
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     PortAPI::getCircleDetail(
         *this, currentCircleID, currentVO ? currentVO->circleRedisKey : std::nullopt,
-        [weak, sent](const std::shared_ptr<CircleListVO>& post) {
-            auto self = weak.lock();
-            if (!self || sent != self->postGeneration_) {
-                return;
-            }
-            self->aTableV->endRefreshing();
-            if (!post) {
-                HUD::showToast(self, std::string(kDetailFailed));
-                return;
-            }
-            const bool first = !self->currentVO;
-            if (self->currentVO) {
-                // The listed record is shared: it takes the fresh values, so every list follows.
-                auto& listed = *self->currentVO;
-                listed.thumbs = post->thumbs;
-                listed.thumbed = post->thumbed;
-                listed.thumbsUser = post->thumbsUser;
-                listed.comments = post->comments;
-                listed.collected = post->collected;
-                listed.text = post->text;
-                kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, self->currentVO);
-            } else {
-                self->currentVO = post;
-            }
-            if (first) {
-                self->showCustomTextViewWithDelegate(self);
-                self->inputShown_ = true;
-            }
-            self->buildBarButtons();
-            self->commentArray.clear();
-            self->aTableV->resetNoMoreData();
-            self->aTableV->reloadData();
-            self->loadComments();
-        },
-        [weak, sent](const PortAPI::Failure& failure) {
-            auto self = weak.lock();
-            if (!self || sent != self->postGeneration_) {
-                return;
-            }
-            self->aTableV->endRefreshing();
-            HUD::showToast(self, failure.isNetworkFailure() || !failure.value.isText()
-                                     ? std::string(kDetailFailed)
-                                     : failure.text());
-        });
+        kit::weakly(sharedAs<CircleDetailViewController>(),
+                    [sent](const std::shared_ptr<CircleDetailViewController>& self,
+                           const std::shared_ptr<CircleListVO>& post) {
+                        if (sent != self->postGeneration_) {
+                            return;
+                        }
+                        self->aTableV->endRefreshing();
+                        if (!post) {
+                            HUD::showToast(self, std::string(kDetailFailed));
+                            return;
+                        }
+                        const bool first = !self->currentVO;
+                        if (self->currentVO) {
+                            // The listed record is shared: it takes the fresh values, so every list follows.
+                            auto& listed = *self->currentVO;
+                            listed.thumbs = post->thumbs;
+                            listed.thumbed = post->thumbed;
+                            listed.thumbsUser = post->thumbsUser;
+                            listed.comments = post->comments;
+                            listed.collected = post->collected;
+                            listed.text = post->text;
+                            kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify,
+                                                                          self->currentVO);
+                        } else {
+                            self->currentVO = post;
+                        }
+                        if (first) {
+                            self->showCustomTextViewWithDelegate(self);
+                            self->inputShown_ = true;
+                        }
+                        self->buildBarButtons();
+                        self->commentArray.clear();
+                        self->aTableV->resetNoMoreData();
+                        self->aTableV->reloadData();
+                        self->loadComments();
+                    }),
+        kit::weakly(
+            sharedAs<CircleDetailViewController>(),
+            [sent](const std::shared_ptr<CircleDetailViewController>& self, const PortAPI::Failure& failure) {
+                if (sent != self->postGeneration_) {
+                    return;
+                }
+                self->aTableV->endRefreshing();
+                HUD::showToast(self, failure.isNetworkFailure() || !failure.value.isText()
+                                         ? std::string(kDetailFailed)
+                                         : failure.text());
+            }));
 }
 
 void CircleDetailViewController::loadComments() {
@@ -200,41 +200,41 @@ void CircleDetailViewController::loadComments() {
         commentArray.empty() ? std::optional<std::string>() : commentArray.back()->gmtCreate;
     const std::uint64_t sent = postGeneration_;
     loadingComments_ = true;
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     PortAPI::getCircleCommentList(
         *this, circle::stored("userIdNumber"), circle::stored("userSchoolId"), currentVO->circleId,
         currentVO->circleRedisKey, kPageSize, cursor,
-        [weak, sent](const std::vector<std::shared_ptr<CommentVO>>& list) {
-            auto self = weak.lock();
-            if (!self || sent != self->postGeneration_) {
-                return;
-            }
-            self->loadingComments_ = false;
-            for (const auto& comment : list) {
-                // A comment the server sends twice (paging on equal times) is listed once.
-                const bool known =
-                    comment && comment->idNumber &&
-                    std::any_of(self->commentArray.begin(), self->commentArray.end(),
-                                [&](const auto& c) { return c->idNumber == comment->idNumber; });
-                if (comment && !known) {
-                    self->commentArray.push_back(comment);
+        kit::weakly(
+            sharedAs<CircleDetailViewController>(),
+            [sent](CircleDetailViewController& self, const std::vector<std::shared_ptr<CommentVO>>& list) {
+                if (sent != self.postGeneration_) {
+                    return;
                 }
-            }
-            self->aTableV->endFooterRefreshing();
-            if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                self->aTableV->noticeNoMoreData();
-            }
-            self->aTableV->reloadData();
-        },
-        [weak, sent](const PortAPI::Failure&) {
-            auto self = weak.lock();
-            if (!self || sent != self->postGeneration_) {
-                return;
-            }
-            self->loadingComments_ = false;
-            self->aTableV->endFooterRefreshing();
-            HUD::showToast(self, std::string(kLoadFailed));
-        });
+                self.loadingComments_ = false;
+                for (const auto& comment : list) {
+                    // A comment the server sends twice (paging on equal times) is listed once.
+                    const bool known =
+                        comment && comment->idNumber &&
+                        std::any_of(self.commentArray.begin(), self.commentArray.end(),
+                                    [&](const auto& c) { return c->idNumber == comment->idNumber; });
+                    if (comment && !known) {
+                        self.commentArray.push_back(comment);
+                    }
+                }
+                self.aTableV->endFooterRefreshing();
+                if (list.size() < static_cast<std::size_t>(kPageSize)) {
+                    self.aTableV->noticeNoMoreData();
+                }
+                self.aTableV->reloadData();
+            }),
+        kit::weakly(sharedAs<CircleDetailViewController>(),
+                    [sent](const std::shared_ptr<CircleDetailViewController>& self, const PortAPI::Failure&) {
+                        if (sent != self->postGeneration_) {
+                            return;
+                        }
+                        self->loadingComments_ = false;
+                        self->aTableV->endFooterRefreshing();
+                        HUD::showToast(self, std::string(kLoadFailed));
+                    }));
 }
 
 void CircleDetailViewController::collect() {
@@ -287,26 +287,25 @@ void CircleDetailViewController::share() {
     content.weiboText = text;
     content.image = shareImage ? shareImage : kit::Image::named("icon_120x120");
     // A share that went through is reported for the post; a cancelled one is not.
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
-    content.finished = [weak, circleId = currentVO->circleId](int responseCode) {
-        auto self = weak.lock();
-        if (self && responseCode == kShareSucceeded) {
-            PortAPI::circleShangBao(*self, circleId, nullptr, nullptr);
-        }
-    };
+    content.finished =
+        kit::weakly(sharedAs<CircleDetailViewController>(),
+                    [circleId = currentVO->circleId](CircleDetailViewController& self, int responseCode) {
+                        if (responseCode == kShareSucceeded) {
+                            PortAPI::circleShangBao(self, circleId, nullptr, nullptr);
+                        }
+                    });
     if (const auto& sheet = account::accountHooks().share) {
         sheet(sharedAs<kit::ViewController>(), content);
     }
 }
 
 void CircleDetailViewController::findSharePicture() {
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
-    auto keep = [weak](const kit::ImagePtr& picture) {
-        auto self = weak.lock();
-        if (self && picture && !self->shareImage) {
-            self->shareImage = picture;
-        }
-    };
+    auto keep = kit::weakly(sharedAs<CircleDetailViewController>(),
+                            [](CircleDetailViewController& self, const kit::ImagePtr& picture) {
+                                if (picture && !self.shareImage) {
+                                    self.shareImage = picture;
+                                }
+                            });
     if (currentVO && circle::valid(currentVO->info)) {
         if (const auto path = circle::firstPicturePath(currentVO->info)) {
             circle::fetchSharePicture(*path, keep);
@@ -504,7 +503,6 @@ std::shared_ptr<kit::View> CircleDetailViewController::viewForHeaderInSection(ki
     const bool likes = currentVO->thumbs >= 1;
     auto header = kit::create<kit::View>(kit::Rect(0, 0, width, likes ? 78 : 38));
     header->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     if (likes) {
         auto line = kit::Button::buttonWithType(kit::ButtonType::Custom);
         line->setFrame(kit::Rect(-1, 0, width + 2, 30));
@@ -522,11 +520,10 @@ std::shared_ptr<kit::View> CircleDetailViewController::viewForHeaderInSection(ki
             line->setTitleColor(circle::hex("#7e8284"), kit::ControlStateNormal);
             line->titleLabel()->setFont(kit::Font::systemFont(13));
         }
-        line->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->clickThumbList();
-            }
-        });
+        line->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<CircleDetailViewController>(),
+                        [](CircleDetailViewController& self, kit::Control&) { self.clickThumbList(); }));
         header->addSubview(line);
     }
     auto bar = kit::Button::buttonWithType(kit::ButtonType::Custom);
@@ -569,12 +566,8 @@ void CircleDetailViewController::didSelectRowAtIndexPath(kit::TableView&, const 
 }
 
 void CircleDetailViewController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->loadPost();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<CircleDetailViewController>(),
+                                    [](CircleDetailViewController& self) { self.loadPost(); }));
 }
 
 void CircleDetailViewController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
@@ -582,12 +575,8 @@ void CircleDetailViewController::pullingTableViewDidStartLoading(kit::RefreshTab
         aTableV->endFooterRefreshing();
         return;
     }
-    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->loadComments();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<CircleDetailViewController>(),
+                                    [](CircleDetailViewController& self) { self.loadComments(); }));
 }
 
 } // namespace pellak

@@ -8,6 +8,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -163,13 +164,11 @@ void CirclePicScrollV::checkBigPic(std::int32_t index) {
     if (static_cast<std::size_t>(index) >= records.size()) {
         return;
     }
-    std::weak_ptr<CirclePicScrollV> weak = sharedAs<CirclePicScrollV>();
     imageViewController =
-        kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(records), index, [weak] {
-            if (auto self = weak.lock()) {
-                self->imageViewController.reset();
-            }
-        });
+        kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(records), index,
+                                      kit::weakly(sharedAs<CirclePicScrollV>(), [](CirclePicScrollV& self) {
+                                          self.imageViewController.reset();
+                                      }));
     auto window = kit::Application::shared().keyWindow();
     if (!window) {
         return;
@@ -450,14 +449,11 @@ void CircleListCell::clickCollect() {
     const bool collected = post->collected != 0;
     post->collected = collected ? 0 : 1;
     MyMBProgressHUD::show(std::string("请等待"));
-    std::weak_ptr<CircleListCell> weak = sharedAs<CircleListCell>();
-    auto accepted = [weak, post] {
-        if (auto self = weak.lock()) {
-            if (auto target = self->delegate.lock()) {
-                target->clickCollectButton(post);
-            }
+    auto accepted = kit::weakly(sharedAs<CircleListCell>(), [post](CircleListCell& self) {
+        if (auto target = self.delegate.lock()) {
+            target->clickCollectButton(post);
         }
-    };
+    });
     PortAPI::collectRequest(requestSender(), post->circleId, collected, accepted,
                             [post, collected](const PortAPI::Failure& failure) {
                                 post->collected = collected ? 1 : 0;

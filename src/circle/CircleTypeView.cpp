@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "Entity/CircleListVO.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -23,22 +24,15 @@ CircleTypeView::showOn(const std::shared_ptr<kit::View>& parent,
     chooser->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     chooser->groupIDS = groups;
     chooser->block = std::move(block);
-    std::weak_ptr<CircleTypeView> weak = chooser;
     chooser->backButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     chooser->backButton->setFrame(kit::Rect(0, 0, bounds.width(), bounds.height()));
     chooser->backButton->setBackgroundColor(kit::Color::blackColor());
-    chooser->backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickClose();
-        }
-    });
+    chooser->backButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(chooser, [](CircleTypeView& self, kit::Control&) { self.clickClose(); }));
     chooser->addSubview(chooser->backButton);
     // Escape closes it without a choice, as a tap beside the choices does.
-    kit::markOverlay(*chooser, [weak] {
-        if (auto self = weak.lock()) {
-            self->clickClose();
-        }
-    });
+    kit::markOverlay(*chooser, kit::weakly(chooser, [](CircleTypeView& self) { self.clickClose(); }));
     const double count = static_cast<double>(groups.size());
     // The title and every choice whole: the last choice ends 60 x (count - 1) + 50 down.
     const double contentHeight = groups.size() > 1 ? 60 * count - 10 : 30;
@@ -57,11 +51,9 @@ CircleTypeView::showOn(const std::shared_ptr<kit::View>& parent,
         button->setFrame(kit::Rect(40, 60.0 * static_cast<double>(i), width - 80, 50));
         button->tag = static_cast<int>(i);
         const int tag = static_cast<int>(i);
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->clickType(tag);
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(chooser, [tag](CircleTypeView& self, kit::Control&) { self.clickType(tag); }));
         chooser->contenV->addSubview(button);
     }
     auto title = kit::create<kit::Label>(kit::Rect(40, 0, width - 80, 30));
@@ -96,18 +88,14 @@ void CircleTypeView::dismissAnimation() {
     auto back = backButton;
     auto gone = panel->frame();
     gone.origin.y = bounds().height();
-    std::weak_ptr<CircleTypeView> weak = sharedAs<CircleTypeView>();
     kit::View::animate(
         0.4, 0, 0,
         [panel, back, gone] {
             back->setAlpha(0);
             panel->setFrame(gone);
         },
-        [weak](bool) {
-            if (auto self = weak.lock()) {
-                self->removeFromSuperview();
-            }
-        });
+        kit::weakly(sharedAs<CircleTypeView>(),
+                    [](CircleTypeView& self, bool) { self.removeFromSuperview(); }));
 }
 
 void CircleTypeView::clickType(int tag) {

@@ -9,6 +9,7 @@
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -84,11 +85,8 @@ void CollectController::viewDidLoad() {
     spec.pageSize = kPageSize;
     spec.idKey = "circleId";
     list = kit::create<PagedList>(spec);
-    list->replyApplied = [weak](const kit::Value&, bool first) {
-        if (auto me = weak.lock()) {
-            me->firstPage_ = first;
-        }
-    };
+    list->replyApplied = kit::weakly(
+        self, [](CollectController& me, const kit::Value&, bool first) { me.firstPage_ = first; });
     list->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         params.remove(me ? me->list->spec().pageKey : std::string("page"));
@@ -123,39 +121,25 @@ void CollectController::viewDidLoad() {
                 }
             });
     };
-    list->view.reload = [weak] {
-        if (auto me = weak.lock()) {
-            me->rebuildRows();
-        }
-    };
-    list->view.endLoading = [weak] {
-        if (auto me = weak.lock()) {
-            me->aTableV->endRefreshing();
-        }
-    };
-    list->view.setAtEnd = [weak](bool atEnd) {
-        if (auto me = weak.lock()) {
-            atEnd ? me->aTableV->noticeNoMoreData() : me->aTableV->resetNoMoreData();
-        }
-    };
+    list->view.reload = kit::weakly(self, [](CollectController& me) { me.rebuildRows(); });
+    list->view.endLoading = kit::weakly(self, [](CollectController& me) { me.aTableV->endRefreshing(); });
+    list->view.setAtEnd = kit::weakly(self, [](CollectController& me, bool atEnd) {
+        atEnd ? me.aTableV->noticeNoMoreData() : me.aTableV->resetNoMoreData();
+    });
     list->view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
     list->view.hideWait = [] { MyMBProgressHUD::hidden(); };
     list->view.toast = [weak](const std::string& text) { HUD::showToast(weak.lock(), text); };
-    list->view.showEmpty = [weak](bool) {
-        if (auto me = weak.lock()) {
-            me->showNoThingMessage();
-        }
-    };
+    list->view.showEmpty = kit::weakly(self, [](CollectController& me, bool) { me.showNoThingMessage(); });
     list->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
     };
-    list->view.scrollToTop = [weak] {
-        if (auto me = weak.lock(); me && !me->currentArry.empty()) {
-            me->aTableV->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                                true);
+    list->view.scrollToTop = kit::weakly(self, [](CollectController& me) {
+        if (!me.currentArry.empty()) {
+            me.aTableV->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                               true);
         }
-    };
+    });
 
     auto tabItem = [weak](const char* title, int type) {
         auto item = kit::create<kit::BarButtonItem>(std::string(title), kit::BarButtonItemStyle::Plain,
@@ -172,18 +156,12 @@ void CollectController::viewDidLoad() {
     titleButton_->setFrame(kit::Rect(0, 0, 100, 44));
     titleButton_->setTitle(std::string("我的评论"), kit::ControlStateNormal);
     titleButton_->titleLabel()->setFont(kit::Font::systemFont(17));
-    titleButton_->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->showTab(0);
-        }
-    });
+    titleButton_->addTarget(kit::ControlEventTouchUpInside,
+                            kit::weakly(self, [](CollectController& me, kit::Control&) { me.showTab(0); }));
     navigationItem()->setTitleView(titleButton_);
-    auto back = kit::create<kit::BarButtonItem>(kit::Image::named("common_navbar_back_nor"),
-                                                kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-                                                    if (auto me = weak.lock()) {
-                                                        me->bsBackAction();
-                                                    }
-                                                });
+    auto back = kit::create<kit::BarButtonItem>(
+        kit::Image::named("common_navbar_back_nor"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(self, [](CollectController& me, kit::BarButtonItem&) { me.bsBackAction(); }));
     back->setTintColor(kit::Color::whiteColor());
     navigationItem()->setLeftBarButtonItems({back, leftPublic_});
     navigationItem()->setRightBarButtonItems({rightItem_});
@@ -378,21 +356,13 @@ void CollectController::didSelectRowAtIndexPath(kit::TableView&, const kit::Inde
 }
 
 void CollectController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->downMessagList();
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<CollectController>(), [](CollectController& me) { me.downMessagList(); }));
 }
 
 void CollectController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->refreshDataLy();
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<CollectController>(), [](CollectController& me) { me.refreshDataLy(); }));
 }
 
 } // namespace pellak

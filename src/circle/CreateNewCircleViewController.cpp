@@ -8,6 +8,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -40,20 +41,15 @@ void CreateNewCircleViewController::viewDidLoad() {
     }
     setTitle(std::string("发布"));
     view()->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<CreateNewCircleViewController> weak = sharedAs<CreateNewCircleViewController>();
-    auto cancel = kit::create<kit::BarButtonItem>(std::string("取消"), kit::BarButtonItemStyle::Plain,
-                                                  [weak](kit::BarButtonItem&) {
-                                                      if (auto self = weak.lock()) {
-                                                          self->clickCancel();
-                                                      }
-                                                  });
+    auto cancel = kit::create<kit::BarButtonItem>(
+        std::string("取消"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self, kit::BarButtonItem&) { self.clickCancel(); }));
     cancel->setTintColor(kit::Color::whiteColor());
-    auto publish = kit::create<kit::BarButtonItem>(std::string("发布"), kit::BarButtonItemStyle::Plain,
-                                                   [weak](kit::BarButtonItem&) {
-                                                       if (auto self = weak.lock()) {
-                                                           self->clickFabu();
-                                                       }
-                                                   });
+    auto publish = kit::create<kit::BarButtonItem>(
+        std::string("发布"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self, kit::BarButtonItem&) { self.clickFabu(); }));
     publish->setTintColor(kit::Color::whiteColor());
     navigationItem()->setLeftBarButtonItems({cancel});
     navigationItem()->setRightBarButtonItems({publish});
@@ -75,22 +71,19 @@ void CreateNewCircleViewController::viewDidLoad() {
     takePicButton->setFrame(kit::Rect(12, 204, 45, 45));
     takePicButton->setImage(kit::Image::named("addBtn"), kit::ControlStateNormal);
     takePicButton->setBackgroundColor(circle::hex("#e3e1e2"));
-    takePicButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickPhoto();
-        }
-    });
+    takePicButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self, kit::Control&) { self.clickPhoto(); }));
     view()->addSubview(takePicButton);
     picScrollView = kit::create<kit::ScrollView>(kit::Rect(67, 204, width - 79, 45));
     picScrollView->showsHorizontalScrollIndicator = false;
     view()->addSubview(picScrollView);
     picArray.clear();
     takePicButton->setHidden(uploadRule() == 3);
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->contentTextV->becomeFirstResponder();
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self) { self.contentTextV->becomeFirstResponder(); }));
 }
 
 void CreateNewCircleViewController::viewWillDisappear(bool animated) {
@@ -108,28 +101,25 @@ void CreateNewCircleViewController::clickPhoto() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTooMany));
         return;
     }
-    std::weak_ptr<CreateNewCircleViewController> weak = sharedAs<CreateNewCircleViewController>();
     const auto anchor = takePicButton->frame().origin;
-    TakePicView::showOn(sharedAs<kit::ViewController>(), anchor,
-                        static_cast<int>(kMaxPictures - picArray.size()), [weak](const PhotoList& photos) {
-                            auto self = weak.lock();
-                            if (!self) {
-                                return;
+    TakePicView::showOn(
+        sharedAs<kit::ViewController>(), anchor, static_cast<int>(kMaxPictures - picArray.size()),
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self, const PhotoList& photos) {
+                        self.contentTextV->becomeFirstResponder();
+                        if (!photos || photos->empty()) {
+                            return;
+                        }
+                        // The latest choice comes first; never beyond nine in all.
+                        std::vector<std::shared_ptr<kit::Image>> chosen;
+                        for (const auto& image : *photos) {
+                            if (image && chosen.size() + self.picArray.size() < kMaxPictures) {
+                                chosen.push_back(image);
                             }
-                            self->contentTextV->becomeFirstResponder();
-                            if (!photos || photos->empty()) {
-                                return;
-                            }
-                            // The latest choice comes first; never beyond nine in all.
-                            std::vector<std::shared_ptr<kit::Image>> chosen;
-                            for (const auto& image : *photos) {
-                                if (image && chosen.size() + self->picArray.size() < kMaxPictures) {
-                                    chosen.push_back(image);
-                                }
-                            }
-                            self->picArray.insert(self->picArray.begin(), chosen.begin(), chosen.end());
-                            self->reloadImageScrollV();
-                        });
+                        }
+                        self.picArray.insert(self.picArray.begin(), chosen.begin(), chosen.end());
+                        self.reloadImageScrollV();
+                    }));
 }
 
 void CreateNewCircleViewController::reloadImageScrollV() {
@@ -137,18 +127,16 @@ void CreateNewCircleViewController::reloadImageScrollV() {
     for (const auto& view : views) {
         view->removeFromSuperview();
     }
-    std::weak_ptr<CreateNewCircleViewController> weak = sharedAs<CreateNewCircleViewController>();
     for (std::size_t i = 0; i < picArray.size(); ++i) {
         auto thumb = kit::create<ImageButton>(kit::ButtonType::Custom);
         thumb->setBackgroundColor(kit::Color::redColor());
         thumb->setFrame(kit::Rect(55.0 * static_cast<double>(i), 0, 45, 45));
         thumb->setBackgroundImage(picArray[i], kit::ControlStateNormal);
         thumb->strID = std::to_string(i);
-        thumb->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->checkBigPic(i);
-            }
-        });
+        thumb->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                        [i](CreateNewCircleViewController& self, kit::Control&) { self.checkBigPic(i); }));
         picScrollView->addSubview(thumb);
     }
     picScrollView->setContentSize(kit::Size(55.0 * static_cast<double>(picArray.size()), 0));
@@ -166,22 +154,19 @@ void CreateNewCircleViewController::checkBigPic(std::size_t index) {
         record->image = image;
         records.push_back(record);
     }
-    std::weak_ptr<CreateNewCircleViewController> weak = sharedAs<CreateNewCircleViewController>();
     imageViewController = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(records), static_cast<long>(index),
-        [weak](long removed) {
-            auto self = weak.lock();
-            if (self && removed >= 0 && static_cast<std::size_t>(removed) < self->picArray.size()) {
-                self->picArray.erase(self->picArray.begin() + removed);
-                self->reloadImageScrollV();
-            }
-        },
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->imageViewController.reset();
-                self->contentTextV->becomeFirstResponder();
-            }
-        });
+        kit::weakly(sharedAs<CreateNewCircleViewController>(),
+                    [](CreateNewCircleViewController& self, long removed) {
+                        if (removed >= 0 && static_cast<std::size_t>(removed) < self.picArray.size()) {
+                            self.picArray.erase(self.picArray.begin() + removed);
+                            self.reloadImageScrollV();
+                        }
+                    }),
+        kit::weakly(sharedAs<CreateNewCircleViewController>(), [](CreateNewCircleViewController& self) {
+            self.imageViewController.reset();
+            self.contentTextV->becomeFirstResponder();
+        }));
     if (auto window = kit::Application::shared().keyWindow()) {
         auto viewer = imageViewController->view();
         viewer->setFrame(window->bounds());

@@ -2,6 +2,7 @@
 
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -31,13 +32,10 @@ void PariseCell::didCreate() {
 
 void PraiseController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    std::weak_ptr<PraiseController> weak = sharedAs<PraiseController>();
-    auto back = kit::create<kit::BarButtonItem>(kit::Image::named("common_navbar_back_nor@2x"),
-                                                kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
-                                                    if (auto self = weak.lock()) {
-                                                        self->bsBackAction();
-                                                    }
-                                                });
+    auto back = kit::create<kit::BarButtonItem>(
+        kit::Image::named("common_navbar_back_nor@2x"), kit::BarButtonItemStyle::Plain,
+        kit::weakly(sharedAs<PraiseController>(),
+                    [](PraiseController& self, kit::BarButtonItem&) { self.bsBackAction(); }));
     back->setTintColor(kit::Color::whiteColor());
     auto count = kit::create<kit::BarButtonItem>(kit::format(kCountFormat, kit::Value(number)),
                                                  kit::BarButtonItemStyle::Plain);

@@ -5,6 +5,7 @@
 #include "Entity/QiNiuImageVO.h"
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -38,13 +39,10 @@ void PublicOrderCon::viewDidLoad() {
     }
     setTitle(std::string("我要晒单"));
     view()->setBackgroundColor(circle::hex("#E7E7E7"));
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
-    auto publish = kit::create<kit::BarButtonItem>(std::string("发布"), kit::BarButtonItemStyle::Bordered,
-                                                   [weak](kit::BarButtonItem&) {
-                                                       if (auto self = weak.lock()) {
-                                                           self->done();
-                                                       }
-                                                   });
+    auto publish = kit::create<kit::BarButtonItem>(
+        std::string("发布"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<PublicOrderCon>(),
+                    [](PublicOrderCon& self, kit::BarButtonItem&) { self.done(); }));
     publish->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({publish});
 
@@ -71,11 +69,9 @@ void PublicOrderCon::viewDidLoad() {
     addButton->setImage(kit::Image::named("addBtn"), kit::ControlStateNormal);
     addButton->setBackgroundColor(circle::hex("e3e1e2"));
     addButton->layer.cornerRadius = 2;
-    addButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickAdd();
-        }
-    });
+    addButton->addTarget(kit::ControlEventTouchUpInside,
+                         kit::weakly(sharedAs<PublicOrderCon>(),
+                                     [](PublicOrderCon& self, kit::Control&) { self.clickAdd(); }));
     backMainView->addSubview(addButton);
     reloadImageScrollV();
 }
@@ -88,7 +84,6 @@ void PublicOrderCon::reloadImageScrollV() {
     const double width = backMainView->bounds().width();
     const double top = tipsLable->frame().origin.y + tipsLable->frame().size.height + 3;
     const double side = (width - 6 * 3) / 5;
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
     for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
         auto tile = kit::create<ImageButton>(kit::ButtonType::Custom);
         tile->setFrame(kit::Rect(3 + (side + 3) * static_cast<double>(i), top, side, side));
@@ -96,11 +91,9 @@ void PublicOrderCon::reloadImageScrollV() {
         tile->setBackgroundImage(upLoadViewList[i], kit::ControlStateNormal);
         tile->strID = std::to_string(i);
         tile->layer.cornerRadius = 2;
-        tile->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->checkBigPic(i);
-            }
-        });
+        tile->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<PublicOrderCon>(),
+                                    [i](PublicOrderCon& self, kit::Control&) { self.checkBigPic(i); }));
         backMainView->addSubview(tile);
         tempBtnArray.push_back(tile);
     }
@@ -124,12 +117,8 @@ void PublicOrderCon::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonIn
     if (!photoTool) {
         photoTool = kit::create<PhotoChooseTool>();
     }
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
-    auto take = [weak](const PhotoList& photos) {
-        if (auto self = weak.lock()) {
-            self->addPhotos(photos);
-        }
-    };
+    auto take = kit::weakly(sharedAs<PublicOrderCon>(),
+                            [](PublicOrderCon& self, const PhotoList& photos) { self.addPhotos(photos); });
     if (title == "拍照") {
         photoTool->showCameraWithVC(sharedAs<kit::ViewController>(), take);
     } else if (title == "从相册中选择") {
@@ -161,21 +150,17 @@ void PublicOrderCon::checkBigPic(std::size_t index) {
         record->image = image;
         records.push_back(record);
     }
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
     imageViewController = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(records), static_cast<long>(index),
-        [weak](long removed) {
-            auto self = weak.lock();
-            if (self && removed >= 0 && static_cast<std::size_t>(removed) < self->upLoadViewList.size()) {
-                self->upLoadViewList.erase(self->upLoadViewList.begin() + removed);
-                self->reloadImageScrollV();
-            }
-        },
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->imageViewController.reset();
-            }
-        });
+        kit::weakly(sharedAs<PublicOrderCon>(),
+                    [](PublicOrderCon& self, long removed) {
+                        if (removed >= 0 && static_cast<std::size_t>(removed) < self.upLoadViewList.size()) {
+                            self.upLoadViewList.erase(self.upLoadViewList.begin() + removed);
+                            self.reloadImageScrollV();
+                        }
+                    }),
+        kit::weakly(sharedAs<PublicOrderCon>(),
+                    [](PublicOrderCon& self) { self.imageViewController.reset(); }));
     if (auto window = kit::Application::shared().keyWindow()) {
         auto viewer = imageViewController->view();
         viewer->setFrame(window->bounds());

@@ -6,6 +6,7 @@
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -27,12 +28,13 @@ void ThumbListCell::didCreate() {
     headButton->setFrame(kit::Rect(12, 8, 36, 36));
     headButton->layer.cornerRadius = 18;
     headButton->layer.masksToBounds = true;
-    std::weak_ptr<ThumbListCell> weak = sharedAs<ThumbListCell>();
-    headButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-        if (auto self = weak.lock(); self && self->clickHeadButtonWithIndex) {
-            self->clickHeadButtonWithIndex(control.tag);
-        }
-    });
+    headButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ThumbListCell>(), [](ThumbListCell& self, kit::Control& control) {
+            if (self.clickHeadButtonWithIndex) {
+                self.clickHeadButtonWithIndex(control.tag);
+            }
+        }));
     nameLabel = kit::create<kit::Label>(kit::Rect(60, 8, 200, 20));
     nameLabel->setFont(kit::Font::systemFont(15));
     nameLabel->setTextColor(circle::hex("#333333"));
@@ -96,41 +98,41 @@ void ThumbListViewController::loadMore() {
 
 void ThumbListViewController::request(const std::optional<std::string>& cursor, bool first) {
     const std::uint64_t sent = first ? ++generation_ : generation_;
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
     PortAPI::getThumList(
         *this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
-        [weak, sent, first](const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
-            auto self = weak.lock();
-            if (!self || sent != self->generation_) {
+        kit::weakly(sharedAs<ThumbListViewController>(),
+                    [sent, first](ThumbListViewController& self,
+                                  const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
+                        if (sent != self.generation_) {
+                            return;
+                        }
+                        if (first) {
+                            HUD::hideBGLoading(self.sharedAs<ThumbListViewController>());
+                        }
+                        self.dataArray.insert(self.dataArray.end(), likers.begin(), likers.end());
+                        self.aTableV->reloadData();
+                        if (likers.size() < static_cast<std::size_t>(kPageSize)) {
+                            self.aTableV->noticeNoMoreData();
+                        }
+                        self.aTableV->endRefreshing();
+                    }),
+        kit::weakly(sharedAs<ThumbListViewController>(), [sent, first](ThumbListViewController& self,
+                                                                       const PortAPI::Failure&) {
+            if (sent != self.generation_) {
                 return;
             }
-            if (first) {
-                HUD::hideBGLoading(self);
-            }
-            self->dataArray.insert(self->dataArray.end(), likers.begin(), likers.end());
-            self->aTableV->reloadData();
-            if (likers.size() < static_cast<std::size_t>(kPageSize)) {
-                self->aTableV->noticeNoMoreData();
-            }
-            self->aTableV->endRefreshing();
-        },
-        [weak, sent, first](const PortAPI::Failure&) {
-            auto self = weak.lock();
-            if (!self || sent != self->generation_) {
-                return;
-            }
-            self->aTableV->endRefreshing();
-            self->aTableV->noticeNoMoreData();
+            self.aTableV->endRefreshing();
+            self.aTableV->noticeNoMoreData();
             // An empty list that could not be loaded says so, and a tap asks again.
-            if (first && self->dataArray.empty()) {
-                showPagedListFailed(self, PagedListSpec().failedStateText, [weak] {
-                    if (auto again = weak.lock()) {
-                        HUD::hideBGLoading(again);
-                        again->aTableV->beginRefreshing();
-                    }
-                });
+            if (first && self.dataArray.empty()) {
+                showPagedListFailed(
+                    self.sharedAs<ThumbListViewController>(), PagedListSpec().failedStateText,
+                    kit::weakly(self.sharedAs<ThumbListViewController>(), [](ThumbListViewController& again) {
+                        HUD::hideBGLoading(again.sharedAs<ThumbListViewController>());
+                        again.aTableV->beginRefreshing();
+                    }));
             }
-        });
+        }));
 }
 
 void ThumbListViewController::clickHeadButtonWithIndex(long index) {
@@ -155,31 +157,20 @@ ThumbListViewController::cellForRowAtIndexPath(kit::TableView& table, const kit:
     if (path.row < dataArray.size()) {
         cell->setCellUI(dataArray[path.row], static_cast<long>(path.row));
     }
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    cell->clickHeadButtonWithIndex = [weak](long index) {
-        if (auto self = weak.lock()) {
-            self->clickHeadButtonWithIndex(index);
-        }
-    };
+    cell->clickHeadButtonWithIndex =
+        kit::weakly(sharedAs<ThumbListViewController>(),
+                    [](ThumbListViewController& self, long index) { self.clickHeadButtonWithIndex(index); });
     return cell;
 }
 
 void ThumbListViewController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->refresh();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ThumbListViewController>(),
+                                    [](ThumbListViewController& self) { self.refresh(); }));
 }
 
 void ThumbListViewController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->loadMore();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ThumbListViewController>(),
+                                    [](ThumbListViewController& self) { self.loadMore(); }));
 }
 
 } // namespace pellak

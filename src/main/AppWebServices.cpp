@@ -13,6 +13,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
@@ -324,12 +325,8 @@ void AppWebServices::toSendMessage(const Screen& from, const std::string& peer, 
                                                         {"isDisMiss", kit::Value(true)}});
     chat->hidesBottomBarWhenPushed = true;
     auto navigation = kit::create<BSNavigationController>(chat);
-    std::weak_ptr<kit::ViewController> weakFrom = from;
-    kit::dispatch::main([weakFrom, navigation] {
-        if (auto screen = weakFrom.lock()) {
-            screen->presentViewController(navigation, true);
-        }
-    });
+    kit::dispatch::main(kit::weakly(
+        from, [navigation](kit::ViewController& screen) { screen.presentViewController(navigation, true); }));
 }
 
 void AppWebServices::storeGreeting(const kit::Dictionary& message) {
@@ -495,13 +492,9 @@ void AppWebServices::showPictures(const Screen& screen, const std::vector<std::s
     }
     const long last = static_cast<long>(records.size()) - 1;
     const long start = std::clamp<long>(index, 0, last);
-    std::weak_ptr<kit::ViewController> weak = screen;
-    auto viewer = kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(std::move(records)),
-                                                start, [weak] {
-                                                    if (auto page = weak.lock()) {
-                                                        page->attach(kViewerKey, kit::Value());
-                                                    }
-                                                });
+    auto viewer = kit::create<CheekPicDetailVC>(
+        std::make_shared<PictureImageSource>(std::move(records)), start,
+        kit::weakly(screen, [](kit::ViewController& page) { page.attach(kViewerKey, kit::Value()); }));
     screen->attach(kViewerKey, kit::Value(viewer));
     window->addSubview(viewer->view());
 }

@@ -11,6 +11,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -69,12 +70,9 @@ void CommentController::viewDidLoad() {
     view()->addSubview(tableView);
     loadFirstPage();
     std::weak_ptr<CommentController> weak = self;
-    kit::NotificationCenter::defaultCenter().addObserver(weak, MessageIntake::kCommentsChanged, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->loadFirstPage();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, MessageIntake::kCommentsChanged, nullptr,
+        kit::weakly(self, [](CommentController& me, const kit::Notification&) { me.loadFirstPage(); }));
 }
 
 void CommentController::viewWillAppear(bool animated) {
@@ -93,41 +91,37 @@ void CommentController::endLoading() {
 
 void CommentController::loadFirstPage() {
     loading_ = true;
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
     PortAPI::messageListafterTime(
         *this, "0", std::to_string(kPageSize), "0",
-        [weak](const std::vector<std::shared_ptr<PushMessageVO>>& list) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->currentArray = list;
-            self->endLoading();
-            if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                self->tableView->noticeNoMoreData();
-            } else {
-                self->tableView->resetNoMoreData();
-            }
-            HUD::hideBGLoading(self);
-            self->tableView->setHidden(false);
-            self->tableView->reloadData();
-            MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
-        },
-        [weak](const PortAPI::Failure& failure) {
-            if (auto self = weak.lock()) {
-                self->endLoading();
-                HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
-                self->firstPageFailed();
-            }
-        },
-        [weak] {
+        kit::weakly(sharedAs<CommentController>(),
+                    [](const std::shared_ptr<CommentController>& self,
+                       const std::vector<std::shared_ptr<PushMessageVO>>& list) {
+                        self->currentArray = list;
+                        self->endLoading();
+                        if (list.size() < static_cast<std::size_t>(kPageSize)) {
+                            self->tableView->noticeNoMoreData();
+                        } else {
+                            self->tableView->resetNoMoreData();
+                        }
+                        HUD::hideBGLoading(self);
+                        self->tableView->setHidden(false);
+                        self->tableView->reloadData();
+                        MessageService::sharedInstance()->uploadNoSeeMessageWithType(101,
+                                                                                     ObjectStore::context());
+                    }),
+        kit::weakly(sharedAs<CommentController>(),
+                    [](const std::shared_ptr<CommentController>& self, const PortAPI::Failure& failure) {
+                        self->endLoading();
+                        HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
+                        self->firstPageFailed();
+                    }),
+        kit::weakly(sharedAs<CommentController>(), [](CommentController& self) {
             // No answer at all: the spinner still stops, so the list can be pulled again.
-            if (auto self = weak.lock()) {
-                self->endLoading();
-                self->tableView->setHidden(false);
-                self->firstPageFailed();
-            }
-        });
+
+            self.endLoading();
+            self.tableView->setHidden(false);
+            self.firstPageFailed();
+        }));
 }
 
 void CommentController::firstPageFailed() {
@@ -145,51 +139,35 @@ void CommentController::loadNextPage() {
     }
     const auto last = currentArray.back();
     loading_ = true;
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
     PortAPI::messageListafterTime(
         *this, last->sendgmtCreate.value_or(""), std::to_string(kPageSize), last->messageid.value_or(""),
-        [weak](const std::vector<std::shared_ptr<PushMessageVO>>& list) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->currentArray.insert(self->currentArray.end(), list.begin(), list.end());
-            self->endLoading();
-            if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                self->tableView->noticeNoMoreData();
-            }
-            self->tableView->reloadData();
-            MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
-        },
-        [weak](const PortAPI::Failure& failure) {
-            if (auto self = weak.lock()) {
-                self->endLoading();
-                HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
-            }
-        },
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->endLoading();
-            }
-        });
+        kit::weakly(sharedAs<CommentController>(),
+                    [](CommentController& self, const std::vector<std::shared_ptr<PushMessageVO>>& list) {
+                        self.currentArray.insert(self.currentArray.end(), list.begin(), list.end());
+                        self.endLoading();
+                        if (list.size() < static_cast<std::size_t>(kPageSize)) {
+                            self.tableView->noticeNoMoreData();
+                        }
+                        self.tableView->reloadData();
+                        MessageService::sharedInstance()->uploadNoSeeMessageWithType(101,
+                                                                                     ObjectStore::context());
+                    }),
+        kit::weakly(sharedAs<CommentController>(),
+                    [](const std::shared_ptr<CommentController>& self, const PortAPI::Failure& failure) {
+                        self->endLoading();
+                        HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
+                    }),
+        kit::weakly(sharedAs<CommentController>(), [](CommentController& self) { self.endLoading(); }));
 }
 
 void CommentController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-    kit::dispatch::after(1.0, [weak] {
-        if (auto self = weak.lock()) {
-            self->loadFirstPage();
-        }
-    });
+    kit::dispatch::after(1.0, kit::weakly(sharedAs<CommentController>(),
+                                          [](CommentController& self) { self.loadFirstPage(); }));
 }
 
 void CommentController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-    kit::dispatch::after(1.0, [weak] {
-        if (auto self = weak.lock()) {
-            self->loadNextPage();
-        }
-    });
+    kit::dispatch::after(1.0, kit::weakly(sharedAs<CommentController>(),
+                                          [](CommentController& self) { self.loadNextPage(); }));
 }
 
 std::shared_ptr<kit::TableViewCell> CommentController::cellForRowAtIndexPath(kit::TableView& table,
@@ -259,13 +237,10 @@ void CommentController::clickMyCommentHeadButton2(const std::shared_ptr<PushMess
 void CommentController::clickHuiFuButton(const std::shared_ptr<PushMessageVO>& notice) {
     pushVO = notice;
     showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
     const std::string prefix = kit::format("回复%@:", kit::Value(notice->sendnickname.value_or("")));
-    kit::dispatch::after(0.1, [weak, prefix] {
-        if (auto self = weak.lock()) {
-            self->openWithCustomText(prefix);
-        }
-    });
+    kit::dispatch::after(0.1, kit::weakly(sharedAs<CommentController>(), [prefix](CommentController& self) {
+                             self.openWithCustomText(prefix);
+                         }));
 }
 
 void CommentController::customKeyBordTapClick() {
@@ -296,30 +271,26 @@ void CommentController::donClick(const std::string& text, bool) {
         tableView->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::None, false);
     }
     removeCustomTextView();
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
     const auto notice = pushVO;
-    auto succeeded = [weak] {
-        if (auto self = weak.lock()) {
+    auto succeeded =
+        kit::weakly(sharedAs<CommentController>(), [](const std::shared_ptr<CommentController>& self) {
             HUD::showToast(self, std::string(kReplied));
             kit::NotificationCenter::defaultCenter().post("CircleInfoChangedNotify");
-        }
-    };
+        });
     // A failed reply opens the bar again with what was typed, so nothing typed is lost.
-    auto failedReply = [weak, notice, text](const PortAPI::Failure&) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        HUD::showToast(self, std::string(kReplyFailed));
-        self->tableView->reloadData();
-        self->pushVO = notice;
-        self->showCustomTextViewWithDelegate(self);
-        if (self->keybord) {
-            self->keybord->showWithContent(
-                kit::format("回复%@:", kit::Value(notice->sendnickname.value_or(""))));
-            self->keybord->mTextView->setText(self->keybord->mTextView->text() + text);
-        }
-    };
+    auto failedReply =
+        kit::weakly(sharedAs<CommentController>(),
+                    [notice, text](const std::shared_ptr<CommentController>& self, const PortAPI::Failure&) {
+                        HUD::showToast(self, std::string(kReplyFailed));
+                        self->tableView->reloadData();
+                        self->pushVO = notice;
+                        self->showCustomTextViewWithDelegate(self);
+                        if (self->keybord) {
+                            self->keybord->showWithContent(
+                                kit::format("回复%@:", kit::Value(notice->sendnickname.value_or(""))));
+                            self->keybord->mTextView->setText(self->keybord->mTextView->text() + text);
+                        }
+                    });
     if (auto module = itemModule(notice->messageModule.value_or(""))) {
         PortAPI::addComments(
             *this, *module, comment, [succeeded](const kit::Value&) { succeeded(); }, failedReply);

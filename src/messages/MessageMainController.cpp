@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ImageView.h"
@@ -162,18 +163,16 @@ void MessageMainController::viewDidLoad() {
         std::weak_ptr<MessageMainController> weak = sharedAs<MessageMainController>();
         auto& center = kit::NotificationCenter::defaultCenter();
         center.addObserver(weak, MessageService::kMessageMainController, nullptr,
-                           [weak](const kit::Notification&) {
-                               if (auto self = weak.lock()) {
-                                   MessageService::sharedInstance()->resetSysMessage(MessageService::owner(),
-                                                                                     ObjectStore::context());
-                                   self->loadRows();
-                               }
-                           });
-        center.addObserver(weak, "ReSendMessage", nullptr, [weak](const kit::Notification&) {
-            if (auto self = weak.lock()) {
-                self->loadRows();
-            }
-        });
+                           kit::weakly(sharedAs<MessageMainController>(),
+                                       [](MessageMainController& self, const kit::Notification&) {
+                                           MessageService::sharedInstance()->resetSysMessage(
+                                               MessageService::owner(), ObjectStore::context());
+                                           self.loadRows();
+                                       }));
+        center.addObserver(
+            weak, "ReSendMessage", nullptr,
+            kit::weakly(sharedAs<MessageMainController>(),
+                        [](MessageMainController& self, const kit::Notification&) { self.loadRows(); }));
     }
 }
 

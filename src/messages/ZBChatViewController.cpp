@@ -14,6 +14,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/TextMeasurer.h"
@@ -113,6 +114,14 @@ void ZBChatView::didCreate() {
     tView->setBackgroundColor(Custom::colorWithHexString(kit::Value("#E3E1E2")));
     tView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tView->setTableFooterView(kit::create<kit::View>(kit::Rect()));
+    emptyHint = kit::create<kit::Label>(kit::Rect(0, 0, w, 60));
+    emptyHint->setFont(kit::Font::systemFont(14));
+    emptyHint->setTextColor(Custom::colorWithHexString(kit::Value("#999999")));
+    emptyHint->setTextAlignment(kit::TextAlignment::Center);
+    emptyHint->setNumberOfLines(0);
+    auto behind = kit::create<kit::View>(tView->bounds());
+    behind->addSubview(emptyHint);
+    tView->setBackgroundView(behind);
     addSubview(tView);
     toolBar = kit::create<kit::View>(kit::Rect(0, h - kNavHeight - kBarHeight, w, kBarHeight));
     toolBar->setBackgroundColor(Custom::colorWithHexString(kit::Value("ededed")));
@@ -127,12 +136,9 @@ void ZBChatView::didCreate() {
     showMoreButton->setFrame(kit::Rect(w - 40, 2, 40, 40));
     showMoreButton->setImage(kit::Image::named("chat_bottom_up_nor"));
     showMoreButton->setImageEdgeInsets(kit::EdgeInsets(7, 7, 7, 7));
-    std::weak_ptr<ZBChatView> weak = sharedAs<ZBChatView>();
-    showMoreButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->sendMsgBtnTap();
-        }
-    });
+    showMoreButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ZBChatView>(), [](ZBChatView& self, kit::Control&) { self.sendMsgBtnTap(); }));
     toolBar->addSubview(showMoreButton);
     footView = kit::create<kit::View>(kit::Rect(0, h - kNavHeight, w, kPanelHeight));
     footView->setBackgroundColor(kit::Color(230 / 255.0, 230 / 255.0, 230 / 255.0, 1));
@@ -140,20 +146,28 @@ void ZBChatView::didCreate() {
     nameCard->tag = kNameCardTag;
     nameCard->setFrame(kit::Rect(23, 23, 56, 90));
     nameCard->setImage(kit::Image::named("nameCard"));
-    nameCard->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->nameCardButtonTap();
-        }
-    });
+    nameCard->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<ZBChatView>(),
+                                    [](ZBChatView& self, kit::Control&) { self.nameCardButtonTap(); }));
     footView->addSubview(nameCard);
     addSubview(footView);
     tView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<ZBChatView>()));
     tView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<ZBChatView>()));
     textView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<ZBChatView>());
+    showEmptyHint();
 }
 
 void ZBChatView::reloadData() {
     tView->reloadData();
+    showEmptyHint();
+}
+
+// A conversation with no rows says why it is empty, near the top where the keyboard leaves it in
+// sight.
+void ZBChatView::showEmptyHint() {
+    const bool empty = !chatArray || chatArray->empty();
+    emptyHint->setText(std::string(toolBar->isHidden() ? kEmptyNotices : kEmptyHint));
+    emptyHint->setHidden(!empty);
 }
 
 void ZBChatView::scrollToBottom(bool animated) {
@@ -173,6 +187,7 @@ void ZBChatView::hiddenTextView() {
     toolBar->setHidden(true);
     const auto screen = screenSize();
     tView->setFrame(kit::Rect(0, 0, screen.width, screen.height - kNavHeight));
+    showEmptyHint();
 }
 
 void ZBChatView::updateLayoutWhenKeyBoardFrameChange(double y, double height, double duration) {
@@ -408,91 +423,85 @@ void ZBChatViewController::viewDidLoad() {
     chatView->delegate = std::static_pointer_cast<ZBChatViewDelegate>(sharedAs<ZBChatViewController>());
     chatView->owner = sharedAs<kit::ViewController>();
     std::weak_ptr<ZBChatViewController> weak = sharedAs<ZBChatViewController>();
-    chatView->TapBackBlock = [weak](std::int64_t headType, const std::optional<std::string>& typeId) {
-        if (auto self = weak.lock()) {
-            self->toConByMessage(headType, typeId);
-        }
-    };
+    chatView->TapBackBlock =
+        kit::weakly(sharedAs<ZBChatViewController>(),
+                    [](ZBChatViewController& self, std::int64_t headType,
+                       const std::optional<std::string>& typeId) { self.toConByMessage(headType, typeId); });
     view()->addSubview(chatView);
     if (!messageObjectList.empty()) {
         processMsgArray(messageObjectList);
     }
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kChatChanged, nullptr, [weak](const kit::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->updateTableView(note.userInfo);
-        }
-    });
+    center.addObserver(weak, kChatChanged, nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(),
+                                   [](ZBChatViewController& self, const kit::Notification& note) {
+                                       self.updateTableView(note.userInfo);
+                                   }));
     setTitle(news->userName);
-    center.addObserver(weak, "SelectIsBlackUserSuccess", nullptr, [weak](const kit::Notification& note) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        // The answer is for this chat only when it names this peer (or names none).
-        const auto peer = note.userInfo["otherId"];
-        if (!peer.isNil() && peer.stringValue() != self->peerId()) {
-            return;
-        }
-        self->blackId = note.userInfo["blackId"].stringValue();
-        self->isBlack = kit::Value(*self->blackId).integerValue() != 0;
-        self->isFirst = false;
-        self->showActionView();
-    });
-    center.addObserver(weak, "AddBlackSuccess", nullptr, [weak](const kit::Notification& note) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        const auto peer = note.userInfo["otherId"];
-        if (!peer.isNil() && peer.stringValue() != self->peerId()) {
-            return;
-        }
-        // Set, not flipped: an add gives a record id, a removal none.
-        const auto id = note.userInfo["blackId"];
-        self->blackId = id.isNil() ? std::nullopt : std::optional<std::string>(id.stringValue());
-        self->isBlack = self->blackId && kit::Value(*self->blackId).integerValue() != 0;
-    });
-    center.addObserver(weak, "UpdateTimeMessage", nullptr, [weak](const kit::Notification& note) {
-        if (auto self = weak.lock(); self && note.userInfo["lastTime"].isDate()) {
-            self->lastTime = note.userInfo["lastTime"].date();
-        }
-    });
-    center.addObserver(
-        weak, kit::KeyboardWillShowNotification, nullptr, [weak](const kit::Notification& note) {
-            if (auto self = weak.lock()) {
-                const auto end = kit::rectValue(note.userInfo[kit::KeyboardFrameEndUserInfoKey]);
-                self->chatView->updateLayoutWhenKeyBoardFrameChange(
-                    end.y(), end.height(),
-                    note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
-            }
-        });
-    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                       [weak](const kit::Notification& note) {
-                           if (auto self = weak.lock()) {
-                               self->chatView->updateLayoutWhenKeyBoardFrameChange(
-                                   screenSize().height, 0,
-                                   note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
+    center.addObserver(weak, "SelectIsBlackUserSuccess", nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(),
+                                   [](ZBChatViewController& self, const kit::Notification& note) {
+                                       // The answer is for this chat only when it names this peer (or names
+                                       // none).
+                                       const auto peer = note.userInfo["otherId"];
+                                       if (!peer.isNil() && peer.stringValue() != self.peerId()) {
+                                           return;
+                                       }
+                                       self.blackId = note.userInfo["blackId"].stringValue();
+                                       self.isBlack = kit::Value(*self.blackId).integerValue() != 0;
+                                       self.isFirst = false;
+                                       self.showActionView();
+                                   }));
+    center.addObserver(weak, "AddBlackSuccess", nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
+                                                                        const kit::Notification& note) {
+                           const auto peer = note.userInfo["otherId"];
+                           if (!peer.isNil() && peer.stringValue() != self.peerId()) {
+                               return;
                            }
-                       });
+                           // Set, not flipped: an add gives a record id, a removal none.
+                           const auto id = note.userInfo["blackId"];
+                           self.blackId =
+                               id.isNil() ? std::nullopt : std::optional<std::string>(id.stringValue());
+                           self.isBlack = self.blackId && kit::Value(*self.blackId).integerValue() != 0;
+                       }));
+    center.addObserver(weak, "UpdateTimeMessage", nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(),
+                                   [](ZBChatViewController& self, const kit::Notification& note) {
+                                       if (note.userInfo["lastTime"].isDate()) {
+                                           self.lastTime = note.userInfo["lastTime"].date();
+                                       }
+                                   }));
+    center.addObserver(weak, kit::KeyboardWillShowNotification, nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
+                                                                        const kit::Notification& note) {
+                           const auto end = kit::rectValue(note.userInfo[kit::KeyboardFrameEndUserInfoKey]);
+                           self.chatView->updateLayoutWhenKeyBoardFrameChange(
+                               end.y(), end.height(),
+                               note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
+                       }));
+    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
+                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
+                                                                        const kit::Notification& note) {
+                           self.chatView->updateLayoutWhenKeyBoardFrameChange(
+                               screenSize().height, 0,
+                               note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
+                       }));
     if (isDisMiss) {
         // Presented on a stack of its own, the chat is that stack's root: its back arrow closes it.
         NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
                                        kit::Image::named("common_navbar_back_nor"),
-                                       kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
-                                           if (auto self = weak.lock()) {
-                                               self->bsBackAction();
-                                           }
-                                       });
+                                       kit::Image::named("common_navbar_back_hl"), std::nullopt,
+                                       kit::weakly(sharedAs<ZBChatViewController>(),
+                                                   [](ZBChatViewController& self) { self.bsBackAction(); }));
     }
     if (kit::Value(peerId()).integerValue() == 100) {
         chatView->hiddenTextView();
     } else if (isShowRigthButton && kit::Value(peerId()).integerValue() != 0) {
-        NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("•••"), [weak] {
-            if (auto self = weak.lock()) {
-                self->getDetaieInfo();
-            }
-        });
+        NavBar::setRightButtonWithTitle(
+            sharedAs<kit::ViewController>(), std::string("•••"),
+            kit::weakly(sharedAs<ZBChatViewController>(),
+                        [](ZBChatViewController& self) { self.getDetaieInfo(); }));
     }
 }
 
@@ -573,12 +582,8 @@ void ZBChatViewController::sendMsgBtnTap(const std::string& text) {
     // Its own id until the server's replaces it: two sends within a second must not share one.
     message->messageId = MessageService::localMessageId();
     messageDidSend(message);
-    std::weak_ptr<ZBChatViewController> weak = sharedAs<ZBChatViewController>();
-    auto reload = [weak] {
-        if (auto self = weak.lock()) {
-            self->chatView->reloadData();
-        }
-    };
+    auto reload = kit::weakly(sharedAs<ZBChatViewController>(),
+                              [](ZBChatViewController& self) { self.chatView->reloadData(); });
     MessageCalls::sendUserMessage(*this, news, text, message, reload, reload);
 }
 

@@ -1,5 +1,6 @@
 #include "org/OrgDetailApplyLabelChoseController.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/Button.h"
@@ -29,12 +30,9 @@ void LabelChoseCell::didCreate() {
     labelBtn->layer.cornerRadius = 16;
     labelBtn->layer.borderWidth = 1;
     labelBtn->setClipsToBounds(true);
-    std::weak_ptr<LabelChoseCell> weak = sharedAs<LabelChoseCell>();
-    labelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->labelBtnClicked();
-        }
-    });
+    labelBtn->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<LabelChoseCell>(),
+                                    [](LabelChoseCell& me, kit::Control&) { me.labelBtnClicked(); }));
     contentView()->addSubview(labelBtn);
     paint(isLabelBtnClicked);
 }
@@ -93,7 +91,6 @@ void OrgDetailLabelView::didCreate() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     addSubview(tableView);
-    std::weak_ptr<OrgDetailLabelView> weak = self;
     cancelBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     cancelBtn->setTitle(std::string("取消"));
     cancelBtn->setTitleColor(orgHex("#32CBBA"));
@@ -101,11 +98,9 @@ void OrgDetailLabelView::didCreate() {
     cancelBtn->layer.borderWidth = 1;
     cancelBtn->layer.borderColor = orgHex("#32CBBA");
     cancelBtn->layer.cornerRadius = 5;
-    cancelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelBtnClicked();
-        }
-    });
+    cancelBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](OrgDetailLabelView& me, kit::Control&) { me.cancelBtnClicked(); }));
     addSubview(cancelBtn);
     confirmBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     confirmBtn->setTitle(std::string("确认"));
@@ -113,11 +108,9 @@ void OrgDetailLabelView::didCreate() {
     confirmBtn->setBackgroundColor(orgHex("#32CBBA"));
     confirmBtn->layer.cornerRadius = 5;
     confirmBtn->setClipsToBounds(true);
-    confirmBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->confirmBtnClicked();
-        }
-    });
+    confirmBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](OrgDetailLabelView& me, kit::Control&) { me.confirmBtnClicked(); }));
     addSubview(confirmBtn);
 }
 

@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
@@ -67,25 +68,19 @@ void OrgDetailController::viewDidLoad() {
     publishBtn = kit::create<kit::Button>(kit::ButtonType::Custom,
                                           kit::Rect(orgScreenWidth() - 50, orgScreenHeight() - 100, 40, 40));
     publishBtn->setBackgroundImage(kit::Image::named("xuanfuanniu@2x.png"));
-    std::weak_ptr<OrgDetailController> weak = self;
-    publishBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->publishDisplay();
-        }
-    });
+    publishBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](OrgDetailController& me, kit::Control&) { me.publishDisplay(); }));
     // Hidden until the club's record says the viewer may publish.
     publishBtn->setHidden(true);
     view()->addSubview(publishBtn);
     loadLabelData();
     kit::NotificationCenter::defaultCenter().addObserver(
-        std::weak_ptr<const void>(self), kOrgDetailInfoRefresh, nullptr, [weak](const kit::Notification&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
+        std::weak_ptr<const void>(self), kOrgDetailInfoRefresh, nullptr,
+        kit::weakly(self, [](const std::shared_ptr<OrgDetailController>& me, const kit::Notification&) {
             me->loadPageData();
             kit::dispatch::after(2.0, [me] { me->showPage(me->page_); });
-        });
+        }));
 }
 
 void OrgDetailController::initButtonBar() {
@@ -96,18 +91,16 @@ void OrgDetailController::initButtonBar() {
     const char* titles[] = {"风采展示", "活动", "信息"};
     const double xs[] = {0, third + 2, 2 * third + 2};
     const double widths[] = {third, third - 2, third - 2};
-    std::weak_ptr<OrgDetailController> weak = sharedAs<OrgDetailController>();
     for (std::size_t i = 0; i < 3; ++i) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(xs[i], 0, widths[i], 36));
         button->setTitle(std::string(titles[i]));
         button->setTitleColor(kit::Color::blackColor());
         button->titleLabel()->setFont(kit::Font::systemFont(15));
         button->tag = static_cast<int>(i);
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->buttonBarClicked(i);
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<OrgDetailController>(),
+                        [i](OrgDetailController& me, kit::Control&) { me.buttonBarClicked(i); }));
         bar->addSubview(button);
         btnArray.push_back(button);
     }
@@ -302,31 +295,28 @@ void OrgDetailController::deleteDisplayInfo(const std::shared_ptr<DisplayCell>& 
         return;
     }
     const std::string postId = *cell->displayModel()->cellId;
-    std::weak_ptr<OrgDetailController> weak = sharedAs<OrgDetailController>();
-    confirm("你确定要删除?", [weak, postId] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        MyMBProgressHUD::show(std::string(kOrgWait));
-        kit::Dictionary params;
-        params.set("elegantId", kit::Value(postId));
-        orgGet(
-            OrgRoutes::kElegantDel, params,
-            [me, postId](const kit::Value& reply) {
-                MyMBProgressHUD::hidden();
-                if (orgErrorOf(reply) == 0 && reply["data"].integerValue() != 0) {
-                    me->displayTableView->removePost(postId);
-                    me->displayTableView->loadCellData();
-                    return;
-                }
-                HUD::showToast(me, std::string(kOrgDeleteFailed));
-            },
-            [me](const kit::Error&) {
-                MyMBProgressHUD::hidden();
-                HUD::showToast(me, std::string(kOrgDeleteFailed));
-            });
-    });
+    confirm("你确定要删除?",
+            kit::weakly(sharedAs<OrgDetailController>(),
+                        [postId](const std::shared_ptr<OrgDetailController>& me) {
+                            MyMBProgressHUD::show(std::string(kOrgWait));
+                            kit::Dictionary params;
+                            params.set("elegantId", kit::Value(postId));
+                            orgGet(
+                                OrgRoutes::kElegantDel, params,
+                                [me, postId](const kit::Value& reply) {
+                                    MyMBProgressHUD::hidden();
+                                    if (orgErrorOf(reply) == 0 && reply["data"].integerValue() != 0) {
+                                        me->displayTableView->removePost(postId);
+                                        me->displayTableView->loadCellData();
+                                        return;
+                                    }
+                                    HUD::showToast(me, std::string(kOrgDeleteFailed));
+                                },
+                                [me](const kit::Error&) {
+                                    MyMBProgressHUD::hidden();
+                                    HUD::showToast(me, std::string(kOrgDeleteFailed));
+                                });
+                        }));
 }
 
 void OrgDetailController::deleteActivity(const std::shared_ptr<ActivityCell>& cell) {
@@ -334,78 +324,73 @@ void OrgDetailController::deleteActivity(const std::shared_ptr<ActivityCell>& ce
         return;
     }
     const std::string activityId = cell->model()->activityId.value_or("");
-    std::weak_ptr<OrgDetailController> weak = sharedAs<OrgDetailController>();
-    confirm("你确定要删除?", [weak, activityId] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        kit::Dictionary params;
-        params.set("activityId", kit::Value(activityId));
-        auto handle = std::make_shared<int>(0);
-        me->changeParams_ = handle;
-        orgGet(
-            OrgRoutes::kClubActDel, params,
-            [me, handle](const kit::Value& reply) {
-                if (me->changeParams_ != handle) {
-                    // A later request went out: no word on this one, but the list shows what the
-                    // server holds, so a deleted activity does not stay listed.
-                    me->activityTableView->loadCellData();
-                    return;
-                }
-                if (auto message = orgMessageOf(reply)) {
-                    HUD::showToast(me, *message);
-                }
-                if (orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1) {
-                    me->activityTableView->loadCellData();
-                } else {
-                    me->activityTableView->tableView->endRefreshing();
-                }
-            },
-            [me, handle](const kit::Error&) {
-                me->activityTableView->tableView->endRefreshing();
-                if (me->changeParams_ == handle) {
-                    HUD::showToast(me, std::string(kDetailActionFailed));
-                }
-            });
-    });
+    confirm("你确定要删除?",
+            kit::weakly(sharedAs<OrgDetailController>(),
+                        [activityId](const std::shared_ptr<OrgDetailController>& me) {
+                            kit::Dictionary params;
+                            params.set("activityId", kit::Value(activityId));
+                            auto handle = std::make_shared<int>(0);
+                            me->changeParams_ = handle;
+                            orgGet(
+                                OrgRoutes::kClubActDel, params,
+                                [me, handle](const kit::Value& reply) {
+                                    if (me->changeParams_ != handle) {
+                                        // A later request went out: no word on this one, but the list shows
+                                        // what the server holds, so a deleted activity does not stay listed.
+                                        me->activityTableView->loadCellData();
+                                        return;
+                                    }
+                                    if (auto message = orgMessageOf(reply)) {
+                                        HUD::showToast(me, *message);
+                                    }
+                                    if (orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1) {
+                                        me->activityTableView->loadCellData();
+                                    } else {
+                                        me->activityTableView->tableView->endRefreshing();
+                                    }
+                                },
+                                [me, handle](const kit::Error&) {
+                                    me->activityTableView->tableView->endRefreshing();
+                                    if (me->changeParams_ == handle) {
+                                        HUD::showToast(me, std::string(kDetailActionFailed));
+                                    }
+                                });
+                        }));
 }
 
 void OrgDetailController::infoSecondCellDeleteAction(const std::string& userId, const std::string& userName) {
     if (!orgRoleIsOfficer(orgRoleOf(model_))) {
         return;
     }
-    std::weak_ptr<OrgDetailController> weak = sharedAs<OrgDetailController>();
-    confirm(kit::format("确定要删除\"%@\"同学吗？", kit::Value(userName)), [weak, userId] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        kit::Dictionary params;
-        orgSetStored(params, "schoolId", "userSchoolId");
-        params.set("clubId", kit::Value(me->clubId));
-        params.set("userId", kit::Value(userId));
-        params.set("push", kit::Value(5));
-        me->changeParams_ = std::make_shared<int>(0);
-        MyMBProgressHUD::show(std::string(kOrgWait));
-        orgGet(
-            OrgRoutes::kClubJoinerDel, params,
-            [me](const kit::Value& reply) {
-                // The information tab's reload takes the indicator down when its own answer comes.
-                if (orgErrorOf(reply) == 0) {
-                    me->infoTableView->loadData();
-                } else {
-                    MyMBProgressHUD::hidden();
-                }
-                if (auto message = orgMessageOf(reply)) {
-                    HUD::showToast(me, *message);
-                }
-            },
-            [me](const kit::Error&) {
-                MyMBProgressHUD::hidden();
-                HUD::showToast(me, std::string(kDetailActionFailed));
-            });
-    });
+    confirm(kit::format("确定要删除\"%@\"同学吗？", kit::Value(userName)),
+            kit::weakly(sharedAs<OrgDetailController>(),
+                        [userId](const std::shared_ptr<OrgDetailController>& me) {
+                            kit::Dictionary params;
+                            orgSetStored(params, "schoolId", "userSchoolId");
+                            params.set("clubId", kit::Value(me->clubId));
+                            params.set("userId", kit::Value(userId));
+                            params.set("push", kit::Value(5));
+                            me->changeParams_ = std::make_shared<int>(0);
+                            MyMBProgressHUD::show(std::string(kOrgWait));
+                            orgGet(
+                                OrgRoutes::kClubJoinerDel, params,
+                                [me](const kit::Value& reply) {
+                                    // The information tab's reload takes the indicator down when its own
+                                    // answer comes.
+                                    if (orgErrorOf(reply) == 0) {
+                                        me->infoTableView->loadData();
+                                    } else {
+                                        MyMBProgressHUD::hidden();
+                                    }
+                                    if (auto message = orgMessageOf(reply)) {
+                                        HUD::showToast(me, *message);
+                                    }
+                                },
+                                [me](const kit::Error&) {
+                                    MyMBProgressHUD::hidden();
+                                    HUD::showToast(me, std::string(kDetailActionFailed));
+                                });
+                        }));
 }
 
 void OrgDetailController::infoFirstCellEditBtnClicked() {
@@ -685,12 +670,10 @@ void QueryCodeController::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(1, 0.6));
     setupQueryCodeView();
-    std::weak_ptr<QueryCodeController> weak = sharedAs<QueryCodeController>();
-    view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto me = weak.lock()) {
-            me->dismissViewController(true);
-        }
-    }));
+    view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<QueryCodeController>(), [](QueryCodeController& me, kit::GestureRecognizer&) {
+            me.dismissViewController(true);
+        })));
 }
 
 bool QueryCodeController::goBackByKey() {

@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/QiNiuImageVO.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
@@ -123,7 +124,6 @@ void OrgDetailPublishController::reloadGrid() {
     for (const auto& tile : imageCollectView->subviews()) {
         tile->removeFromSuperview();
     }
-    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
     const std::size_t perLine = 4;
     const double tileSide = publishTileSide(imageCollectView->bounds().width());
     for (std::size_t i = 0; i <= picArray.size(); ++i) {
@@ -137,14 +137,13 @@ void OrgDetailPublishController::reloadGrid() {
             tile->imageView->contentMode = kit::ContentMode::Center;
             tile->setBackgroundColor(orgHex("#F2F2F2"));
         }
-        tile->selectButton->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->textView->resignFirstResponder();
-            i < me->picArray.size() ? me->checkBigPic(i) : me->clickAdd();
-        });
+        tile->selectButton->addTarget(kit::ControlEventTouchUpInside,
+                                      kit::weakly(sharedAs<OrgDetailPublishController>(),
+                                                  [i](OrgDetailPublishController& me, kit::Control&) {
+                                                      me.textView->resignFirstResponder();
+                                                      i < me.picArray.size() ? me.checkBigPic(i)
+                                                                             : me.clickAdd();
+                                                  }));
         imageCollectView->addSubview(tile);
     }
 }
@@ -154,27 +153,24 @@ void OrgDetailPublishController::clickAdd() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string("最多上传九张图片哦"));
         return;
     }
-    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
     const int left = static_cast<int>(kMostPictures - picArray.size());
-    TakePicView::showOnOrgDetail(sharedAs<kit::ViewController>(), imageCollectView->center(), left,
-                                 [weak](const PhotoList& photos) {
-                                     auto me = weak.lock();
-                                     if (!me) {
-                                         return;
-                                     }
-                                     me->textView->becomeFirstResponder();
-                                     if (!photos || photos->empty()) {
-                                         return;
-                                     }
-                                     std::vector<kit::ImagePtr> chosen;
-                                     for (const auto& photo : *photos) {
-                                         if (photo && chosen.size() + me->picArray.size() < kMostPictures) {
-                                             chosen.push_back(photo);
-                                         }
-                                     }
-                                     me->picArray.insert(me->picArray.begin(), chosen.begin(), chosen.end());
-                                     me->reloadGrid();
-                                 });
+    TakePicView::showOnOrgDetail(
+        sharedAs<kit::ViewController>(), imageCollectView->center(), left,
+        kit::weakly(sharedAs<OrgDetailPublishController>(),
+                    [](OrgDetailPublishController& me, const PhotoList& photos) {
+                        me.textView->becomeFirstResponder();
+                        if (!photos || photos->empty()) {
+                            return;
+                        }
+                        std::vector<kit::ImagePtr> chosen;
+                        for (const auto& photo : *photos) {
+                            if (photo && chosen.size() + me.picArray.size() < kMostPictures) {
+                                chosen.push_back(photo);
+                            }
+                        }
+                        me.picArray.insert(me.picArray.begin(), chosen.begin(), chosen.end());
+                        me.reloadGrid();
+                    }));
 }
 
 void OrgDetailPublishController::checkBigPic(std::size_t index) {
@@ -188,21 +184,17 @@ void OrgDetailPublishController::checkBigPic(std::size_t index) {
         record->image = picture;
         records.push_back(record);
     }
-    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
     imageViewController = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(std::move(records)), static_cast<long>(index),
-        [weak](long removed) {
-            auto me = weak.lock();
-            if (me && removed >= 0 && static_cast<std::size_t>(removed) < me->picArray.size()) {
-                me->picArray.erase(me->picArray.begin() + removed);
-                me->reloadGrid();
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->textView->becomeFirstResponder();
-            }
-        });
+        kit::weakly(sharedAs<OrgDetailPublishController>(),
+                    [](OrgDetailPublishController& me, long removed) {
+                        if (removed >= 0 && static_cast<std::size_t>(removed) < me.picArray.size()) {
+                            me.picArray.erase(me.picArray.begin() + removed);
+                            me.reloadGrid();
+                        }
+                    }),
+        kit::weakly(sharedAs<OrgDetailPublishController>(),
+                    [](OrgDetailPublishController& me) { me.textView->becomeFirstResponder(); }));
     window->addSubview(imageViewController->view());
 }
 

@@ -1,6 +1,7 @@
 #include "org/OrgDetailTopView.h"
 
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -124,20 +125,18 @@ void OrgDetailTopView::didCreate() {
     bottomSpaceLine->setBackgroundColor(orgHex("#F2F2F2"));
     addSubview(bottomSpaceLine);
 
-    headerImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto me = weak.lock()) {
-            if (auto delegate = me->delegate.lock()) {
+    headerImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<OrgDetailTopView>(), [](OrgDetailTopView& me, kit::GestureRecognizer&) {
+            if (auto delegate = me.delegate.lock()) {
                 delegate->editHeaderImageBtnAction();
             }
-        }
-    }));
-    backImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto me = weak.lock()) {
-            if (auto delegate = me->delegate.lock()) {
+        })));
+    backImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<OrgDetailTopView>(), [](OrgDetailTopView& me, kit::GestureRecognizer&) {
+            if (auto delegate = me.delegate.lock()) {
                 delegate->clickBackImageAction();
             }
-        }
-    }));
+        })));
     for (const auto& button : {queryCodeBtn, applyManageBtn, changePicBtn, editNameBtn}) {
         button->setHidden(true);
     }

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
@@ -75,17 +76,14 @@ void OrgDetialInfoEditView::didCreate() {
         addSubview(line);
     }
     auto self = sharedAs<OrgDetialInfoEditView>();
-    std::weak_ptr<OrgDetialInfoEditView> weak = self;
     orgNameTextField = kit::create<kit::TextField>(kit::Rect());
     orgNameTextField->setFont(kit::Font::systemFont(15));
     orgNameTextField->setTextColor(orgHex("#333333"));
     orgNameTextField->tag = kNameFieldTag;
     orgNameTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
-    orgNameTextField->addTarget(kit::ControlEventEditingChanged, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->textFieldDidChange();
-        }
-    });
+    orgNameTextField->addTarget(
+        kit::ControlEventEditingChanged,
+        kit::weakly(self, [](OrgDetialInfoEditView& me, kit::Control&) { me.textFieldDidChange(); }));
     editBorder(*orgNameTextField);
     addSubview(orgNameTextField);
     auto choice = [this] {
@@ -101,29 +99,23 @@ void OrgDetialInfoEditView::didCreate() {
     };
     selectTypeBtn = choice();
     selectOrgBtn = choice();
-    selectTypeBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
-                host->choseTypeAction();
-            }
-        }
-    });
-    selectOrgBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
-                host->choseOrgAction();
-            }
-        }
-    });
+    selectTypeBtn->addTarget(kit::ControlEventTouchUpInside,
+                             kit::weakly(self, [](OrgDetialInfoEditView& me, kit::Control&) {
+                                 if (auto host = me.delegate.lock()) {
+                                     host->choseTypeAction();
+                                 }
+                             }));
+    selectOrgBtn->addTarget(kit::ControlEventTouchUpInside,
+                            kit::weakly(self, [](OrgDetialInfoEditView& me, kit::Control&) {
+                                if (auto host = me.delegate.lock()) {
+                                    host->choseOrgAction();
+                                }
+                            }));
     inputTopImageVIew = kit::create<kit::View>(kit::Rect());
     inputTopImageVIew->setBackgroundColor(kit::Color::whiteColor());
     inputTopImageVIew->userInteractionEnabled = true;
-    inputTopImageVIew->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-            if (auto me = weak.lock()) {
-                me->clickInputTextView();
-            }
-        }));
+    inputTopImageVIew->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+        self, [](OrgDetialInfoEditView& me, kit::GestureRecognizer&) { me.clickInputTextView(); })));
     addSubview(inputTopImageVIew);
     introduceTextView = kit::create<kit::TextView>(kit::Rect());
     introduceTextView->setFont(kit::Font::systemFont(14));
@@ -234,30 +226,29 @@ OrgDetailInfoButtonsCell::OrgDetailInfoButtonsCell()
 void OrgDetailInfoButtonsCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    std::weak_ptr<OrgDetailInfoButtonsCell> weak = sharedAs<OrgDetailInfoButtonsCell>();
     cancelButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     cancelButton->setTitle(std::string("取消"));
     cancelButton->setTitleColor(orgHex("#999999"));
     cancelButton->titleLabel()->setFont(kit::Font::systemFont(15));
-    cancelButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
+    cancelButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<OrgDetailInfoButtonsCell>(), [](OrgDetailInfoButtonsCell& me, kit::Control&) {
+            if (auto host = me.delegate.lock()) {
                 host->cancelBtnAction();
             }
-        }
-    });
+        }));
     confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     confirmButton->setTitle(std::string("确定"));
     confirmButton->setTitleColor(orgHex("#32CBBA"));
     confirmButton->setTitleColor(orgHex("#CCCCCC"), kit::ControlStateDisabled);
     confirmButton->titleLabel()->setFont(kit::Font::systemFont(15));
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
+    confirmButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<OrgDetailInfoButtonsCell>(), [](OrgDetailInfoButtonsCell& me, kit::Control&) {
+            if (auto host = me.delegate.lock()) {
                 host->confirmBtnAction();
             }
-        }
-    });
+        }));
     contentView()->addSubview(cancelButton);
     contentView()->addSubview(confirmButton);
 }

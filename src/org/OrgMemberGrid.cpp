@@ -1,6 +1,7 @@
 #include "org/OrgMemberGrid.h"
 
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -66,18 +67,14 @@ void CollectionNormalCell::didCreate() {
     levelBtn->titleLabel()->setFont(kit::Font::systemFont(11));
     orgFitLabel(levelBtn->titleLabel());
     addSubview(levelBtn);
-    std::weak_ptr<CollectionNormalCell> weak = sharedAs<CollectionNormalCell>();
-    headerImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (auto host = me->delegate.lock()) {
-            const kit::Value info = me->memberInfo();
-            host->headerPicClicked(me->userId(), info["header"].stringValue(), me->userName(),
-                                   info["sex"].stringValue());
-        }
-    }));
+    headerImage->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<CollectionNormalCell>(), [](CollectionNormalCell& me, kit::GestureRecognizer&) {
+            if (auto host = me.delegate.lock()) {
+                const kit::Value info = me.memberInfo();
+                host->headerPicClicked(me.userId(), info["header"].stringValue(), me.userName(),
+                                       info["sex"].stringValue());
+            }
+        })));
 }
 
 void CollectionNormalCell::layoutSubviews() {
@@ -150,21 +147,20 @@ void CollectionEditCell::didCreate() {
     deleteBtn->setBackgroundColor(orgHex("#FD5056"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(12));
     addSubview(deleteBtn);
-    std::weak_ptr<CollectionEditCell> weak = sharedAs<CollectionEditCell>();
-    levelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->editDelegate.lock()) {
-                host->levelBtnAction(*me, me->positionModel);
+    levelBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CollectionEditCell>(), [](CollectionEditCell& me, kit::Control&) {
+            if (auto host = me.editDelegate.lock()) {
+                host->levelBtnAction(me, me.positionModel);
             }
-        }
-    });
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->editDelegate.lock()) {
-                host->deleteBtnAction(*me);
+        }));
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CollectionEditCell>(), [](CollectionEditCell& me, kit::Control&) {
+            if (auto host = me.editDelegate.lock()) {
+                host->deleteBtnAction(me);
             }
-        }
-    });
+        }));
 }
 
 void CollectionEditCell::layoutSubviews() {
@@ -199,17 +195,12 @@ void InfoSecondCell::didCreate() {
     };
     editButton = button("编辑");
     saveButton = button("保存");
-    std::weak_ptr<InfoSecondCell> weak = sharedAs<InfoSecondCell>();
-    editButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->editButtonClicked();
-        }
-    });
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->saveButtonClicked();
-        }
-    });
+    editButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<InfoSecondCell>(),
+                                      [](InfoSecondCell& me, kit::Control&) { me.editButtonClicked(); }));
+    saveButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<InfoSecondCell>(),
+                                      [](InfoSecondCell& me, kit::Control&) { me.saveButtonClicked(); }));
     cellType = 1;
     applyButtonRule();
 }

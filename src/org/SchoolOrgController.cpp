@@ -6,6 +6,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
@@ -56,12 +57,12 @@ void NaviBar::didCreate() {
     kit::View::didCreate();
     backButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     backButton->setImage(kit::Image::named("common_navbar_back_nor"));
-    std::weak_ptr<NaviBar> weak = sharedAs<NaviBar>();
-    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->backAction) {
-            me->backAction();
-        }
-    });
+    backButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<NaviBar>(), [](NaviBar& me, kit::Control&) {
+                              if (me.backAction) {
+                                  me.backAction();
+                              }
+                          }));
     addSubview(backButton);
     searchView = kit::create<kit::View>();
     searchView->setBackgroundColor(orgHex("#F2F2F2"));
@@ -73,11 +74,12 @@ void NaviBar::didCreate() {
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->setTextColor(orgHex("#333333"));
     searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<NaviBar>());
-    searchTextField->addTarget(kit::ControlEventEditingChanged, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->textChanged) {
-            me->textChanged(me->searchTextField->text());
-        }
-    });
+    searchTextField->addTarget(kit::ControlEventEditingChanged,
+                               kit::weakly(sharedAs<NaviBar>(), [](NaviBar& me, kit::Control&) {
+                                   if (me.textChanged) {
+                                       me.textChanged(me.searchTextField->text());
+                                   }
+                               }));
     searchView->addSubview(searchTextField);
     searchButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     searchButton->setImage(kit::Image::named("ic_search"));
@@ -142,12 +144,9 @@ void ScrollingTopImages::setImageURLs(const std::vector<std::string>& urls) {
     WebCache::setImageWithURL(image_, urls_.front(), kit::Image::named(kOrgDefaultPicture));
     dots_->setCurrentPage(0);
     if (autoScrolls()) {
-        std::weak_ptr<ScrollingTopImages> weak = sharedAs<ScrollingTopImages>();
-        timer_ = kit::Timer::scheduledTimer(4.0, true, [weak] {
-            if (auto me = weak.lock()) {
-                me->showNext();
-            }
-        });
+        timer_ = kit::Timer::scheduledTimer(
+            4.0, true,
+            kit::weakly(sharedAs<ScrollingTopImages>(), [](ScrollingTopImages& me) { me.showNext(); }));
     }
 }
 
@@ -175,25 +174,25 @@ void OriginizationCell::didCreate() {
     moreBtn->setTitle(std::string("更多"));
     moreBtn->titleLabel()->setFont(kit::Font::systemFont(13));
     moreBtn->setTitleColor(orgHex("#999999"));
-    std::weak_ptr<OriginizationCell> weak = sharedAs<OriginizationCell>();
-    moreBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (me && !me->clubs_.empty() && me->moreTapped) {
-            me->moreTapped(me->clubs_.front()->clubId.value_or(""));
-        }
-    });
+    moreBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<OriginizationCell>(), [](OriginizationCell& me, kit::Control&) {
+                           if (!me.clubs_.empty() && me.moreTapped) {
+                               me.moreTapped(me.clubs_.front()->clubId.value_or(""));
+                           }
+                       }));
     contentView()->addSubview(moreBtn);
     for (int i = 0; i < 5; ++i) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         button->tag = i;
         button->setClipsToBounds(true);
         button->setBackgroundColor(kit::Color::purpleColor());
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            auto me = weak.lock();
-            if (me && static_cast<std::size_t>(i) < me->clubs_.size() && me->clubTapped) {
-                me->clubTapped(me->clubs_[static_cast<std::size_t>(i)]->clubId.value_or(""));
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<OriginizationCell>(), [i](OriginizationCell& me, kit::Control&) {
+                if (static_cast<std::size_t>(i) < me.clubs_.size() && me.clubTapped) {
+                    me.clubTapped(me.clubs_[static_cast<std::size_t>(i)]->clubId.value_or(""));
+                }
+            }));
         contentView()->addSubview(button);
         buttons.push_back(button);
         auto label = kit::create<kit::Label>();
@@ -245,14 +244,13 @@ void JoinedOrgCollectionCell::didCreate() {
     kit::View::didCreate();
     headBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     headBtn->setClipsToBounds(true);
-    std::weak_ptr<JoinedOrgCollectionCell> weak = sharedAs<JoinedOrgCollectionCell>();
-    headBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->joinedCellDelegate.lock()) {
-                host->headImageBtnClicked(me->model_);
+    headBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<JoinedOrgCollectionCell>(), [](JoinedOrgCollectionCell& me, kit::Control&) {
+            if (auto host = me.joinedCellDelegate.lock()) {
+                host->headImageBtnClicked(me.model_);
             }
-        }
-    });
+        }));
     member = kit::create<kit::Label>();
     member->setFont(kit::Font::systemFont(11));
     member->setTextAlignment(kit::TextAlignment::Center);
@@ -409,16 +407,14 @@ void SchoolOrgController::viewDidLoad() {
     std::weak_ptr<SchoolOrgController> weak = self;
     naviBar = NaviBar::naviBar();
     naviBar->searchType = 1;
-    naviBar->backAction = [weak] {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
+    naviBar->backAction = kit::weakly(self, [](SchoolOrgController& me) {
+        if (me.navigationController()) {
+            me.navigationController()->popViewController(true);
         }
-    };
-    naviBar->textFiledAction = [weak] {
-        if (auto me = weak.lock()) {
-            orgPush(me, kit::create<SchoolOrgQuickSearchCon>());
-        }
-    };
+    });
+    naviBar->textFiledAction = kit::weakly(self, [](const std::shared_ptr<SchoolOrgController>& me) {
+        orgPush(me, kit::create<SchoolOrgQuickSearchCon>());
+    });
     loadTopImages();
     refreshLists();
     scrollingTopView = kit::create<ScrollingTopImages>(kit::Rect(0, 0, orgScreenWidth(), 150));
@@ -430,18 +426,12 @@ void SchoolOrgController::viewDidLoad() {
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    tableView->refreshingBlock = [weak] {
-        if (auto me = weak.lock()) {
-            me->refreshLists();
-        }
-    };
+    tableView->refreshingBlock = kit::weakly(self, [](SchoolOrgController& me) { me.refreshLists(); });
     // The latest activities are one page.
-    tableView->loadMoreBlock = [weak] {
-        if (auto me = weak.lock()) {
-            me->tableView->noticeNoMoreData();
-            me->tableView->endRefreshing();
-        }
-    };
+    tableView->loadMoreBlock = kit::weakly(self, [](SchoolOrgController& me) {
+        me.tableView->noticeNoMoreData();
+        me.tableView->endRefreshing();
+    });
     view()->addSubview(tableView);
     view()->addSubview(naviBar);
     (void)bounds;
@@ -639,7 +629,6 @@ std::size_t SchoolOrgController::numberOfRowsInSection(kit::TableView&, std::siz
 
 std::shared_ptr<kit::TableViewCell> SchoolOrgController::cellForRowAtIndexPath(kit::TableView& table,
                                                                                const kit::IndexPath& path) {
-    std::weak_ptr<SchoolOrgController> weak = sharedAs<SchoolOrgController>();
     switch (path.section) {
     case 0: {
         auto cell = table.dequeueReusableCellWithIdentifier(kTopImageCellId);
@@ -658,18 +647,16 @@ std::shared_ptr<kit::TableViewCell> SchoolOrgController::cellForRowAtIndexPath(k
             cell = kit::create<OriginizationCell>(kit::TableViewCellStyle::Default, kOriginizationCellId);
         }
         cell->setModel(orgModel);
-        cell->clubTapped = [weak](const std::string& clubId) {
-            if (auto me = weak.lock()) {
-                me->openClub(clubId);
-            }
-        };
-        cell->moreTapped = [weak](const std::string& clubId) {
-            if (auto me = weak.lock()) {
-                auto list = kit::create<SchoolOrgAndCmtMoreController>();
-                list->clubId = clubId;
-                orgPush(me, list);
-            }
-        };
+        cell->clubTapped =
+            kit::weakly(sharedAs<SchoolOrgController>(),
+                        [](SchoolOrgController& me, const std::string& clubId) { me.openClub(clubId); });
+        cell->moreTapped =
+            kit::weakly(sharedAs<SchoolOrgController>(),
+                        [](const std::shared_ptr<SchoolOrgController>& me, const std::string& clubId) {
+                            auto list = kit::create<SchoolOrgAndCmtMoreController>();
+                            list->clubId = clubId;
+                            orgPush(me, list);
+                        });
         return cell;
     }
     case 2: {
@@ -739,12 +726,9 @@ std::shared_ptr<kit::View> SchoolOrgController::viewForHeaderInSection(kit::Tabl
     more->setTitle(std::string("更多 "));
     more->titleLabel()->setFont(kit::Font::systemFont(14));
     more->setTitleColor(orgHex("#999999"));
-    std::weak_ptr<SchoolOrgController> weak = sharedAs<SchoolOrgController>();
-    more->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->NewActivityMore();
-        }
-    });
+    more->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<SchoolOrgController>(),
+                                [](SchoolOrgController& me, kit::Control&) { me.NewActivityMore(); }));
     header->addSubview(more);
     return header;
 }

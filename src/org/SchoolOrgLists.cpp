@@ -4,6 +4,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -134,18 +135,14 @@ void SchoolOrgQuickSearchCon::viewDidLoad() {
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(kit::Color::whiteColor());
     auto self = sharedAs<SchoolOrgQuickSearchCon>();
-    std::weak_ptr<SchoolOrgQuickSearchCon> weak = self;
     naviBar = SchoolSearchNaviBar::schoolSearchNaviBar();
-    naviBar->backAction = [weak] {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
+    naviBar->backAction = kit::weakly(self, [](SchoolOrgQuickSearchCon& me) {
+        if (me.navigationController()) {
+            me.navigationController()->popViewController(true);
         }
-    };
-    naviBar->textChanged = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            me->searchTextFieldText(text);
-        }
-    };
+    });
+    naviBar->textChanged = kit::weakly(
+        self, [](SchoolOrgQuickSearchCon& me, const std::string& text) { me.searchTextFieldText(text); });
     tableView = kit::create<kit::TableView>(kit::Rect(0, 64, orgScreenWidth(), orgScreenHeight() - 64),
                                             kit::TableViewStyle::Plain);
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -253,16 +250,15 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
     std::weak_ptr<SchoolOrgAndCmtMoreController> weak = self;
     searchView = NaviBar::naviBar();
     searchView->searchType = 1;
-    searchView->backAction = [weak] {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
+    searchView->backAction = kit::weakly(self, [](SchoolOrgAndCmtMoreController& me) {
+        if (me.navigationController()) {
+            me.navigationController()->popViewController(true);
         }
-    };
-    searchView->textFiledAction = [weak] {
-        if (auto me = weak.lock()) {
+    });
+    searchView->textFiledAction =
+        kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me) {
             orgPush(me, kit::create<SchoolOrgQuickSearchCon>());
-        }
-    };
+        });
     filterBuuton =
         kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(orgScreenWidth() - 62, 28, 54, 28));
     filterBuuton->setTitle(std::string("扫一扫"));
@@ -271,12 +267,12 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
     filterBuuton->setBackgroundColor(kit::Color::whiteColor());
     filterBuuton->layer.cornerRadius = 4;
     filterBuuton->setClipsToBounds(true);
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me, kit::Control&) {
             me->configScanButton();
             orgPush(me, kit::create<OrgMoreScanController>());
-        }
-    });
+        }));
     searchView->addSubview(filterBuuton);
     searchView->searchView->setFrame(kit::Rect(50, 27, orgScreenWidth() - 122, 30));
     tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, orgScreenWidth(), orgScreenHeight() - 64),
@@ -309,20 +305,18 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
         OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
                                              [failure](const kit::Error&) { failure(); });
     };
-    bindOrgList(list_, tableView, [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
-            if (empty) {
-                me->view()->bringSubviewToFront(me->searchView);
-            }
-        }
+    bindOrgList(list_, tableView,
+                kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me, bool empty) {
+                    empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
+                    if (empty) {
+                        me->view()->bringSubviewToFront(me->searchView);
+                    }
+                }));
+    list_->view.showFailed = kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me,
+                                                  const std::string& text, std::function<void()> retry) {
+        showPagedListFailed(me, text, std::move(retry));
+        me->view()->bringSubviewToFront(me->searchView);
     });
-    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
-        if (auto me = weak.lock()) {
-            showPagedListFailed(me, text, std::move(retry));
-            me->view()->bringSubviewToFront(me->searchView);
-        }
-    };
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -420,11 +414,9 @@ void SchoolOrgSearch::viewDidLoad() {
     searchView->setBackgroundColor(orgGradient(searchView->frame()));
     backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 24, 40, 36));
     backButton->setImage(kit::Image::named(BSViewController::kBackImage));
-    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->backButtonClicked();
-        }
-    });
+    backButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](SchoolOrgSearch& me, kit::Control&) { me.backButtonClicked(); }));
     searchView->addSubview(backButton);
     searchAllView = kit::create<kit::View>(kit::Rect(48, 27, width - 116, 30));
     searchAllView->setBackgroundColor(kit::Color::whiteColor());
@@ -444,11 +436,9 @@ void SchoolOrgSearch::viewDidLoad() {
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(14));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
     filterBuuton->setHidden(true);
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](SchoolOrgSearch& me, kit::Control&) { me.filterButtonClick(); }));
     searchView->addSubview(filterBuuton);
 
     tableView = kit::create<kit::RefreshTableView>(
@@ -464,13 +454,9 @@ void SchoolOrgSearch::viewDidLoad() {
     filterView->initTabelView();
     filterView->hiddenTableView();
     view()->addSubview(filterView);
-    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
-                                                         kit::KeyboardWillHideNotification, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->hiddenKey();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(self), kit::KeyboardWillHideNotification, nullptr,
+        kit::weakly(self, [](SchoolOrgSearch& me, const kit::Notification&) { me.hiddenKey(); }));
 
     PagedListSpec spec;
     spec.route = OrgRoutes::kClubList;
@@ -522,23 +508,18 @@ void SchoolOrgSearch::viewDidLoad() {
             params.set("page", kit::Value(1));
         }
     };
-    bindOrgList(list_, tableView, [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
-            me->view()->bringSubviewToFront(me->searchView);
-        }
+    bindOrgList(list_, tableView,
+                kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me, bool empty) {
+                    empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
+                    me->view()->bringSubviewToFront(me->searchView);
+                }));
+    list_->view.toast = kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me,
+                                             const std::string& text) { HUD::showToast(me, text); });
+    list_->view.showFailed = kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me,
+                                                  const std::string& text, std::function<void()> retry) {
+        showPagedListFailed(me, text, std::move(retry));
+        me->view()->bringSubviewToFront(me->searchView);
     });
-    list_->view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
-        if (auto me = weak.lock()) {
-            showPagedListFailed(me, text, std::move(retry));
-            me->view()->bringSubviewToFront(me->searchView);
-        }
-    };
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -750,34 +731,31 @@ void LatestActivityListView::didCreate() {
             me->emptyHint_->setHidden(!empty);
         }
     });
-    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (me->failedHint_) {
-            me->failedHint_->removeFromSuperview();
-        }
-        if (me->emptyHint_) {
-            me->emptyHint_->setHidden(true);
-        }
-        auto hint = kit::create<kit::Label>(
-            kit::Rect(20, std::max(0.0, (me->bounds().height() - 44) / 3), me->bounds().width() - 40, 44));
-        hint->setText(text);
-        hint->setTextAlignment(kit::TextAlignment::Center);
-        hint->setNumberOfLines(0);
-        hint->setFont(kit::Font::systemFont(15));
-        hint->setTextColor(orgHex("#999999"));
-        hint->userInteractionEnabled = true;
-        hint->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
-                if (retry) {
-                    retry();
-                }
-            }));
-        me->addSubview(hint);
-        me->failedHint_ = hint;
-    };
+    list_->view.showFailed = kit::weakly(
+        self, [](LatestActivityListView& me, const std::string& text, std::function<void()> retry) {
+            if (me.failedHint_) {
+                me.failedHint_->removeFromSuperview();
+            }
+            if (me.emptyHint_) {
+                me.emptyHint_->setHidden(true);
+            }
+            auto hint = kit::create<kit::Label>(
+                kit::Rect(20, std::max(0.0, (me.bounds().height() - 44) / 3), me.bounds().width() - 40, 44));
+            hint->setText(text);
+            hint->setTextAlignment(kit::TextAlignment::Center);
+            hint->setNumberOfLines(0);
+            hint->setFont(kit::Font::systemFont(15));
+            hint->setTextColor(orgHex("#999999"));
+            hint->userInteractionEnabled = true;
+            hint->addGestureRecognizer(
+                kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
+                    if (retry) {
+                        retry();
+                    }
+                }));
+            me.addSubview(hint);
+            me.failedHint_ = hint;
+        });
     onListPulls(
         *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
         [](LatestActivityListView& me) { me.loadMoreCellData(); });

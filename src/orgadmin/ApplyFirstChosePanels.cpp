@@ -4,6 +4,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -295,16 +296,12 @@ void ApplyFirstChoseSecond::didCreate() {
     editBtn->setHidden(false);
     isEditClicked = false;
     std::weak_ptr<ApplyFirstChoseSecond> weak = sharedAs<ApplyFirstChoseSecond>();
-    editBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->editBtnAction();
-        }
-    });
-    saveBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->saveBtnAction();
-        }
-    });
+    editBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<ApplyFirstChoseSecond>(),
+                                   [](ApplyFirstChoseSecond& me, kit::Control&) { me.editBtnAction(); }));
+    saveBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<ApplyFirstChoseSecond>(),
+                                   [](ApplyFirstChoseSecond& me, kit::Control&) { me.saveBtnAction(); }));
     quickInfoBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         auto me = weak.lock();
         auto delegate = me ? me->delegate.lock() : nullptr;

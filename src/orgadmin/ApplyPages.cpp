@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -72,22 +73,15 @@ void ApplyPageView::makeList() {
     list_ = makeApplicantList(clubId_, cellType_ == 0 ? ApplyState::kNew : ApplyState::kFirstScreened, false);
     std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
     auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock()) {
-            me->tableView->reloadData();
-            me->emptyHint->setHidden(!me->shownRows().empty());
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock()) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock()) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
+    view.reload = kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me) {
+        me.tableView->reloadData();
+        me.emptyHint->setHidden(!me.shownRows().empty());
+    });
+    view.endLoading =
+        kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me) { me.tableView->endRefreshing(); });
+    view.setAtEnd = kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me, bool end) {
+        end ? me.tableView->noticeNoMoreData() : me.tableView->resetNoMoreData();
+    });
     view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
     view.hideWait = [] { MyMBProgressHUD::hidden(); };
     view.toast = [](const std::string& text) { kit::ToastCenter::defaultCenter().addToast(text); };
@@ -196,21 +190,12 @@ void ApplyPageView::selectBtnClicked(CommunityEditCell& cell) {
 }
 
 void ApplyPageView::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadCellData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me) { me.loadCellData(); }));
 }
 
 void ApplyPageView::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadMoreCellData();
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me) { me.loadMoreCellData(); }));
 }
 
 // ---- What each page passes on ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "app/BSNavigationController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/TextView.h"
@@ -51,11 +52,11 @@ void FirstChoseController::viewDidLoad() {
 
     std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     // Escape closes the panel, as a touch beside it does.
-    kit::markOverlay(*view(), [weak] {
-        if (auto me = weak.lock(); me && me->presentingViewController()) {
-            me->dismissViewController(true);
+    kit::markOverlay(*view(), kit::weakly(sharedAs<FirstChoseController>(), [](FirstChoseController& me) {
+        if (me.presentingViewController()) {
+            me.dismissViewController(true);
         }
-    });
+    }));
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<FirstChoseController>()), ClubNotes::kSetModelWhenSendMsg, nullptr,
         [weak](const kit::Notification& note) {

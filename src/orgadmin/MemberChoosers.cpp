@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -100,12 +101,10 @@ void OrgDetailInfoPositionController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.8));
     // A touch outside the list closes the sheet.
     auto outside = kit::create<kit::Button>(kit::ButtonType::Custom, view()->bounds());
-    std::weak_ptr<OrgDetailInfoPositionController> weak = sharedAs<OrgDetailInfoPositionController>();
-    outside->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelBtnAction();
-        }
-    });
+    outside->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<OrgDetailInfoPositionController>(),
+                    [](OrgDetailInfoPositionController& me, kit::Control&) { me.cancelBtnAction(); }));
     view()->addSubview(outside);
     tableView = kit::create<kit::TableView>(kit::Rect(), kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(kit::Color::whiteColor());
@@ -237,12 +236,11 @@ void OrgDetailInfoChoseController::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.8));
     auto outside = kit::create<kit::Button>(kit::ButtonType::Custom, view()->bounds());
-    std::weak_ptr<OrgDetailInfoChoseController> weak = sharedAs<OrgDetailInfoChoseController>();
-    outside->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->dismissViewController(false);
-        }
-    });
+    outside->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<OrgDetailInfoChoseController>(),
+                                   [](OrgDetailInfoChoseController& me, kit::Control&) {
+                                       me.dismissViewController(false);
+                                   }));
     view()->addSubview(outside);
     const auto bounds = view()->bounds();
     tableView = kit::create<kit::TableView>(

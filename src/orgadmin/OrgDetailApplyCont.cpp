@@ -5,6 +5,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
@@ -148,32 +149,29 @@ void OrgDetailApplyCont::viewDidLoad() {
     filterButton_->setImage(kit::Image::named("filter_icon.png"));
     filterButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::filterBtnAction));
     // Built on the next turn, once the screen has its place under the bar.
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->tempBackButton_ = me->navigationItem()->leftBarButtonItems();
-            me->initEditMode();
-            me->initContent();
-            me->initSwitcher();
-            me->initBottomViews();
-            me->setUpPage(0);
-            me->loadBottomFirstChoseData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me) {
+        me.tempBackButton_ = me.navigationItem()->leftBarButtonItems();
+        me.initEditMode();
+        me.initContent();
+        me.initSwitcher();
+        me.initBottomViews();
+        me.setUpPage(0);
+        me.loadBottomFirstChoseData();
+    }));
     auto& center = kit::NotificationCenter::defaultCenter();
     std::weak_ptr<const void> owner = sharedAs<OrgDetailApplyCont>();
-    center.addObserver(owner, ClubNotes::kApplyRefresh, nullptr, [weak](const kit::Notification&) {
-        if (auto me = weak.lock()) {
-            me->loadBottomFirstChoseData();
-            if (me->choseTableView) {
-                me->choseTableView->loadCellData();
+    center.addObserver(
+        owner, ClubNotes::kApplyRefresh, nullptr,
+        kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me, const kit::Notification&) {
+            me.loadBottomFirstChoseData();
+            if (me.choseTableView) {
+                me.choseTableView->loadCellData();
             }
-        }
-    });
-    center.addObserver(owner, ClubNotes::kApplySendMsgRefresh, nullptr, [weak](const kit::Notification&) {
-        if (auto me = weak.lock()) {
-            me->loadBottomFirstChoseData();
-        }
-    });
+        }));
+    center.addObserver(
+        owner, ClubNotes::kApplySendMsgRefresh, nullptr,
+        kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                    [](OrgDetailApplyCont& me, const kit::Notification&) { me.loadBottomFirstChoseData(); }));
 }
 
 void OrgDetailApplyCont::viewWillAppear(bool animated) {
@@ -232,7 +230,6 @@ void OrgDetailApplyCont::initBottomViews() {
     bottomChoseView = kit::create<ApplyFirstChoseNoraml>();
     bottomChoseView->setFrame(kit::Rect(0, bounds.height() - ApplyFirstChoseNoraml::kHeight, bounds.width(),
                                         ApplyFirstChoseNoraml::kHeight));
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
     bottomChoseView->delegate =
         std::static_pointer_cast<ApplyFirstChoseNoramlDelegate>(sharedAs<OrgDetailApplyCont>());
     view()->addSubview(bottomChoseView);
@@ -240,16 +237,11 @@ void OrgDetailApplyCont::initBottomViews() {
     bottomInterViewView =
         reviewBatchBar(kit::Rect(0, bounds.height() - kBatchBarHeight, bounds.width(), kBatchBarHeight),
                        {{"拒绝", "#FD5056", "jujue_2x_.png",
-                         [weak] {
-                             if (auto me = weak.lock()) {
-                                 me->BottomLeftButtonClicked();
-                             }
-                         }},
-                        {"通过", "#32CB97", "tongguo_2x_.png", [weak] {
-                             if (auto me = weak.lock()) {
-                                 me->BottomRightButtonClicked();
-                             }
-                         }}});
+                         kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                                     [](OrgDetailApplyCont& me) { me.BottomLeftButtonClicked(); })},
+                        {"通过", "#32CB97", "tongguo_2x_.png",
+                         kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                                     [](OrgDetailApplyCont& me) { me.BottomRightButtonClicked(); })}});
     bottomInterViewView->setHidden(true);
     view()->addSubview(bottomInterViewView);
 }
@@ -299,25 +291,25 @@ void OrgDetailApplyCont::initEditMode() {
         auto me = weak.lock();
         return me && me->interviewTableView ? me->interviewTableView->list() : nullptr;
     });
-    editMode_->reload = [weak] {
-        if (auto me = weak.lock(); me && me->interviewTableView) {
-            me->interviewTableView->tableView->reloadData();
+    editMode_->reload = kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me) {
+        if (me.interviewTableView) {
+            me.interviewTableView->tableView->reloadData();
         }
-    };
-    editMode_->modeChanged = [weak](bool editing) {
-        auto me = weak.lock();
-        if (!me || !me->interviewTableView) {
-            return;
+    });
+    editMode_->modeChanged =
+        kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me, bool editing) {
+            if (!me.interviewTableView) {
+                return;
+            }
+            me.interviewTableView->editType = editing ? 2 : 1;
+            me.interviewTableView->isEditButtonClicked = editing;
+            me.layoutForPage();
+        });
+    editMode_->back = kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me) {
+        if (me.navigationController()) {
+            me.navigationController()->popViewController(true);
         }
-        me->interviewTableView->editType = editing ? 2 : 1;
-        me->interviewTableView->isEditButtonClicked = editing;
-        me->layoutForPage();
-    };
-    editMode_->back = [weak] {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
-        }
-    };
+    });
     editMode_->normalLeftItems = [weak] {
         auto me = weak.lock();
         return me ? me->tempBackButton_ : std::vector<std::shared_ptr<kit::BarButtonItem>>();
@@ -396,35 +388,29 @@ void OrgDetailApplyCont::firstChoseBtnClicked(CommunityCell& cell) {
 
 void OrgDetailApplyCont::refuseBtnClicked(CommunityCell& cell) {
     const std::string id = cell.model["userId"].stringValue();
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?", [weak, id] {
-        if (auto me = weak.lock()) {
-            me->sendChange(me->choseTableView, {id}, ApplyState::kRefused,
-                           ApplyPush::kRefusedAtFirstScreening, false, false);
-        }
-    });
+    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?",
+            kit::weakly(sharedAs<OrgDetailApplyCont>(), [id](OrgDetailApplyCont& me) {
+                me.sendChange(me.choseTableView, {id}, ApplyState::kRefused,
+                              ApplyPush::kRefusedAtFirstScreening, false, false);
+            }));
 }
 
 void OrgDetailApplyCont::interviewCellPassBtnAction(CommunityCell& cell) {
     const std::string id = cell.model["userId"].stringValue();
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm("你确定要通过" + cell.model["name"].stringValue() + "的面试?", [weak, id] {
-        if (auto me = weak.lock()) {
-            me->sendChange(me->interviewTableView, {id}, ApplyState::kPassed, ApplyPush::kAccepted, false,
-                           false);
-        }
-    });
+    confirm("你确定要通过" + cell.model["name"].stringValue() + "的面试?",
+            kit::weakly(sharedAs<OrgDetailApplyCont>(), [id](OrgDetailApplyCont& me) {
+                me.sendChange(me.interviewTableView, {id}, ApplyState::kPassed, ApplyPush::kAccepted, false,
+                              false);
+            }));
 }
 
 void OrgDetailApplyCont::interviewCellRefuseBtnAction(CommunityCell& cell) {
     const std::string id = cell.model["userId"].stringValue();
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?", [weak, id] {
-        if (auto me = weak.lock()) {
-            me->sendChange(me->interviewTableView, {id}, ApplyState::kRefused, ApplyPush::kRefused, false,
-                           false);
-        }
-    });
+    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?",
+            kit::weakly(sharedAs<OrgDetailApplyCont>(), [id](OrgDetailApplyCont& me) {
+                me.sendChange(me.interviewTableView, {id}, ApplyState::kRefused, ApplyPush::kRefused, false,
+                              false);
+            }));
 }
 
 void OrgDetailApplyCont::normalCellHeaderClicked(CommunityCell& cell) {
@@ -456,24 +442,23 @@ void OrgDetailApplyCont::filterBtnAction() {
     menu->init(kit::Value(), false);
     menu->titles = {"标签筛选", "显示全部"};
     menu->images = {"Timer@2x.png", "Screen@2x.png"};
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    menu->TapActionBlock = [weak](long index) {
-        auto me = weak.lock();
-        if (!me || !me->isConnectNet(false)) {
-            return;
-        }
-        if (index == 0) {
-            auto chooser = kit::create<OrgDetailApplyLabelChoseController>();
-            chooser->clubId = me->clubId;
-            chooser->delegate = std::static_pointer_cast<OrgDetailApplyLabelChoseControllerDelegate>(me);
-            chooser->setTitle(std::string(OrgDetailApplyLabelChoseController::kTitle));
-            if (auto navigation = me->navigationController()) {
-                navigation->pushViewController(chooser, true);
+    menu->TapActionBlock = kit::weakly(
+        sharedAs<OrgDetailApplyCont>(), [](const std::shared_ptr<OrgDetailApplyCont>& me, long index) {
+            if (!me->isConnectNet(false)) {
+                return;
             }
-        } else if (me->choseTableView) {
-            me->choseTableView->tableView->beginRefreshing();
-        }
-    };
+            if (index == 0) {
+                auto chooser = kit::create<OrgDetailApplyLabelChoseController>();
+                chooser->clubId = me->clubId;
+                chooser->delegate = std::static_pointer_cast<OrgDetailApplyLabelChoseControllerDelegate>(me);
+                chooser->setTitle(std::string(OrgDetailApplyLabelChoseController::kTitle));
+                if (auto navigation = me->navigationController()) {
+                    navigation->pushViewController(chooser, true);
+                }
+            } else if (me->choseTableView) {
+                me->choseTableView->tableView->beginRefreshing();
+            }
+        });
     menu->creatButton();
     menu->show();
 }
@@ -558,12 +543,9 @@ void OrgDetailApplyCont::batchChange(const std::string& question, int state, int
     if (ids.empty()) {
         return;
     }
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm(question, [weak, ids, state, push] {
-        if (auto me = weak.lock()) {
-            me->sendChange(me->interviewTableView, ids, state, push, true, false);
-        }
-    });
+    confirm(question, kit::weakly(sharedAs<OrgDetailApplyCont>(), [ids, state, push](OrgDetailApplyCont& me) {
+                me.sendChange(me.interviewTableView, ids, state, push, true, false);
+            }));
 }
 
 // ---- The first-screened applicants -------------------------------------------------------------
@@ -583,48 +565,49 @@ void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<std::v
     params.set("page", kit::Value(page));
     params.set("selected", kit::Value(ApplyState::kFirstScreened));
     params.set("initial", kit::Value(1));
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
     // Every page of them is fetched: the notice goes to all, and the count is the total.
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kApplyList, kit::Value(std::move(params)),
-        [weak, handle, page](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me || me->countHandle_ != handle) {
-                return;
-            }
-            if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
-                const auto message = reply["message"].stringValue();
-                HUD::showToast(me, message.empty() ? std::string(kCountFailed) : message);
-                return;
-            }
-            std::size_t added = 0;
-            if (auto rows = reply["data"]["list"].array()) {
-                for (const auto& row : *rows) {
-                    if (row.isDictionary()) {
-                        handle->push_back(row);
-                        ++added;
-                    }
-                }
-            }
-            const auto total = reply["data"]["sum"]["sum"].integerValue();
-            if (added > 0 && static_cast<std::int64_t>(handle->size()) < total && page < kCountPages) {
-                me->loadCountPage(page + 1, handle);
-                return;
-            }
-            me->firstChoseModel_ = *handle;
-            if (me->bottomChoseView) {
-                me->bottomChoseView->setCount(
-                    std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
-            }
-            auto list = kit::create<ApplicantList>();
-            list->rows = me->firstChoseModel_;
-            kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, list);
-        },
-        [weak, handle](const kit::Error&) {
-            if (auto me = weak.lock(); me && me->countHandle_ == handle) {
-                HUD::showToast(me, std::string(kCountFailed));
-            }
-        });
+        kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                    [handle, page](const std::shared_ptr<OrgDetailApplyCont>& me, const kit::Value& reply) {
+                        if (me->countHandle_ != handle) {
+                            return;
+                        }
+                        if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
+                            const auto message = reply["message"].stringValue();
+                            HUD::showToast(me, message.empty() ? std::string(kCountFailed) : message);
+                            return;
+                        }
+                        std::size_t added = 0;
+                        if (auto rows = reply["data"]["list"].array()) {
+                            for (const auto& row : *rows) {
+                                if (row.isDictionary()) {
+                                    handle->push_back(row);
+                                    ++added;
+                                }
+                            }
+                        }
+                        const auto total = reply["data"]["sum"]["sum"].integerValue();
+                        if (added > 0 && static_cast<std::int64_t>(handle->size()) < total &&
+                            page < kCountPages) {
+                            me->loadCountPage(page + 1, handle);
+                            return;
+                        }
+                        me->firstChoseModel_ = *handle;
+                        if (me->bottomChoseView) {
+                            me->bottomChoseView->setCount(std::max<std::int64_t>(
+                                total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+                        }
+                        auto list = kit::create<ApplicantList>();
+                        list->rows = me->firstChoseModel_;
+                        kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, list);
+                    }),
+        kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                    [handle](const std::shared_ptr<OrgDetailApplyCont>& me, const kit::Error&) {
+                        if (me->countHandle_ == handle) {
+                            HUD::showToast(me, std::string(kCountFailed));
+                        }
+                    }));
 }
 
 void OrgDetailApplyCont::firstChoseBtnAction(int type) {

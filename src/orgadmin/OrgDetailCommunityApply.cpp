@@ -6,6 +6,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
@@ -106,20 +107,16 @@ void OrgDetailCommunityApply::viewDidLoad() {
     design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };
     design.narrowBack = true;
     editMode_ = kit::create<ReviewEditMode>(design);
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->initNaviBarItem();
-        me->initTableView();
-        me->initBottomView();
-        me->initPages();
+    kit::dispatch::main(kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me) {
+        me.initNaviBarItem();
+        me.initTableView();
+        me.initBottomView();
+        me.initPages();
         // The combined review's first page comes with showing its first page of the two.
-        if (!me->orgApply_) {
-            me->list_->loadFirst(true);
+        if (!me.orgApply_) {
+            me.list_->loadFirst(true);
         }
-    });
+    }));
 }
 
 void OrgDetailCommunityApply::viewWillAppear(bool animated) {
@@ -137,24 +134,20 @@ void OrgDetailCommunityApply::initNaviBarItem() {
         auto me = weak.lock();
         return me ? me->list_ : nullptr;
     });
-    editMode_->reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
-            me->updateSelectedLabel();
+    editMode_->reload = kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me) {
+        if (me.tableView) {
+            me.tableView->reloadData();
+            me.updateSelectedLabel();
         }
-    };
-    editMode_->modeChanged = [weak](bool editing) {
-        if (auto me = weak.lock()) {
-            me->bottomView->setHidden(!editing);
-            me->tableView->setFrame(me->tableFrame(editing));
-            me->editModeChanged(editing);
-        }
-    };
-    editMode_->back = [weak] {
-        if (auto me = weak.lock()) {
-            me->goBack();
-        }
-    };
+    });
+    editMode_->modeChanged =
+        kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me, bool editing) {
+            me.bottomView->setHidden(!editing);
+            me.tableView->setFrame(me.tableFrame(editing));
+            me.editModeChanged(editing);
+        });
+    editMode_->back =
+        kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me) { me.goBack(); });
     // The screen's own back item, put back whenever edit mode ends.
     tempBackButton_ = navigationItem()->leftBarButtonItems();
     editMode_->normalLeftItems = [weak] {
@@ -199,19 +192,15 @@ void OrgDetailCommunityApply::initTableView() {
 void OrgDetailCommunityApply::initBottomView() {
     const auto bounds = view()->bounds();
     const double top = bounds.height() - kReviewBottomHeight;
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    std::vector<ReviewBarButton> buttons{{"拒绝", "#FD5056", "jujue_2x_.png", [weak] {
-                                              if (auto me = weak.lock()) {
-                                                  me->BottomLeftButtonClicked();
-                                              }
-                                          }}};
+    std::vector<ReviewBarButton> buttons{
+        {"拒绝", "#FD5056", "jujue_2x_.png",
+         kit::weakly(sharedAs<OrgDetailCommunityApply>(),
+                     [](OrgDetailCommunityApply& me) { me.BottomLeftButtonClicked(); })}};
     // The manager refuses in batches only.
     if (!firstChoseManage_) {
-        buttons.push_back({"通过", "#32CB97", "tongguo_2x_.png", [weak] {
-                               if (auto me = weak.lock()) {
-                                   me->BottomRightButtonClicked();
-                               }
-                           }});
+        buttons.push_back({"通过", "#32CB97", "tongguo_2x_.png",
+                           kit::weakly(sharedAs<OrgDetailCommunityApply>(),
+                                       [](OrgDetailCommunityApply& me) { me.BottomRightButtonClicked(); })});
     }
     bottomView = reviewBatchBar(kit::Rect(0, top, bounds.width(), kReviewBottomHeight), buttons);
     bottomView->setHidden(true);
@@ -337,13 +326,11 @@ void OrgDetailCommunityApply::cancelButtonClicked() {
 
 void OrgDetailCommunityApply::cellLeftButtonClicked(CommunityCell& cell) {
     const std::string id = list_->idOf(cell.model);
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
     reviewConfirm(sharedAs<kit::ViewController>(), "确定要拒绝该同学申请？",
-                  std::string(ApplyTexts::kNoticeNote), [weak, id] {
-                      if (auto me = weak.lock()) {
-                          me->sendChange({id}, false, ApplyState::kRefused, ApplyPush::kRefused);
-                      }
-                  });
+                  std::string(ApplyTexts::kNoticeNote),
+                  kit::weakly(sharedAs<OrgDetailCommunityApply>(), [id](OrgDetailCommunityApply& me) {
+                      me.sendChange({id}, false, ApplyState::kRefused, ApplyPush::kRefused);
+                  }));
 }
 
 void OrgDetailCommunityApply::cellRightButtonClicked(CommunityCell& cell) {
@@ -368,14 +355,12 @@ void OrgDetailCommunityApply::BottomLeftButtonClicked() {
     if (ids.empty()) {
         return;
     }
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    reviewConfirm(
-        sharedAs<kit::ViewController>(), "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?",
-        orgApply_ ? std::optional<std::string>(ApplyTexts::kNoticeNote) : std::nullopt, [weak, ids] {
-            if (auto me = weak.lock()) {
-                me->sendChange(ids, true, ApplyState::kRefused, ApplyPush::kRefused);
-            }
-        });
+    reviewConfirm(sharedAs<kit::ViewController>(),
+                  "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?",
+                  orgApply_ ? std::optional<std::string>(ApplyTexts::kNoticeNote) : std::nullopt,
+                  kit::weakly(sharedAs<OrgDetailCommunityApply>(), [ids](OrgDetailCommunityApply& me) {
+                      me.sendChange(ids, true, ApplyState::kRefused, ApplyPush::kRefused);
+                  }));
 }
 
 void OrgDetailCommunityApply::BottomRightButtonClicked() {
@@ -390,19 +375,19 @@ void OrgDetailCommunityApply::BottomRightButtonClicked() {
 
 void OrgDetailCommunityApply::sendChange(const std::vector<std::string>& ids, bool batch, int state,
                                          int push) {
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
     PagedList::Change change{
         ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
-    change.applied = [weak](const kit::Value& reply) {
-        auto me = weak.lock();
-        if (!me || !applyChangeDone(reply)) {
-            return;
-        }
-        HUD::showToast(me, std::string(ApplyTexts::kDone));
-        me->list_->loadFirst(false);
-        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
-        me->editMode_->selectionSpent();
-    };
+    change.applied =
+        kit::weakly(sharedAs<OrgDetailCommunityApply>(),
+                    [](const std::shared_ptr<OrgDetailCommunityApply>& me, const kit::Value& reply) {
+                        if (!applyChangeDone(reply)) {
+                            return;
+                        }
+                        HUD::showToast(me, std::string(ApplyTexts::kDone));
+                        me->list_->loadFirst(false);
+                        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+                        me->editMode_->selectionSpent();
+                    });
     list_->change(std::move(change));
 }
 
@@ -521,15 +506,12 @@ void OrgDetailOrgApply::buttonBarClicked(int tag) {
 }
 
 void OrgDetailOrgApply::slideIndicator(int page) {
-    std::weak_ptr<OrgDetailOrgApply> weak = sharedAs<OrgDetailOrgApply>();
     const double centre = (page == 0 ? firstChoseBtn : interviewBtn)->center().x;
-    kit::View::animate(0.25, [weak, centre] {
-        if (auto me = weak.lock()) {
-            auto frame = me->indicator->frame();
-            me->indicator->setFrame(
-                kit::Rect(centre - frame.width() / 2, frame.y(), frame.width(), frame.height()));
-        }
-    });
+    kit::View::animate(0.25, kit::weakly(sharedAs<OrgDetailOrgApply>(), [centre](OrgDetailOrgApply& me) {
+                           auto frame = me.indicator->frame();
+                           me.indicator->setFrame(kit::Rect(centre - frame.width() / 2, frame.y(),
+                                                            frame.width(), frame.height()));
+                       }));
 }
 
 void OrgDetailOrgApply::showPage(int page, bool load) {

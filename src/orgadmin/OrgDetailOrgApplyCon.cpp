@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -96,32 +97,28 @@ void OrgDetailOrgApplyCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(twoPageHex("#F2F2F2"));
     automaticallyAdjustsScrollViewInsets = false;
-    std::weak_ptr<OrgDetailOrgApplyCon> weak = sharedAs<OrgDetailOrgApplyCon>();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->naviBar = LatestMoreNaviBar::latestMoreNaviBar();
-        me->naviBar->setFrame(kit::Rect(0, 0, bounds.width(), OrgApplyNaviBar::kHeight));
-        me->naviBar->setBackgroundColor(twoPageHex("#32CBBA"));
-        me->naviBar->leftBtn->setTitle(std::string("初次筛选"));
-        me->naviBar->rightBtn->setTitle(std::string("面试通过"));
-        me->naviBar->backBtn->setHidden(true);
-        me->naviBar->delegate = std::static_pointer_cast<LatestMoreNaviBarDelegate>(me);
-        me->view()->addSubview(me->naviBar);
-        me->contentView = kit::create<kit::ScrollView>(kit::Rect(0, OrgApplyNaviBar::kHeight, bounds.width(),
-                                                                 bounds.height() - OrgApplyNaviBar::kHeight));
-        me->contentView->setContentSize(
-            kit::Size(bounds.width() * 2, bounds.height() - OrgApplyNaviBar::kHeight));
-        me->contentView->pagingEnabled = true;
-        me->contentView->setBackgroundColor(kit::Color::purpleColor());
-        me->contentView->alwaysBounceVertical = false;
-        me->contentView->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(me));
-        me->view()->addSubview(me->contentView);
-        me->setUpPage(0);
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<OrgDetailOrgApplyCon>(), [](const std::shared_ptr<OrgDetailOrgApplyCon>& me) {
+            const auto bounds = me->view()->bounds();
+            me->naviBar = LatestMoreNaviBar::latestMoreNaviBar();
+            me->naviBar->setFrame(kit::Rect(0, 0, bounds.width(), OrgApplyNaviBar::kHeight));
+            me->naviBar->setBackgroundColor(twoPageHex("#32CBBA"));
+            me->naviBar->leftBtn->setTitle(std::string("初次筛选"));
+            me->naviBar->rightBtn->setTitle(std::string("面试通过"));
+            me->naviBar->backBtn->setHidden(true);
+            me->naviBar->delegate = std::static_pointer_cast<LatestMoreNaviBarDelegate>(me);
+            me->view()->addSubview(me->naviBar);
+            me->contentView = kit::create<kit::ScrollView>(kit::Rect(
+                0, OrgApplyNaviBar::kHeight, bounds.width(), bounds.height() - OrgApplyNaviBar::kHeight));
+            me->contentView->setContentSize(
+                kit::Size(bounds.width() * 2, bounds.height() - OrgApplyNaviBar::kHeight));
+            me->contentView->pagingEnabled = true;
+            me->contentView->setBackgroundColor(kit::Color::purpleColor());
+            me->contentView->alwaysBounceVertical = false;
+            me->contentView->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(me));
+            me->view()->addSubview(me->contentView);
+            me->setUpPage(0);
+        }));
 }
 
 void OrgDetailOrgApplyCon::viewWillAppear(bool animated) {

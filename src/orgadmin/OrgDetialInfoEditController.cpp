@@ -5,6 +5,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -45,16 +46,13 @@ void OrgDetialInfoEditController::viewDidLoad() {
     if (!title() || title()->empty()) {
         setTitle(std::string("编辑"));
     }
-    std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
     auto saveButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 70, 30));
     saveButton->setTitle(std::string("保存"));
     saveButton->setTitleColor(editHex("#FFFFFF"));
     saveButton->titleLabel()->setFont(kit::Font::systemFont(16));
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->save();
-        }
-    });
+    saveButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<OrgDetialInfoEditController>(),
+                                      [](OrgDetialInfoEditController& me, kit::Control&) { me.save(); }));
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(saveButton));
 
     editView = OrgDetialInfoEditView::orgDetialInfoEditView();

@@ -5,6 +5,7 @@
 #include "Entity/BlackUserEntity.h"
 #include "Entity/CommentEntity.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -118,12 +119,10 @@ void ShowUserDetailCon::buildCard() {
     senMessageButton->titleLabel()->setFont(kit::Font::systemFont(16));
     PellakUitlCommon::setFlat(senMessageButton, 4);
     senMessageButton->setHidden(false);
-    std::weak_ptr<ShowUserDetailCon> weak = sharedAs<ShowUserDetailCon>();
-    senMessageButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->sendMessageButtonClick();
-        }
-    });
+    senMessageButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ShowUserDetailCon>(),
+                    [](ShowUserDetailCon& me, kit::Control&) { me.sendMessageButtonClick(); }));
     view()->addSubview(senMessageButton);
 }
 
@@ -197,20 +196,18 @@ void ShowUserDetailCon::sendSingleMessage(const std::string& text, const std::st
     params.set("userId", kit::Value(userId));
     params.set("schoolId", kit::Value(cardStored("userSchoolId")));
     params.set("push", kit::Value(text));
-    std::weak_ptr<ShowUserDetailCon> weak = sharedAs<ShowUserDetailCon>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kSendMsg, kit::Value(std::move(params)),
-        [weak](const kit::Value& reply) {
-            if (auto me = weak.lock()) {
-                const bool ok = reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
-                HUD::showToast(me, std::string(ok ? kSent : kSendFailed));
-            }
-        },
-        [weak](const kit::Error&) {
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(kSendFailed));
-            }
-        });
+        kit::weakly(sharedAs<ShowUserDetailCon>(),
+                    [](const std::shared_ptr<ShowUserDetailCon>& me, const kit::Value& reply) {
+                        const bool ok =
+                            reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
+                        HUD::showToast(me, std::string(ok ? kSent : kSendFailed));
+                    }),
+        kit::weakly(sharedAs<ShowUserDetailCon>(),
+                    [](const std::shared_ptr<ShowUserDetailCon>& me, const kit::Error&) {
+                        HUD::showToast(me, std::string(kSendFailed));
+                    }));
 }
 
 void openUserCard(const std::shared_ptr<kit::ViewController>& from, const std::string& userId,

@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -181,12 +182,11 @@ void AddressForClassController::viewDidLoad() {
     setTitle(std::string(AddresslistMainController::kTitle));
     tableview->setDataSource(sharedAs<AddressForClassController>());
     tableview->setDelegate(sharedAs<AddressForClassController>());
-    std::weak_ptr<AddressForClassController> weak = sharedAs<AddressForClassController>();
-    searchField->addTarget(kit::ControlEventEditingChanged, [weak](kit::Control& control) {
-        if (auto self = weak.lock()) {
-            self->search(static_cast<kit::TextField&>(control).text());
-        }
-    });
+    searchField->addTarget(kit::ControlEventEditingChanged,
+                           kit::weakly(sharedAs<AddressForClassController>(),
+                                       [](AddressForClassController& self, kit::Control& control) {
+                                           self.search(static_cast<kit::TextField&>(control).text());
+                                       }));
     buildList(dataArray);
 }
 
@@ -272,19 +272,18 @@ std::shared_ptr<kit::View> AddressForClassController::viewForHeaderInSection(kit
 
 void AddressForClassController::didSelectRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
-    std::weak_ptr<AddressForClassController> weak = sharedAs<AddressForClassController>();
-    kit::dispatch::main([weak, path] {
-        auto self = weak.lock();
-        if (!self || path.section >= self->LetterResultArr.size() ||
-            path.row >= self->LetterResultArr[path.section].size()) {
-            return;
-        }
-        auto card = kit::create<ClassmatesInfoController>();
-        card->userInfo = self->LetterResultArr[path.section][path.row].contact;
-        if (auto navigation = self->navigationController()) {
-            navigation->pushViewController(card, true);
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<AddressForClassController>(), [path](AddressForClassController& self) {
+            if (path.section >= self.LetterResultArr.size() ||
+                path.row >= self.LetterResultArr[path.section].size()) {
+                return;
+            }
+            auto card = kit::create<ClassmatesInfoController>();
+            card->userInfo = self.LetterResultArr[path.section][path.row].contact;
+            if (auto navigation = self.navigationController()) {
+                navigation->pushViewController(card, true);
+            }
+        }));
 }
 
 // ---- ClassmatesInfoController ------------------------------------------------------------------
@@ -303,12 +302,8 @@ void ClassmatesInfoController::viewDidLoad() {
     setTitle(std::string(kTitle));
     tableview->setDataSource(sharedAs<ClassmatesInfoController>());
     tableview->setDelegate(sharedAs<ClassmatesInfoController>());
-    std::weak_ptr<ClassmatesInfoController> weak = sharedAs<ClassmatesInfoController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->makeRows();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ClassmatesInfoController>(),
+                                    [](ClassmatesInfoController& self) { self.makeRows(); }));
 }
 
 void ClassmatesInfoController::makeRows() {

@@ -9,6 +9,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
@@ -67,26 +68,25 @@ void ClassMatesAddressListController::initData() {
     LetterResultArr.clear();
     std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
     const auto classId = kit::UserDefaults::standard().stringForKey(kUserClassNumber);
-    PortAPI::getClassmatesList(
-        *this, classId,
-        [weak](const std::vector<std::shared_ptr<ClassMatesVO>>& mates) {
-            if (auto self = weak.lock()) {
-                self->showClassmates(mates);
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (!failure.isNetworkFailure()) {
-                HUD::showToast(self, failure.text());
-            }
-            if (self->LetterResultArr.empty()) {
-                self->showState(kListFailed, true);
-            }
-        });
+    PortAPI::getClassmatesList(*this, classId,
+                               kit::weakly(sharedAs<ClassMatesAddressListController>(),
+                                           [](ClassMatesAddressListController& self,
+                                              const std::vector<std::shared_ptr<ClassMatesVO>>& mates) {
+                                               self.showClassmates(mates);
+                                           }),
+                               [weak](const PortAPI::Failure& failure) {
+                                   MyMBProgressHUD::hidden();
+                                   auto self = weak.lock();
+                                   if (!self) {
+                                       return;
+                                   }
+                                   if (!failure.isNetworkFailure()) {
+                                       HUD::showToast(self, failure.text());
+                                   }
+                                   if (self->LetterResultArr.empty()) {
+                                       self->showState(kListFailed, true);
+                                   }
+                               });
 }
 
 void ClassMatesAddressListController::showState(const char* text, bool failed) {
@@ -105,14 +105,13 @@ void ClassMatesAddressListController::showState(const char* text, bool failed) {
     label->setFont(kit::Font::systemFont(15));
     label->setTextColor(kit::Color::lightGrayColor());
     if (failed) {
-        std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
         label->userInteractionEnabled = true;
-        label->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-            if (auto self = weak.lock()) {
-                self->showState(nullptr, false);
-                self->initData();
-            }
-        }));
+        label->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+            kit::weakly(sharedAs<ClassMatesAddressListController>(),
+                        [](ClassMatesAddressListController& self, kit::GestureRecognizer&) {
+                            self.showState(nullptr, false);
+                            self.initData();
+                        })));
     }
     view()->addSubview(label);
     stateView = label;

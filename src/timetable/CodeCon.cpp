@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/String+Formatter.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
@@ -69,13 +70,9 @@ void CodeCon::loadView() {
 
 void CodeCon::viewDidLoad() {
     BSViewController::viewDidLoad();
-    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
     backAllView->userInteractionEnabled = true;
-    backAllView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->closeBorder();
-        }
-    }));
+    backAllView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+        sharedAs<CodeCon>(), [](CodeCon& self, kit::GestureRecognizer&) { self.closeBorder(); })));
     codeTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<CodeCon>());
     PellakUitlCommon::setFlat(backView, 4);
     submitButton->setBackgroundColor(codeHex("32cbbb"));
@@ -84,26 +81,18 @@ void CodeCon::viewDidLoad() {
     PellakUitlCommon::setFlat(cancleButton, 5, codeHex("32cbbb"), 1.5);
     cancleButton->setBackgroundColor(kit::Color::whiteColor());
     cancleButton->setTitleColor(codeHex("32cbbb"));
-    submitButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->submitButtonClick();
-        }
-    });
-    cancleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->cancleClick();
-        }
-    });
-    codeNumberButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->codeNumberButtonClick();
-        }
-    });
-    closeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->closeButtonClick();
-        }
-    });
+    submitButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CodeCon>(), [](CodeCon& self, kit::Control&) { self.submitButtonClick(); }));
+    cancleButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CodeCon>(), [](CodeCon& self, kit::Control&) { self.cancleClick(); }));
+    codeNumberButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CodeCon>(), [](CodeCon& self, kit::Control&) { self.codeNumberButtonClick(); }));
+    closeButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CodeCon>(), [](CodeCon& self, kit::Control&) { self.closeButtonClick(); }));
 }
 
 void CodeCon::viewDidDisappear(bool animated) {
@@ -133,16 +122,16 @@ void CodeCon::viewDidAppear(bool animated) {
 }
 
 void CodeCon::loadPicture() {
-    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
-    kit::ImageLoader::shared().load(codeURL, {}, nullptr,
-                                    [weak](const kit::ImagePtr& image, const std::optional<kit::Error>&,
-                                           kit::ImageCacheType, const std::string&) {
-                                        // A reply that is no picture leaves the button empty; the user can
-                                        // ask for another.
-                                        if (auto self = weak.lock()) {
-                                            self->codeNumberButton->setImage(image);
-                                        }
-                                    });
+    kit::ImageLoader::shared().load(
+        codeURL, {}, nullptr,
+        kit::weakly(sharedAs<CodeCon>(),
+                    [](CodeCon& self, const kit::ImagePtr& image, const std::optional<kit::Error>&,
+                       kit::ImageCacheType, const std::string&) {
+                        // A reply that is no picture leaves the button empty; the user can
+                        // ask for another.
+
+                        self.codeNumberButton->setImage(image);
+                    }));
 }
 
 void CodeCon::submitButtonClick() {

@@ -137,20 +137,17 @@ bool DropDownTextField::becomeFirstResponder() {
     done->setTitle(std::string("完成"));
     done->titleLabel()->setFont(kit::Font::systemFont(13));
     done->setTitleColor(kit::Color::blackColor());
-    std::weak_ptr<DropDownTextField> weak = sharedAs<DropDownTextField>();
-    done->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (!self->isOptionalDropDown && self->picker_) {
-            const auto listed = std::find(self->itemList.begin(), self->itemList.end(), self->text());
-            if (listed == self->itemList.end()) {
-                self->choose(std::max(0, self->picker_->selectedRowInComponent(0)));
-            }
-        }
-        self->closePanel();
-    });
+    done->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<DropDownTextField>(), [](DropDownTextField& self, kit::Control&) {
+                        if (!self.isOptionalDropDown && self.picker_) {
+                            const auto listed =
+                                std::find(self.itemList.begin(), self.itemList.end(), self.text());
+                            if (listed == self.itemList.end()) {
+                                self.choose(std::max(0, self.picker_->selectedRowInComponent(0)));
+                            }
+                        }
+                        self.closePanel();
+                    }));
     bar->addSubview(done);
     panel_->addSubview(bar);
     picker_ = kit::create<kit::PickerView>(kit::Rect(0, 40, bounds.width(), pickerHeight));
@@ -252,21 +249,20 @@ void ComputerViewController::viewDidLoad() {
     querryButton->setEnabled(false);
     std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
     startTicking();
-    querryButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->querryBtnClick();
-        }
-    });
+    querryButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ComputerViewController>(),
+                    [](ComputerViewController& self, kit::Control&) { self.querryBtnClick(); }));
     cTableView->setDataSource(sharedAs<ComputerViewController>());
     cTableView->setDelegate(sharedAs<ComputerViewController>());
     initData();
     cTableView->bounces = false;
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kUpdateLable, nullptr, [weak](const kit::Notification& note) {
-            if (auto self = weak.lock()) {
-                self->updateLable(note.userInfo["computerLevel"].textOr());
-            }
-        });
+        weak, kUpdateLable, nullptr,
+        kit::weakly(sharedAs<ComputerViewController>(),
+                    [](ComputerViewController& self, const kit::Notification& note) {
+                        self.updateLable(note.userInfo["computerLevel"].textOr());
+                    }));
     ncreDefaults().setBool(true, "isIdCard");
     ncreDefaults().setBool(false, "isExamCard");
 }
@@ -296,18 +292,17 @@ void ComputerViewController::initData() {
         dicDate = loadIds(kTimesIds);
         choicesArrived(true);
     } else {
-        PortAPI::getQueryNcreDate(
-            *this,
-            [weak](const std::vector<std::shared_ptr<ExamDateVO>>& dates) {
-                if (auto self = weak.lock()) {
-                    fillChoices(dates, self->arryTime, self->dicDate);
-                    storeTexts(self->arryTime, kTimes);
-                    storeIds(self->dicDate, kTimesIds);
-                    ncreDefaults().synchronize();
-                    self->choicesArrived(true);
-                }
-            },
-            failed);
+        PortAPI::getQueryNcreDate(*this,
+                                  kit::weakly(sharedAs<ComputerViewController>(),
+                                              [](ComputerViewController& self,
+                                                 const std::vector<std::shared_ptr<ExamDateVO>>& dates) {
+                                                  fillChoices(dates, self.arryTime, self.dicDate);
+                                                  storeTexts(self.arryTime, kTimes);
+                                                  storeIds(self.dicDate, kTimesIds);
+                                                  ncreDefaults().synchronize();
+                                                  self.choicesArrived(true);
+                                              }),
+                                  failed);
     }
     if (auto stored = loadTexts(kProvinces)) {
         arryProvience = *stored;
@@ -344,16 +339,13 @@ std::shared_ptr<ComputerViewCell> ComputerViewController::choiceCell(std::size_t
 
 std::shared_ptr<kit::TableViewCell>
 ComputerViewController::cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
     if (path.section == 1) {
         if (!cell) {
             cell = kit::create<EnglishViewCell>();
             PellakUitlCommon::setFlat(cell->refreshButton, 5);
-            cell->changeCellHeight = [weak] {
-                if (auto self = weak.lock()) {
-                    self->cTableView->reloadData();
-                }
-            };
+            cell->changeCellHeight =
+                kit::weakly(sharedAs<ComputerViewController>(),
+                            [](ComputerViewController& self) { self.cTableView->reloadData(); });
         }
         // Each time the row is shown anew (a mode chosen, the table reloaded) it is filled as the
         // form opened: the own name when the field is blank, and a new captcha.
@@ -371,11 +363,10 @@ ComputerViewController::cellForRowAtIndexPath(kit::TableView&, const kit::IndexP
         choice->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
         choice->initCellUI();
         choice->cellText->isOptionalDropDown = false;
-        choice->cellText->didSelectItem = [weak, row](const std::string& item) {
-            if (auto self = weak.lock()) {
-                (row == 0 ? self->dateText : self->provinceText) = item;
-            }
-        };
+        choice->cellText->didSelectItem = kit::weakly(
+            sharedAs<ComputerViewController>(), [row](ComputerViewController& self, const std::string& item) {
+                (row == 0 ? self.dateText : self.provinceText) = item;
+            });
     }
     choice->fontButton->setTitle(arryData[row]);
     if (row == 0) {
@@ -421,20 +412,18 @@ void ComputerViewController::updateLable(const std::string& level) {
 }
 
 void ComputerViewController::fetchCaptcha() {
-    std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
     PortAPI::getQueryNcreCode(
         *this,
-        [weak](const std::string& url, const std::string& state) {
-            auto self = weak.lock();
-            if (self && self->cell) {
-                self->cell->showCaptcha(url, state);
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-            }
-        });
+        kit::weakly(sharedAs<ComputerViewController>(),
+                    [](ComputerViewController& self, const std::string& url, const std::string& state) {
+                        if (self.cell) {
+                            self.cell->showCaptcha(url, state);
+                        }
+                    }),
+        kit::weakly(sharedAs<ComputerViewController>(),
+                    [](const std::shared_ptr<ComputerViewController>& self, const PortAPI::Failure& failure) {
+                        HUD::showToast(self, failure.text());
+                    }));
 }
 
 void ComputerViewController::startTime() {
@@ -578,12 +567,11 @@ std::shared_ptr<kit::View> ComputerLevelViewController::viewForHeaderInSection(k
     button->setImage(kit::Image::named("check-ping"));
     button->setImageEdgeInsets(kit::EdgeInsets{1, 0.84 * w, 1, 2});
     button->tag = static_cast<int>(section);
-    std::weak_ptr<ComputerLevelViewController> weak = sharedAs<ComputerLevelViewController>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-        if (auto self = weak.lock()) {
-            self->changeSection(control.tag);
-        }
-    });
+    button->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<ComputerLevelViewController>(),
+                                  [](ComputerLevelViewController& self, kit::Control& control) {
+                                      self.changeSection(control.tag);
+                                  }));
     header->addSubview(button);
     return header;
 }
@@ -636,12 +624,8 @@ void ComputerLevelViewController::didSelectRowAtIndexPath(kit::TableView& table,
     userInfo = kit::Value(kit::Dictionary{
         {"computerLevel",
          kit::Value(tapped->fontButton->titleForState(kit::ControlStateNormal).value_or(""))}});
-    std::weak_ptr<ComputerLevelViewController> weak = sharedAs<ComputerLevelViewController>();
-    kit::dispatch::after(0, [weak] {
-        if (auto self = weak.lock()) {
-            self->quedingClick();
-        }
-    });
+    kit::dispatch::after(0, kit::weakly(sharedAs<ComputerLevelViewController>(),
+                                        [](ComputerLevelViewController& self) { self.quedingClick(); }));
 }
 
 void ComputerLevelViewController::quedingClick() {

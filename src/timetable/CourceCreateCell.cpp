@@ -48,7 +48,6 @@ void WeekSelectView::didCreate() {
     addSubview(container);
     const double bw = (w - 34) / 5;
     const double bh = (h - 53) / 5;
-    std::weak_ptr<WeekSelectView> weak = sharedAs<WeekSelectView>();
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
             const int week = 5 * r + c + 1;
@@ -58,11 +57,11 @@ void WeekSelectView::didCreate() {
             button->tag = kFirstWeekTag + 10 * r + c;
             setWeek(*button, false);
             PellakUitlCommon::setFlat(button, 1, kit::Color::whiteColor(), 0.2);
-            button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-                if (auto self = weak.lock()) {
-                    self->changgeColor(static_cast<kit::Button&>(control));
-                }
-            });
+            button->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(sharedAs<WeekSelectView>(), [](WeekSelectView& self, kit::Control& control) {
+                    self.changgeColor(static_cast<kit::Button&>(control));
+                }));
             container->addSubview(button);
             allWeekArray.push_back(button);
             (week % 2 ? danzhouArray : shuangzhouArray).push_back(button);
@@ -80,11 +79,9 @@ void WeekSelectView::didCreate() {
         title->setTitleColor(slotHex("666666"));
         title->tag = k;
         for (const auto& button : {check, title}) {
-            button->addTarget(kit::ControlEventTouchUpInside, [weak, k](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->selectWeek(k);
-                }
-            });
+            button->addTarget(kit::ControlEventTouchUpInside,
+                              kit::weakly(sharedAs<WeekSelectView>(),
+                                          [k](WeekSelectView& self, kit::Control&) { self.selectWeek(k); }));
             group->addSubview(button);
         }
         (k == 1 ? checkBtn1 : k == 2 ? checkBtn2 : checkBtn3) = check;
@@ -237,12 +234,9 @@ std::shared_ptr<kit::View> CourceCreateCell::weekSelectToolBar(int tag) {
     done->titleLabel()->setFont(kit::Font::systemFont(13));
     done->setTitleColor(kit::Color::blackColor());
     done->tag = tag;
-    std::weak_ptr<CourceCreateCell> weak = sharedAs<CourceCreateCell>();
-    done->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->endRespondse(tag);
-        }
-    });
+    done->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<CourceCreateCell>(),
+                                [tag](CourceCreateCell& self, kit::Control&) { self.endRespondse(tag); }));
     bar->addSubview(done);
     return bar;
 }

@@ -6,6 +6,7 @@
 #include "Entity/ConfigureVO.h"
 #include "base/Gates.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
@@ -62,7 +63,6 @@ void CourceSettingController::viewDidLoad() {
     const auto course = entry ? entry->course : nullptr;
     const bool picture = course && course->type == "1";
     const bool edu = judgeEduSystem();
-    std::weak_ptr<CourceSettingController> weak = sharedAs<CourceSettingController>();
     struct RowSpec {
         std::string title;
         int action; // 1 edu, 2 classmate, 3 create, 4 clear
@@ -88,11 +88,10 @@ void CourceSettingController::viewDidLoad() {
         if (action == 1 && picture) {
             switchBtn = kit::create<kit::Switch>(kit::Rect(w - 66, (kSettingRow - 31) / 2, 51, 31));
             switchBtn->setOn(kit::UserDefaults::standard().boolForKey(kShowImageCourse));
-            switchBtn->addTarget(kit::ControlEventValueChanged, [weak](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->clickSwitch();
-                }
-            });
+            switchBtn->addTarget(
+                kit::ControlEventValueChanged,
+                kit::weakly(sharedAs<CourceSettingController>(),
+                            [](CourceSettingController& self, kit::Control&) { self.clickSwitch(); }));
             button->addSubview(switchBtn);
             button->userInteractionEnabled = true;
             leadingEduBtn = button;
@@ -105,17 +104,15 @@ void CourceSettingController::viewDidLoad() {
                 leadingEduBtn = button;
                 arrowImageV = arrow;
             }
-            button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                if (action == 4) {
-                    self->clearCourceData();
-                } else {
-                    self->courceHandele(action);
-                }
-            });
+            button->addTarget(kit::ControlEventTouchUpInside,
+                              kit::weakly(sharedAs<CourceSettingController>(),
+                                          [action](CourceSettingController& self, kit::Control&) {
+                                              if (action == 4) {
+                                                  self.clearCourceData();
+                                              } else {
+                                                  self.courceHandele(action);
+                                              }
+                                          }));
         }
         view()->addSubview(button);
         y += kSettingRow + 1;
@@ -210,7 +207,6 @@ void CourseSourceView::didCreate() {
     middleView->setCenter(kit::Point(s / 2, (screen.height() - 64) / 2));
     middleView->setBackgroundColor(kit::Color::whiteColor());
     PellakUitlCommon::setFlat(middleView, 3, kit::Color::whiteColor(), 0);
-    std::weak_ptr<CourseSourceView> weak = sharedAs<CourseSourceView>();
     for (std::size_t i = 0; i < sourceArr.size(); ++i) {
         auto row = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 60 * i, s - 10, 60));
         row->setBackgroundColor(kit::Color::whiteColor());
@@ -219,11 +215,10 @@ void CourseSourceView::didCreate() {
         row->tag = kFirstRowTag + static_cast<int>(i);
         if (i > 0) {
             const int tag = row->tag;
-            row->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
-                if (auto self = weak.lock()) {
-                    self->selectSource(tag);
-                }
-            });
+            row->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(sharedAs<CourseSourceView>(),
+                            [tag](CourseSourceView& self, kit::Control&) { self.selectSource(tag); }));
             auto arrow = kit::create<kit::ImageView>(kit::Rect(0, 0, 12, 22));
             arrow->setImage(kit::Image::named("checkGay"));
             arrow->setCenter(kit::Point(s - 10 - 14, 30));
@@ -241,19 +236,14 @@ void CourseSourceView::didCreate() {
     }
     backView = kit::create<kit::Button>(kit::ButtonType::Custom, screen);
     backView->setBackgroundColor(kit::Color(0.5, 0.5, 0.5, 0.7));
-    backView->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->removeView();
-        }
-    });
+    backView->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<CourseSourceView>(),
+                                    [](CourseSourceView& self, kit::Control&) { self.removeView(); }));
     backView->addSubview(middleView);
     addSubview(backView);
     // Escape closes the chooser, as a tap beside its rows does.
-    kit::markOverlay(*this, [weak] {
-        if (auto self = weak.lock()) {
-            self->removeView();
-        }
-    });
+    kit::markOverlay(
+        *this, kit::weakly(sharedAs<CourseSourceView>(), [](CourseSourceView& self) { self.removeView(); }));
 }
 
 void CourseSourceView::selectSource(int tag) {
@@ -264,28 +254,21 @@ void CourseSourceView::selectSource(int tag) {
 }
 
 void CourseSourceView::removeView() {
-    std::weak_ptr<CourseSourceView> weak = sharedAs<CourseSourceView>();
-    kit::View::animate(
-        0.5, 0, kit::AnimationOptionCurveLinear,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->backView->setAlpha(0);
-                self->middleView->setAlpha(0);
-                self->setAlpha(0.2);
-            }
-        },
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->backView->removeFromSuperview();
-            self->middleView->removeFromSuperview();
-            self->removeFromSuperview();
-            if (auto listener = self->delegate.lock()) {
-                listener->reloadCulumSchedule();
-            }
-        });
+    kit::View::animate(0.5, 0, kit::AnimationOptionCurveLinear,
+                       kit::weakly(sharedAs<CourseSourceView>(),
+                                   [](CourseSourceView& self) {
+                                       self.backView->setAlpha(0);
+                                       self.middleView->setAlpha(0);
+                                       self.setAlpha(0.2);
+                                   }),
+                       kit::weakly(sharedAs<CourseSourceView>(), [](CourseSourceView& self, bool) {
+                           self.backView->removeFromSuperview();
+                           self.middleView->removeFromSuperview();
+                           self.removeFromSuperview();
+                           if (auto listener = self.delegate.lock()) {
+                               listener->reloadCulumSchedule();
+                           }
+                       }));
 }
 
 } // namespace pellak

@@ -7,6 +7,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -90,12 +91,10 @@ void CourseCreateViewControllerTest::loadView() {
 void CourseCreateViewControllerTest::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(kTitle));
-    std::weak_ptr<CourseCreateViewControllerTest> weak = sharedAs<CourseCreateViewControllerTest>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("确定"), [weak] {
-        if (auto self = weak.lock()) {
-            self->doneClick();
-        }
-    });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), std::string("确定"),
+        kit::weakly(sharedAs<CourseCreateViewControllerTest>(),
+                    [](CourseCreateViewControllerTest& self) { self.doneClick(); }));
     if (shiduanArray.empty()) {
         shiduanArray.push_back(newSlot());
     }
@@ -315,7 +314,6 @@ std::optional<double> CourseCreateViewControllerTest::heightForRowAtIndexPath(ki
 std::shared_ptr<kit::TableViewCell>
 CourseCreateViewControllerTest::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     const double w = kit::Screen::main().bounds().width();
-    std::weak_ptr<CourseCreateViewControllerTest> weak = sharedAs<CourseCreateViewControllerTest>();
     if (path.section == 0) {
         auto cell = kit::create<CourceCreateCell>();
         cell->row = static_cast<int>(path.row);
@@ -350,11 +348,11 @@ CourseCreateViewControllerTest::cellForRowAtIndexPath(kit::TableView& table, con
     button->setTitleColor(kit::Color::whiteColor());
     button->setBackgroundColor(editorHex(add ? "32cbbb" : "ff686d"));
     button->layer.cornerRadius = 4;
-    button->addTarget(kit::ControlEventTouchUpInside, [weak, add](kit::Control&) {
-        if (auto self = weak.lock()) {
-            add ? self->addTimeClick() : self->deleteCourseClick();
-        }
-    });
+    button->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<CourseCreateViewControllerTest>(),
+                                  [add](CourseCreateViewControllerTest& self, kit::Control&) {
+                                      add ? self.addTimeClick() : self.deleteCourseClick();
+                                  }));
     cell->contentView()->addSubview(button);
     return cell;
 }

@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ImageView.h"
@@ -55,20 +56,18 @@ void CourseDetailViewController::loadView() {
 void CourseDetailViewController::viewDidLoad() {
     BSViewController::viewDidLoad();
     std::weak_ptr<CourseDetailViewController> weak = sharedAs<CourseDetailViewController>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, timetable::kUpdateCoureceMainNotify, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto self = weak.lock()) {
-                                                                 self->recicevUplpadUI();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, timetable::kUpdateCoureceMainNotify, nullptr,
+        kit::weakly(
+            sharedAs<CourseDetailViewController>(),
+            [](CourseDetailViewController& self, const kit::Notification&) { self.recicevUplpadUI(); }));
     initCourceData();
     setTitle(std::string(kTitle));
     if (!isClassMate) {
-        NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("编辑"), [weak] {
-            if (auto self = weak.lock()) {
-                self->editClick();
-            }
-        });
+        NavBar::setRightButtonWithTitle(
+            sharedAs<kit::ViewController>(), std::string("编辑"),
+            kit::weakly(sharedAs<CourseDetailViewController>(),
+                        [](CourseDetailViewController& self) { self.editClick(); }));
     }
     myTableView->setDataSource(sharedAs<CourseDetailViewController>());
     myTableView->setDelegate(sharedAs<CourseDetailViewController>());

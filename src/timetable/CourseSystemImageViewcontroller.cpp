@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Gestures.h"
@@ -59,31 +60,21 @@ void CourseSystemImageViewcontroller::viewWillAppear(bool animated) {
 
 void CourseSystemImageViewcontroller::initUI() {
     setTitle(std::string(kTitle));
-    std::weak_ptr<CourseSystemImageViewcontroller> weak = sharedAs<CourseSystemImageViewcontroller>();
-    image->addGestureRecognizer(
-        kit::create<kit::PinchGestureRecognizer>([weak](kit::GestureRecognizer& pinch) {
-            if (auto self = weak.lock()) {
-                self->scnale(pinch);
-            }
-        }));
-    image->addGestureRecognizer(kit::create<kit::PanGestureRecognizer>([weak](kit::GestureRecognizer& pan) {
-        if (auto self = weak.lock()) {
-            self->handlePan(pan);
-        }
-    }));
+    image->addGestureRecognizer(kit::create<kit::PinchGestureRecognizer>(kit::weakly(
+        sharedAs<CourseSystemImageViewcontroller>(),
+        [](CourseSystemImageViewcontroller& self, kit::GestureRecognizer& pinch) { self.scnale(pinch); })));
+    image->addGestureRecognizer(kit::create<kit::PanGestureRecognizer>(kit::weakly(
+        sharedAs<CourseSystemImageViewcontroller>(),
+        [](CourseSystemImageViewcontroller& self, kit::GestureRecognizer& pan) { self.handlePan(pan); })));
     image->userInteractionEnabled = true;
     auto more = kit::create<kit::BarButtonItem>(
-        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->moreButton();
-            }
-        });
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CourseSystemImageViewcontroller>(),
+                    [](CourseSystemImageViewcontroller& self, kit::BarButtonItem&) { self.moreButton(); }));
     auto refresh = kit::create<kit::BarButtonItem>(
-        kit::Image::named("ic_func_refresh"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->refesh();
-            }
-        });
+        kit::Image::named("ic_func_refresh"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CourseSystemImageViewcontroller>(),
+                    [](CourseSystemImageViewcontroller& self, kit::BarButtonItem&) { self.refesh(); }));
     more->setTintColor(kit::Color::whiteColor());
     refresh->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({more, refresh});
@@ -140,12 +131,10 @@ void CourseSystemImageViewcontroller::refesh() {
             auto dialog = kit::create<CodeCon>();
             dialog->codeURL = address;
             dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
-            std::weak_ptr<CourseSystemImageViewcontroller> screen = self;
-            dialog->TapBackBlock2 = [screen](const kit::Value&) {
-                if (auto me = screen.lock()) {
-                    me->dismissViewController(true);
-                }
-            };
+            dialog->TapBackBlock2 =
+                kit::weakly(self, [](CourseSystemImageViewcontroller& me, const kit::Value&) {
+                    me.dismissViewController(true);
+                });
             self->codeurlmr = address;
             self->presentViewController(dialog, true);
             kit::UserDefaults::standard().setBool(true, kShowImageCourse);

@@ -152,16 +152,16 @@ void CulumScheduleViewController::viewDidLoad() {
     gridRegistry().push_back(sharedAs<CulumScheduleViewController>());
     std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kUpdateCoureceMainNotify, nullptr, [weak](const kit::Notification& note) {
-        if (auto self = weak.lock()) {
-            self->updateCoureceMain(note.userInfo);
-        }
-    });
-    center.addObserver(weak, kUpdateCoureceImageNotify, nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->reloadViewImage();
-        }
-    });
+    center.addObserver(weak, kUpdateCoureceMainNotify, nullptr,
+                       kit::weakly(sharedAs<CulumScheduleViewController>(),
+                                   [](CulumScheduleViewController& self, const kit::Notification& note) {
+                                       self.updateCoureceMain(note.userInfo);
+                                   }));
+    center.addObserver(weak, kUpdateCoureceImageNotify, nullptr,
+                       kit::weakly(sharedAs<CulumScheduleViewController>(),
+                                   [](CulumScheduleViewController& self, const kit::Notification&) {
+                                       self.reloadViewImage();
+                                   }));
     center.addObserver(weak, kChangeCourseBackground, nullptr, [weak](const kit::Notification& note) {
         auto self = weak.lock();
         const kit::Value entry = note.userInfo["coursetheme"];
@@ -171,24 +171,22 @@ void CulumScheduleViewController::viewDidLoad() {
                                                                      entry["isPhotoLibary"].stringValue()));
         }
     });
-    leadingButton_->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->leadingButton();
-        }
-    });
+    leadingButton_->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::Control&) { self.leadingButton(); }));
     coreseScrollV->addCourseDelegate =
         std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
     timeArray();
     const bool picture = kit::UserDefaults::standard().boolForKey(kShowImageCourse);
-    kit::dispatch::main([weak, picture] {
-        if (auto self = weak.lock()) {
-            self->getMySkin();
+    kit::dispatch::main(
+        kit::weakly(sharedAs<CulumScheduleViewController>(), [picture](CulumScheduleViewController& self) {
+            self.getMySkin();
             CourceThemeService::createCourseTheme(ObjectStore::context());
             if (!picture) {
-                self->initButtonUI();
+                self.initButtonUI();
             }
-        }
-    });
+        }));
     if (!picture) {
         initDataForSelf();
     }
@@ -274,23 +272,17 @@ void CulumScheduleViewController::initDataForSelf() {
         }
         return;
     }
-    std::weak_ptr<CulumScheduleViewController> weak = self;
     PortAPI::querySingleCource(
         *self,
-        [weak](const std::vector<std::shared_ptr<CourceVO>>& courses) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->storeCourses(courses);
-            kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
-            kit::UserDefaults::standard().setBool(true, kFirstIntoCourse);
-        },
-        [weak](const PortAPI::Failure& failure) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
+        kit::weakly(
+            self,
+            [](CulumScheduleViewController& me, const std::vector<std::shared_ptr<CourceVO>>& courses) {
+                me.storeCourses(courses);
+                kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+                kit::UserDefaults::standard().setBool(true, kFirstIntoCourse);
+            }),
+        kit::weakly(self, [](const std::shared_ptr<CulumScheduleViewController>& me,
+                             const PortAPI::Failure& failure) {
             auto& defaults = kit::UserDefaults::standard();
             if (failure.isNetworkFailure()) {
                 // No answer: the grid stays as it was, or offers the sources when it is empty.
@@ -314,7 +306,7 @@ void CulumScheduleViewController::initDataForSelf() {
             } else {
                 me->showCourseView();
             }
-        });
+        }));
 }
 
 void CulumScheduleViewController::updateCoureceMain(const kit::Value& userInfo) {
@@ -322,12 +314,8 @@ void CulumScheduleViewController::updateCoureceMain(const kit::Value& userInfo) 
         isClassMates = true;
         classMatesId = userInfo["classmates"].stringValue();
     }
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->updateHeader();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<CulumScheduleViewController>(),
+                                    [](CulumScheduleViewController& self) { self.updateHeader(); }));
     courseDataArray.clear();
     const auto rows =
         CourceDataService::selectCourceTimeByWeek(selectZoushuWeek, displayedOwner(), ObjectStore::context());
@@ -454,19 +442,14 @@ void CulumScheduleViewController::reloadViewImage() {
 void CulumScheduleViewController::initImageUI() {
     setImageTitle();
     courceImage->userInteractionEnabled = true;
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
     auto more = kit::create<kit::BarButtonItem>(
-        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->clickMoreItem();
-            }
-        });
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::BarButtonItem&) { self.clickMoreItem(); }));
     auto refresh = kit::create<kit::BarButtonItem>(
-        kit::Image::named("ic_func_refresh"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->leadingEduCource();
-            }
-        });
+        kit::Image::named("ic_func_refresh"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::BarButtonItem&) { self.leadingEduCource(); }));
     more->setTintColor(kit::Color::whiteColor());
     refresh->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({more, refresh});
@@ -627,30 +610,24 @@ void CulumScheduleViewController::setTileView() {
     titleButton->setTitleColor(kit::Color::whiteColor());
     const auto week = TeachingWeeks::weekOfLabel("第" + selectZoushuWeek + "周").value_or(1);
     titleButton->setDropTitle(weekArry.size() >= static_cast<std::size_t>(week) ? weekArry[week - 1] : "");
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
-    titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->clickTitleView();
-        }
-    });
+    titleButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::Control&) { self.clickTitleView(); }));
     navigationItem()->setTitleView(titleButton);
     if (isClassMates) {
         navigationItem()->setRightBarButtonItems({});
         return;
     }
     auto more = kit::create<kit::BarButtonItem>(
-        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->clickMoreItem();
-            }
-        });
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::BarButtonItem&) { self.clickMoreItem(); }));
     more->setTintColor(kit::Color::whiteColor());
-    auto skin = kit::create<kit::BarButtonItem>(kit::Image::named("skin"), kit::BarButtonItemStyle::Bordered,
-                                                [weak](kit::BarButtonItem&) {
-                                                    if (auto self = weak.lock()) {
-                                                        self->clickSkinItem();
-                                                    }
-                                                });
+    auto skin = kit::create<kit::BarButtonItem>(
+        kit::Image::named("skin"), kit::BarButtonItemStyle::Bordered,
+        kit::weakly(sharedAs<CulumScheduleViewController>(),
+                    [](CulumScheduleViewController& self, kit::BarButtonItem&) { self.clickSkinItem(); }));
     skin->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({more, skin});
 }

@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
@@ -61,7 +62,6 @@ void EnglishViewCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     const double w = kit::Screen::main().bounds().width();
-    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
     nameText = cetField(kit::Rect(15, 10, w - 30, 40), "请输入姓名");
     contentView()->addSubview(nameText);
     // Each mode: a check box picture at its own size, and its title beside it; both choose it.
@@ -80,18 +80,14 @@ void EnglishViewCell::didCreate() {
         contentView()->addSubview(button);
     }
     for (const auto& button : {checkButton1, idButton}) {
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->idButtobClick();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<EnglishViewCell>(),
+                                      [](EnglishViewCell& self, kit::Control&) { self.idButtobClick(); }));
     }
     for (const auto& button : {checkButton2, adButton}) {
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->adButtonClick();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<EnglishViewCell>(),
+                                      [](EnglishViewCell& self, kit::Control&) { self.adButtonClick(); }));
     }
     numberText = cetField(kit::Rect(15, 90, w - 30, 40), "请输入18位身份证号码");
     contentView()->addSubview(numberText);
@@ -102,11 +98,10 @@ void EnglishViewCell::didCreate() {
     refreshButton->setImage(kit::Image::named("pic_reload"));
     refreshButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
     PellakUitlCommon::setFlat(refreshButton, 10);
-    refreshButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->codeNumberRefrsh();
-        }
-    });
+    refreshButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<EnglishViewCell>(),
+                    [](EnglishViewCell& self, kit::Control&) { self.codeNumberRefrsh(); }));
     backView3->addSubview(validText);
     backView3->addSubview(codeNumberImage);
     backView3->addSubview(refreshButton);
@@ -149,29 +144,26 @@ void EnglishViewCell::adButtonClick() {
 }
 
 void EnglishViewCell::showCaptcha(const std::string& url, const std::string& state) {
-    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
     const bool ncre = cetDefaults().stringForKey("queryType") == "2";
     kit::ImageLoader::shared().load(
         url, {}, nullptr,
-        [weak, state, ncre](const kit::ImagePtr& image, const std::optional<kit::Error>&, kit::ImageCacheType,
-                            const std::string&) {
-            auto self = weak.lock();
-            if (!self || !image) {
-                return; // a reply that is no picture keeps the captcha shown before
-            }
-            self->codeNumberImage->setImage(image);
-            cetDefaults().setObject(kit::Value(state), ncre ? "computersCookie" : kCetCookie);
-        });
+        kit::weakly(sharedAs<EnglishViewCell>(),
+                    [state, ncre](EnglishViewCell& self, const kit::ImagePtr& image,
+                                  const std::optional<kit::Error>&, kit::ImageCacheType, const std::string&) {
+                        if (!image) {
+                            return; // a reply that is no picture keeps the captcha shown before
+                        }
+                        self.codeNumberImage->setImage(image);
+                        cetDefaults().setObject(kit::Value(state), ncre ? "computersCookie" : kCetCookie);
+                    }));
 }
 
 void EnglishViewCell::codeNumberRefrsh() {
     const auto type = cetDefaults().stringForKey("queryType");
-    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
-    auto shown = [weak](const std::string& url, const std::string& state) {
-        if (auto self = weak.lock()) {
-            self->showCaptcha(url, state);
-        }
-    };
+    auto shown = kit::weakly(sharedAs<EnglishViewCell>(),
+                             [](EnglishViewCell& self, const std::string& url, const std::string& state) {
+                                 self.showCaptcha(url, state);
+                             });
     if (type == "1") {
         PortAPI::getQueryCetCode(*this, shown, [](const PortAPI::Failure&) {});
     } else if (type == "2") {
@@ -216,12 +208,9 @@ void EnglishViewController::viewDidLoad() {
     setTitle(std::string(kTitle));
     PellakUitlCommon::setFlat(queryBtn, 5);
     cetDefaults().setBool(true, "isIdCard");
-    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
-    queryBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->querryClick();
-        }
-    });
+    queryBtn->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<EnglishViewController>(),
+                                    [](EnglishViewController& self, kit::Control&) { self.querryClick(); }));
     eTableview->setDataSource(sharedAs<EnglishViewController>());
     eTableview->setDelegate(sharedAs<EnglishViewController>());
     initData();
@@ -231,43 +220,34 @@ void EnglishViewController::viewDidLoad() {
 }
 
 void EnglishViewController::initData() {
-    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
     PortAPI::getQueryCetInfo(
         *this,
-        [weak](const std::shared_ptr<ExamDateVO>& info) {
-            auto self = weak.lock();
-            if (self && info) {
-                self->currentget->setTitle(
-                    kit::format("%@成绩查询", kit::Value(info->strContent.value_or(""))));
-                self->remark->setTitle(info->strRmark.value_or(""));
-            }
-        },
+        kit::weakly(sharedAs<EnglishViewController>(),
+                    [](EnglishViewController& self, const std::shared_ptr<ExamDateVO>& info) {
+                        if (info) {
+                            self.currentget->setTitle(
+                                kit::format("%@成绩查询", kit::Value(info->strContent.value_or(""))));
+                            self.remark->setTitle(info->strRmark.value_or(""));
+                        }
+                    }),
         [](const PortAPI::Failure&) {});
     PellakUitlCommon::setFlat(queryBtn, 5, Custom::colorWithHexString(kit::Value("#36bbad")), 1);
 }
 
 void EnglishViewController::fetchCaptcha() {
-    std::weak_ptr<EnglishViewCell> weakCell = cell;
-    PortAPI::getQueryCetCode(
-        *this,
-        [weakCell](const std::string& url, const std::string& state) {
-            if (auto row = weakCell.lock()) {
-                row->showCaptcha(url, state);
-            }
-        },
-        [](const PortAPI::Failure&) {});
+    PortAPI::getQueryCetCode(*this,
+                             kit::weakly(cell, [](EnglishViewCell& row, const std::string& url,
+                                                  const std::string& state) { row.showCaptcha(url, state); }),
+                             [](const PortAPI::Failure&) {});
 }
 
 std::shared_ptr<kit::TableViewCell> EnglishViewController::cellForRowAtIndexPath(kit::TableView&,
                                                                                  const kit::IndexPath&) {
     if (!cell) {
         cell = kit::create<EnglishViewCell>();
-        std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
-        cell->changeCellHeight = [weak] {
-            if (auto self = weak.lock()) {
-                self->eTableview->reloadData();
-            }
-        };
+        cell->changeCellHeight =
+            kit::weakly(sharedAs<EnglishViewController>(),
+                        [](EnglishViewController& self) { self.eTableview->reloadData(); });
     }
     if (!cetValidText(cell->nameText->text())) {
         cell->nameText->setText(cetDefaults().stringForKey("name").value_or(""));
@@ -341,12 +321,9 @@ void EnglishViewController::send(const std::optional<std::string>& examCard,
                 auto dialog = kit::create<CodeCon>();
                 dialog->codeURL = self->codeUrl;
                 dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
-                std::weak_ptr<EnglishViewController> form = self;
-                dialog->TapBackBlock2 = [form](const kit::Value&) {
-                    if (auto me = form.lock()) {
-                        me->dismissViewController(true);
-                    }
-                };
+                dialog->TapBackBlock2 = kit::weakly(self, [](EnglishViewController& me, const kit::Value&) {
+                    me.dismissViewController(true);
+                });
                 self->presentViewController(dialog, true);
                 return;
             }

@@ -11,6 +11,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -76,7 +77,6 @@ void ScoreMainViewController::loadView() {
     auto root = kit::create<kit::View>(kit::Rect(0, 0, w, screen.height() - 64));
     root->setBackgroundColor(Custom::colorWithHexString(kit::Value("#f2f2f2")));
     const char* titles[] = {"四六级查询", "计算机等级", "教务成绩", "意见反馈"};
-    std::weak_ptr<ScoreMainViewController> weak = sharedAs<ScoreMainViewController>();
     const double width = (w - 50) / 4;
     for (int i = 0; i < 4; ++i) {
         auto button = kit::create<kit::Button>(
@@ -86,21 +86,19 @@ void ScoreMainViewController::loadView() {
         button->setTitleColor(kit::Color::whiteColor());
         button->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
         button->layer.cornerRadius = 4;
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (i == 0) {
-                self->goEnglishCET4();
-            } else if (i == 1) {
-                self->goComputer();
-            } else if (i == 2) {
-                self->goEduScore();
-            } else {
-                self->userRetrunMessage();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ScoreMainViewController>(),
+                                      [i](ScoreMainViewController& self, kit::Control&) {
+                                          if (i == 0) {
+                                              self.goEnglishCET4();
+                                          } else if (i == 1) {
+                                              self.goComputer();
+                                          } else if (i == 2) {
+                                              self.goEduScore();
+                                          } else {
+                                              self.userRetrunMessage();
+                                          }
+                                      }));
         root->addSubview(button);
     }
     aTableView =
@@ -114,12 +112,8 @@ void ScoreMainViewController::viewDidLoad() {
     setTitle(std::string(kTitle));
     aTableView->setDataSource(sharedAs<ScoreMainViewController>());
     aTableView->setDelegate(sharedAs<ScoreMainViewController>());
-    std::weak_ptr<ScoreMainViewController> weak = sharedAs<ScoreMainViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->initData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ScoreMainViewController>(),
+                                    [](ScoreMainViewController& self) { self.initData(); }));
 }
 
 void ScoreMainViewController::viewWillAppear(bool animated) {
@@ -134,21 +128,17 @@ void ScoreMainViewController::initData() {
         dataArray.push_back(module);
     }
     aTableView->reloadData();
-    std::weak_ptr<ScoreMainViewController> weak = sharedAs<ScoreMainViewController>();
     PortAPI::ScoreList(
         *this,
-        [weak](const std::vector<std::shared_ptr<ModuleVO>>& modules) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            for (const auto& module : modules) {
-                if (module) {
-                    self->dataArray.push_back(module);
-                }
-            }
-            self->aTableView->reloadData();
-        },
+        kit::weakly(sharedAs<ScoreMainViewController>(),
+                    [](ScoreMainViewController& self, const std::vector<std::shared_ptr<ModuleVO>>& modules) {
+                        for (const auto& module : modules) {
+                            if (module) {
+                                self.dataArray.push_back(module);
+                            }
+                        }
+                        self.aTableView->reloadData();
+                    }),
         [](const PortAPI::Failure&) {});
     moduleDic = GetClickEventsDicTool::getClickEvents();
 }

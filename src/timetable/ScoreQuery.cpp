@@ -6,6 +6,7 @@
 #include "Entity/ScoreVO.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
@@ -57,12 +58,8 @@ void ScoreQueryForm::viewDidDisappear(bool animated) {
 
 void ScoreQueryForm::startTicking() {
     stopTicking();
-    std::weak_ptr<ScoreQueryForm> weak = sharedAs<ScoreQueryForm>();
-    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->startTime();
-        }
-    });
+    timer = kit::Timer::scheduledTimer(
+        1.0, true, kit::weakly(sharedAs<ScoreQueryForm>(), [](ScoreQueryForm& self) { self.startTime(); }));
 }
 
 void ScoreQueryForm::stopTicking() {
@@ -94,25 +91,17 @@ void ScoreQueryForm::showResult(const std::shared_ptr<ScoreVO>& score, const cha
 
 void ScoreCardController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    std::weak_ptr<ScoreCardController> weak = sharedAs<ScoreCardController>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("重新查询"), [weak] {
-        if (auto self = weak.lock()) {
-            self->rightConfig();
-        }
-    });
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
-                                   kit::Image::named("common_navbar_back_nor"),
-                                   kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
-                                       if (auto self = weak.lock()) {
-                                           self->clickBack();
-                                       }
-                                   });
+    NavBar::setRightButtonWithTitle(
+        sharedAs<kit::ViewController>(), std::string("重新查询"),
+        kit::weakly(sharedAs<ScoreCardController>(), [](ScoreCardController& self) { self.rightConfig(); }));
+    NavBar::setLeftButtonWithImage(
+        sharedAs<kit::ViewController>(), kit::Image::named("common_navbar_back_nor"),
+        kit::Image::named("common_navbar_back_hl"), std::nullopt,
+        kit::weakly(sharedAs<ScoreCardController>(), [](ScoreCardController& self) { self.clickBack(); }));
     if (shareBtn) {
-        shareBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->share();
-            }
-        });
+        shareBtn->addTarget(kit::ControlEventTouchUpInside,
+                            kit::weakly(sharedAs<ScoreCardController>(),
+                                        [](ScoreCardController& self, kit::Control&) { self.share(); }));
     }
 }
 

@@ -42,7 +42,6 @@ void ShiDuanView::didCreate() {
     const char* titles[] = {"上课周数", "节数", "教室"};
     std::shared_ptr<kit::TextField>* fields[] = {&weekSelectTextField, &jieshuSelectTextField,
                                                  &jisoshiTextField};
-    std::weak_ptr<ShiDuanView> weak = sharedAs<ShiDuanView>();
     for (int r = 0; r < 3; ++r) {
         auto row = kit::create<kit::View>(kit::Rect(0, r * h, w, h));
         row->setBackgroundColor(kit::Color::whiteColor());
@@ -69,11 +68,11 @@ void ShiDuanView::didCreate() {
             auto cover = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, w, h));
             cover->setBackgroundColor(kit::Color::clearColor());
             cover->tag = r == 0 ? -2 : -1;
-            cover->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-                if (auto self = weak.lock()) {
-                    self->clickBtnFiled(control.tag);
-                }
-            });
+            cover->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(sharedAs<ShiDuanView>(), [](ShiDuanView& self, kit::Control& control) {
+                    self.clickBtnFiled(control.tag);
+                }));
             row->addSubview(cover);
         }
         addSubview(row);
@@ -121,12 +120,10 @@ std::shared_ptr<kit::View> ShiDuanView::weekSelectToolBar(int tag) {
     done->titleLabel()->setFont(kit::Font::systemFont(13));
     done->setTitleColor(kit::Color::blackColor());
     done->tag = tag;
-    std::weak_ptr<ShiDuanView> weak = sharedAs<ShiDuanView>();
-    done->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-        if (auto self = weak.lock()) {
-            self->hideKeyBoard(control.tag);
-        }
-    });
+    done->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<ShiDuanView>(), [](ShiDuanView& self, kit::Control& control) {
+                        self.hideKeyBoard(control.tag);
+                    }));
     bar->addSubview(done);
     return bar;
 }

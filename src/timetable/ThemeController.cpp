@@ -4,6 +4,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -56,12 +57,9 @@ void LThemeSquareView::setRect(const kit::Rect& frame, const CourseThemeVO& them
     redgrayimage->setImage(mark);
     redgrayimage->setHidden(theme.isNow != "1");
     addSubview(redgrayimage);
-    std::weak_ptr<LThemeSquareView> weak = sharedAs<LThemeSquareView>();
-    addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->tapclick();
-        }
-    }));
+    addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<LThemeSquareView>(),
+                    [](LThemeSquareView& self, kit::GestureRecognizer&) { self.tapclick(); })));
 }
 
 void LThemeSquareView::tapclick() {
@@ -96,11 +94,9 @@ void ThemeController::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(kTitle));
     std::weak_ptr<ThemeController> weak = sharedAs<ThemeController>();
-    photoLibary->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->openPhotnLibary();
-        }
-    });
+    photoLibary->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<ThemeController>(),
+                                       [](ThemeController& self, kit::Control&) { self.openPhotnLibary(); }));
     const double w = view()->bounds().width();
     contentScrollVie =
         kit::create<kit::ScrollView>(kit::Rect(0, kPhotoRow, w, view()->bounds().height() - kPhotoRow));
@@ -178,13 +174,13 @@ bool ThemeController::lthemeSquareViewClick(const CourseThemeVO& theme, int view
 
 void ThemeController::openPhotnLibary() {
     photoTool_ = kit::create<PhotoChooseTool>();
-    std::weak_ptr<ThemeController> weak = sharedAs<ThemeController>();
-    photoTool_->showAlbumWithVC(sharedAs<kit::ViewController>(), 1, [weak](const PhotoList& photos) {
-        auto self = weak.lock();
-        if (self && photos && !photos->empty() && photos->front()) {
-            self->didPickPhoto(photos->front());
-        }
-    });
+    photoTool_->showAlbumWithVC(
+        sharedAs<kit::ViewController>(), 1,
+        kit::weakly(sharedAs<ThemeController>(), [](ThemeController& self, const PhotoList& photos) {
+            if (photos && !photos->empty() && photos->front()) {
+                self.didPickPhoto(photos->front());
+            }
+        }));
 }
 
 void ThemeController::didPickPhoto(const kit::ImagePtr& image) {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
@@ -71,11 +72,9 @@ void CourseScrollView::didCreate() {
     kit::ScrollView::didCreate();
     bAllowAddNew = true;
     std::weak_ptr<CourseScrollView> weak = sharedAs<CourseScrollView>();
-    auto recognizer = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& gesture) {
-        if (auto self = weak.lock()) {
-            self->tap(gesture);
-        }
-    });
+    auto recognizer = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<CourseScrollView>(),
+                    [](CourseScrollView& self, kit::GestureRecognizer& gesture) { self.tap(gesture); }));
     recognizer->delegate = weak;
     addGestureRecognizer(recognizer);
 }
@@ -126,12 +125,10 @@ void CourseScrollView::createAddButtonWithPoint(kit::Point point) {
         button = kit::create<kit::Button>(kit::ButtonType::Custom);
         button->setBackgroundColor(kit::Color::colorWithWhite(0, 0.2));
         button->setImage(kit::Image::named("ic_course_add"));
-        std::weak_ptr<CourseScrollView> weak = sharedAs<CourseScrollView>();
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto self = weak.lock()) {
-                self->clickAddNewCourse();
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<CourseScrollView>(),
+                        [](CourseScrollView& self, kit::Control&) { self.clickAddNewCourse(); }));
     }
     const int row = searCurrentRow(point);
     const int column = searCurrentLine(point);
@@ -235,14 +232,11 @@ std::shared_ptr<kit::View> CourseSelectView::setView() {
     const double s = screen.width();
     const double v = screen.height();
     const double n = static_cast<double>(coursesArr.size());
-    std::weak_ptr<CourseSelectView> weak = sharedAs<CourseSelectView>();
     backView = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, s, v));
     backView->setBackgroundColor(kit::Color(0.5, 0.5, 0.5, 0.3));
-    backView->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->removeView();
-        }
-    });
+    backView->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(sharedAs<CourseSelectView>(),
+                                    [](CourseSelectView& self, kit::Control&) { self.removeView(); }));
     middleView = kit::create<kit::View>(kit::Rect(5, 0, s - 10, kRowHeight * n));
     middleView->setCenter(kit::Point(s / 2, (v - 64) / 2));
     middleView->setBackgroundColor(kit::Color::whiteColor());
@@ -253,11 +247,11 @@ std::shared_ptr<kit::View> CourseSelectView::setView() {
                                             kit::Rect(0, kRowHeight * i, rowWidth, kRowHeight));
         row->setBackgroundColor(kit::Color::whiteColor());
         row->tag = kFirstRowTag + static_cast<int>(i);
-        row->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-            if (auto self = weak.lock()) {
-                self->selectCourse(static_cast<kit::Button&>(control));
-            }
-        });
+        row->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<CourseSelectView>(), [](CourseSelectView& self, kit::Control& control) {
+                self.selectCourse(static_cast<kit::Button&>(control));
+            }));
         auto name = kit::create<kit::Label>(kit::Rect(10, 10, rowWidth - 40, 25));
         name->setFont(kit::Font::systemFont(15));
         name->setTextColor(kit::Color::blackColor());
@@ -297,23 +291,18 @@ void CourseSelectView::selectCourse(kit::Button& row) {
 }
 
 void CourseSelectView::removeView() {
-    std::weak_ptr<CourseSelectView> weak = sharedAs<CourseSelectView>();
-    kit::View::animate(
-        0.5, 0.1, kit::AnimationOptionCurveLinear,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->backView->setAlpha(0);
-                self->middleView->setAlpha(0);
-                self->setAlpha(0.2);
-            }
-        },
-        [weak](bool) {
-            if (auto self = weak.lock()) {
-                self->backView->removeFromSuperview();
-                self->middleView->removeFromSuperview();
-                self->removeFromSuperview();
-            }
-        });
+    kit::View::animate(0.5, 0.1, kit::AnimationOptionCurveLinear,
+                       kit::weakly(sharedAs<CourseSelectView>(),
+                                   [](CourseSelectView& self) {
+                                       self.backView->setAlpha(0);
+                                       self.middleView->setAlpha(0);
+                                       self.setAlpha(0.2);
+                                   }),
+                       kit::weakly(sharedAs<CourseSelectView>(), [](CourseSelectView& self, bool) {
+                           self.backView->removeFromSuperview();
+                           self.middleView->removeFromSuperview();
+                           self.removeFromSuperview();
+                       }));
 }
 
 // ---- DropDownButton ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/services/SystemSound.h"
 #include "kit/ui/Application.h"
@@ -119,21 +120,18 @@ void showFailure(const std::shared_ptr<kit::ImageView>& view, const std::string&
 // Loads an escaped address into the view; success and failure as the picture helpers want them.
 void load(const std::shared_ptr<kit::ImageView>& view, const std::string& url,
           const kit::ImagePtr& placeholder, const kit::ImagePtr& error) {
-    std::weak_ptr<kit::ImageView> weak = view;
     ImageLoading::setImageWithURL(
         view, url, placeholder,
-        [weak, url, placeholder, error](const kit::ImagePtr& image, const std::optional<kit::Error>&) {
-            auto target = weak.lock();
-            if (!target) {
-                return;
-            }
-            if (image) {
-                removeRetryRecognizers(*target);
-                target->contentMode = kit::ContentMode::ScaleAspectFill;
-            } else {
-                showFailure(target, url, placeholder, error);
-            }
-        });
+        kit::weakly(view,
+                    [url, placeholder, error](const std::shared_ptr<kit::ImageView>& target,
+                                              const kit::ImagePtr& image, const std::optional<kit::Error>&) {
+                        if (image) {
+                            removeRetryRecognizers(*target);
+                            target->contentMode = kit::ContentMode::ScaleAspectFill;
+                        } else {
+                            showFailure(target, url, placeholder, error);
+                        }
+                    }));
 }
 
 } // namespace
@@ -298,13 +296,12 @@ void PellakUitlCommon::shakeView(const std::shared_ptr<kit::View>& view, float r
     swing.autoreverses = true;
     view->layer.addAnimation(swing, "shake");
     view->setTransform(kit::AffineTransform::translation(kShakeDistance, 0));
-    std::weak_ptr<kit::View> weak = view;
-    kit::dispatch::after(delay + kShakeSwing * 2 * swings, [weak, delay] {
-        if (auto shaken = weak.lock()) {
-            kit::View::animate(kShakeSettle, delay, kit::AnimationOptionBeginFromCurrentState,
-                               [shaken] { shaken->setTransform(kit::AffineTransform()); });
-        }
-    });
+    kit::dispatch::after(delay + kShakeSwing * 2 * swings,
+                         kit::weakly(view, [delay](const std::shared_ptr<kit::View>& shaken) {
+                             kit::View::animate(kShakeSettle, delay,
+                                                kit::AnimationOptionBeginFromCurrentState,
+                                                [shaken] { shaken->setTransform(kit::AffineTransform()); });
+                         }));
 }
 
 // ---- Pictures --------------------------------------------------------------------------------

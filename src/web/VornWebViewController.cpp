@@ -8,6 +8,7 @@
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
@@ -74,13 +75,10 @@ std::string VornWebViewController::cleanURL(const std::string& url) {
 std::shared_ptr<VornWebViewController> VornWebViewController::initWithURL(const std::string& url) {
     auto screen = kit::create<VornWebViewController>();
     screen->url_ = cleanURL(url);
-    std::weak_ptr<VornWebViewController> weak = screen;
-    kit::NotificationCenter::defaultCenter().addObserver(screen, "UserActivityDetailNotify", nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->needRefreshData();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        screen, "UserActivityDetailNotify", nullptr,
+        kit::weakly(screen,
+                    [](VornWebViewController& me, const kit::Notification&) { me.needRefreshData(); }));
     return screen;
 }
 
@@ -169,25 +167,24 @@ kit::Color VornWebViewController::loadingBarColor() {
 
 void VornWebViewController::viewDidLoad() {
     WebBridgeScreen::viewDidLoad();
-    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
-    kit::NotificationCenter::defaultCenter().addObserver(self(), "UpdateFindMain", nullptr,
-                                                         [weak](const kit::Notification& note) {
-                                                             auto me = weak.lock();
-                                                             if (!me || !note.userInfo.isDictionary()) {
-                                                                 return;
-                                                             }
-                                                             auto value = note.userInfo["newurl"];
-                                                             if (!value.isNil()) {
-                                                                 me->updataFindMain(value.description());
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        self(), "UpdateFindMain", nullptr,
+        kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                    [](VornWebViewController& me, const kit::Notification& note) {
+                        if (!note.userInfo.isDictionary()) {
+                            return;
+                        }
+                        auto value = note.userInfo["newurl"];
+                        if (!value.isNil()) {
+                            me.updataFindMain(value.description());
+                        }
+                    }));
     getQRCodeImageUrl();
     if (isShowMyTitle) {
         setTitle(titleName);
     }
     setFirstUrl();
     placeNavigationButtons(containerViewWithNavigationButtons());
-    std::weak_ptr<VornWebViewController> me = weak;
     const std::pair<std::shared_ptr<kit::Button>, void (VornWebViewController::*)()> actions[] = {
         {backButton, &VornWebViewController::backButtonTapped},
         {forwardButton, &VornWebViewController::forwardButtonTapped},
@@ -195,11 +192,11 @@ void VornWebViewController::viewDidLoad() {
         {actionButton, &VornWebViewController::actionButtonTapped}};
     for (const auto& [button, action] : actions) {
         if (button) {
-            button->addTarget(kit::ControlEventTouchUpInside, [me, action = action](kit::Control&) {
-                if (auto screen = me.lock()) {
-                    ((*screen).*action)();
-                }
-            });
+            button->addTarget(kit::ControlEventTouchUpInside,
+                              kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                          [action = action](VornWebViewController& screen, kit::Control&) {
+                                              ((screen).*action)();
+                                          }));
         }
     }
     if (!isShowNav && !isShowFindNav) {
@@ -287,12 +284,9 @@ void VornWebViewController::addTempNavBar() {
     auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
     back->setFrame({{0, 20}, {44, 44}});
     back->setImage(kit::Image::named("common_navbar_back_nor"));
-    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->leftButtonClick();
-        }
-    });
+    back->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                [](VornWebViewController& me, kit::Control&) { me.leftButtonClick(); }));
     bar->addSubview(back);
     view()->addSubview(bar);
 }
@@ -551,12 +545,9 @@ void VornWebViewController::createRefrechButton() {
     const auto screen = kit::Screen::main().bounds().size;
     button->setFrame(
         {{screen.width - side - 10, screen.height - 3 - side - (isShowNav ? 64 : 0)}, {side, side}});
-    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->refrechButtonClick();
-        }
-    });
+    button->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                  [](VornWebViewController& me, kit::Control&) { me.refrechButtonClick(); }));
     view()->addSubview(button);
 }
 
@@ -724,14 +715,13 @@ void VornWebViewController::actionButtonTapped() {
         sharingPopoverController.reset();
     }
     sheet->modalPresentationStyle = kit::ModalPresentationStyle::Popover;
-    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
     std::weak_ptr<kit::ActivityViewController> shown = sheet;
-    sheet->completionHandler = [weak, shown](const std::string&, bool) {
-        auto me = weak.lock();
-        if (me && me->sharingPopoverController == shown.lock()) {
-            me->popoverControllerDidDismissPopover();
-        }
-    };
+    sheet->completionHandler = kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                           [shown](VornWebViewController& me, const std::string&, bool) {
+                                               if (me.sharingPopoverController == shown.lock()) {
+                                                   me.popoverControllerDidDismissPopover();
+                                               }
+                                           });
     sharingPopoverController = sheet;
     presentViewController(sheet, true);
 }

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/ImageView.h"
@@ -275,12 +276,9 @@ void VornWebViewController::animationDidStop(bool) {
     // A screen presented and dismissed at once makes the window ask its screens for their
     // orientations again.
     auto blank = kit::create<kit::ViewController>();
-    std::weak_ptr<kit::ViewController> weakBlank = blank;
-    presentViewController(blank, false, [weakBlank] {
-        if (auto shown = weakBlank.lock()) {
-            shown->dismissViewController(false);
-        }
-    });
+    presentViewController(blank, false, kit::weakly(blank, [](kit::ViewController& shown) {
+                              shown.dismissViewController(false);
+                          }));
 }
 
 } // namespace pellak

@@ -13,6 +13,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/ui/Application.h"
@@ -754,12 +755,11 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
             form.appendPartWithFileData(jpeg, "filename", "login_zhuche.jpg", "image/jpeg");
         },
         [done](const HTTP::OperationPtr&, const kit::Value& reply) { done(reply); },
-        [weak](const HTTP::OperationPtr&, const kit::Error&) {
-            if (auto me = weak.lock()) {
-                HUD::hideLoading(me);
-                toastCentre("上传失败,请重新上传！");
-            }
-        });
+        kit::weakly(self(), [](const std::shared_ptr<kit::ViewController>& me, const HTTP::OperationPtr&,
+                               const kit::Error&) {
+            HUD::hideLoading(me);
+            toastCentre("上传失败,请重新上传！");
+        }));
 }
 
 void WebBridgeScreen::cheekPicDetail(const std::vector<std::string>& pictures, long index) {
@@ -889,11 +889,8 @@ void WebBridgeScreen::shareApp() {
             }
             me->fengXiangClick(address.description());
         },
-        [weak](const HTTP::OperationPtr&, const kit::Error&) {
-            if (auto me = weak.lock()) {
-                HUD::hideLoading(me);
-            }
-        });
+        kit::weakly(self(), [](const std::shared_ptr<kit::ViewController>& me, const HTTP::OperationPtr&,
+                               const kit::Error&) { HUD::hideLoading(me); }));
 }
 
 void WebBridgeScreen::fengXiangClick(const std::string& address) {

@@ -8,6 +8,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -73,13 +74,10 @@ void WebViewCon::viewDidLoad() {
         title.foregroundColor = kit::Color::whiteColor();
         navigation->navigationBar()->setTitleTextAttributes(title);
     }
-    std::weak_ptr<WebViewCon> weakSelf = std::static_pointer_cast<WebViewCon>(self());
     auto backArrow = kit::Image::named(BSViewController::kBackImage);
-    NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt, [weakSelf] {
-        if (auto me = weakSelf.lock()) {
-            me->leftButtonClick();
-        }
-    });
+    NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt,
+                                   kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                                               [](WebViewCon& me) { me.leftButtonClick(); }));
     makeWebView(view()->bounds());
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     // A page not loaded (or missing) shows a white page, as the platform's web view does.
@@ -119,12 +117,9 @@ void WebViewCon::addTempNavBar() {
     auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
     back->setFrame({{0, 20}, {44, 44}});
     back->setImage(kit::Image::named("common_navbar_back_nor"));
-    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->leftButtonClick();
-        }
-    });
+    back->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                                [](WebViewCon& me, kit::Control&) { me.leftButtonClick(); }));
     bar->addSubview(back);
     view()->addSubview(bar);
 }
@@ -353,11 +348,8 @@ void WebViewCon::checkBlackName() {
 void WebViewCon::blacklistConfirmed(const std::string& record, bool blacklisted) {
     HUD::showLoadingWithMessage(self(), std::nullopt);
     std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    auto hide = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
+    auto hide = kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                            [](const std::shared_ptr<WebViewCon>& me) { HUD::hideLoading(me); });
     if (blacklisted) {
         WebServices::shared().deleteBlack(
             record,

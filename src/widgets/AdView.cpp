@@ -3,6 +3,7 @@
 #include "widgets/ImageView+WebCache.h"
 
 #include "kit/foundation/Timer.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/PageControl.h"
@@ -69,16 +70,14 @@ void AdView::fetchDataSourceAndMakeInterface() {
         auto page = kit::create<kit::ImageView>(kit::Rect(static_cast<double>(position) * w, 0, w, h));
         if (resourceType == 1) {
             page->contentMode = kit::ContentMode::Center;
-            std::weak_ptr<kit::ImageView> weakPage = page;
             WebCache::setImageWithURL(page, item, nullptr, {}, nullptr,
-                                      [weakPage](const kit::ImagePtr& image,
-                                                 const std::optional<kit::Error>& error, kit::ImageCacheType,
-                                                 const std::string&) {
-                                          auto target = weakPage.lock();
-                                          if (target && image && !error) {
-                                              target->contentMode = kit::ContentMode::ScaleToFill;
+                                      kit::weakly(page, [](kit::ImageView& target, const kit::ImagePtr& image,
+                                                           const std::optional<kit::Error>& error,
+                                                           kit::ImageCacheType, const std::string&) {
+                                          if (image && !error) {
+                                              target.contentMode = kit::ContentMode::ScaleToFill;
                                           }
-                                      });
+                                      }));
         } else {
             page->setImage(kit::Image::fromFile(item));
         }
@@ -111,11 +110,9 @@ void AdView::fetchDataSourceAndMakeInterface() {
     pageControl_->setCurrentPage(0);
     pageControl_->currentPageIndicatorTintColor = kit::Color(0.2089, 0.7867, 0.0622, 1);
     pageControl_->pageIndicatorTintColor = kit::Color::grayColor();
-    pageControl_->addTarget(kit::ControlEventValueChanged, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->pageTurn();
-        }
-    });
+    pageControl_->addTarget(
+        kit::ControlEventValueChanged,
+        kit::weakly(sharedAs<AdView>(), [](AdView& self, kit::Control&) { self.pageTurn(); }));
     pageStrip_->addSubview(pageControl_);
     addSubview(pageStrip_);
     pageStrip_->setHidden(!showPageControllerView);
@@ -124,12 +121,8 @@ void AdView::fetchDataSourceAndMakeInterface() {
 
 void AdView::scheduleTimer() {
     const double interval = timeInterval <= 0 ? kDefaultInterval : static_cast<double>(timeInterval);
-    std::weak_ptr<AdView> weakSelf = sharedAs<AdView>();
-    timer_ = kit::Timer::scheduledTimer(interval, true, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->scrollToNextPage();
-        }
-    });
+    timer_ = kit::Timer::scheduledTimer(
+        interval, true, kit::weakly(sharedAs<AdView>(), [](AdView& self) { self.scrollToNextPage(); }));
 }
 
 void AdView::startTimer() {

@@ -1,5 +1,6 @@
 #include "widgets/BackViewViewController.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Button.h"
@@ -29,36 +30,34 @@ void BackViewViewController::initSubviews() {
     scrollView->setBackgroundColor(kit::Color::blackColor());
     root->addSubview(scrollView);
 
-    std::weak_ptr<BackViewViewController> weakSelf = sharedAs<BackViewViewController>();
     imageView = kit::create<kit::ImageView>();
     imageView->userInteractionEnabled = true;
-    auto doubleTap = kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer& recognizer) {
-        auto self = weakSelf.lock();
-        if (self && (recognizer.state() == kit::GestureState::Ended ||
-                     recognizer.state() == kit::GestureState::Cancelled)) {
-            self->handleDoubleTap(recognizer.locationInView(self->imageView));
-        }
-    });
+    auto doubleTap = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<BackViewViewController>(),
+                    [](BackViewViewController& self, kit::GestureRecognizer& recognizer) {
+                        if ((recognizer.state() == kit::GestureState::Ended ||
+                             recognizer.state() == kit::GestureState::Cancelled)) {
+                            self.handleDoubleTap(recognizer.locationInView(self.imageView));
+                        }
+                    }));
     doubleTap->numberOfTapsRequired = 2;
     imageView->addGestureRecognizer(doubleTap);
     doubleTap_ = doubleTap;
-    auto longPress =
-        kit::create<kit::LongPressGestureRecognizer>([weakSelf](kit::GestureRecognizer& recognizer) {
-            auto self = weakSelf.lock();
-            if (self && recognizer.state() == kit::GestureState::Began) {
-                self->pressedLong_ = true;
-                self->longPressToDo();
-            }
-        });
+    auto longPress = kit::create<kit::LongPressGestureRecognizer>(
+        kit::weakly(sharedAs<BackViewViewController>(),
+                    [](BackViewViewController& self, kit::GestureRecognizer& recognizer) {
+                        if (recognizer.state() == kit::GestureState::Began) {
+                            self.pressedLong_ = true;
+                            self.longPressToDo();
+                        }
+                    }));
     longPress->minimumPressDuration = 1;
     imageView->addGestureRecognizer(longPress);
     scrollView->addSubview(imageView);
 
-    tappp = kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
-        if (auto self = weakSelf.lock()) {
-            self->tapppAction();
-        }
-    });
+    tappp = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<BackViewViewController>(),
+                    [](BackViewViewController& self, kit::GestureRecognizer&) { self.tapppAction(); }));
     tappp->requireGestureRecognizerToFail(doubleTap);
     tappp->delegate =
         std::static_pointer_cast<kit::GestureRecognizerDelegate>(sharedAs<BackViewViewController>());
@@ -153,12 +152,10 @@ void BackViewViewController::longPressToDo() {
     saveButton->setBackgroundColor(kit::Color(0.0726, 0.1169, 0.1211, 0.73));
     saveButton->layer.cornerRadius = 15;
     saveButton->setClipsToBounds(true);
-    std::weak_ptr<BackViewViewController> weakSelf = sharedAs<BackViewViewController>();
-    saveButton->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->saveAction();
-        }
-    });
+    saveButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<BackViewViewController>(),
+                    [](BackViewViewController& self, kit::Control&) { self.saveAction(); }));
     saveButtons_.push_back(saveButton);
     view()->addSubview(saveButton);
 }

@@ -3,6 +3,7 @@
 #include "widgets/WidgetWindow.h"
 
 #include "CoreLib/Color+XTExtention.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Button.h"
@@ -78,11 +79,9 @@ void CheekPicDetailVC::viewDidLoad() {
     deleteButton->addTarget(kit::ControlEventTouchUpInside, run(&CheekPicDetailVC::clcikDeleteButton));
     toolView->addSubview(deleteButton);
     root->addSubview(toolView);
-    root->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
-        if (auto self = weakSelf.lock()) {
-            self->handTap();
-        }
-    }));
+    root->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<CheekPicDetailVC>(),
+                    [](CheekPicDetailVC& self, kit::GestureRecognizer&) { self.handTap(); })));
 }
 
 void CheekPicDetailVC::clickShowTool() {

@@ -7,6 +7,7 @@
 #include "Entity/CircleUserVO.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/AttributedString.h"
@@ -32,12 +33,8 @@ kit::Layouts::Objects buildCommentLayout(const std::shared_ptr<kit::Object>&) {
     cell->setFrame({0, 0, w, 80});
     auto content = cell->contentView();
     auto head = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(12, 10, 40, 40));
-    std::weak_ptr<CircleMessageCell> weakCell = cell;
-    head->addTarget(kit::ControlEventTouchUpInside, [weakCell](kit::Control&) {
-        if (auto self = weakCell.lock()) {
-            self->clickHead();
-        }
-    });
+    head->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(cell, [](CircleMessageCell& self, kit::Control&) { self.clickHead(); }));
     auto name = kit::create<kit::Label>(kit::Rect(60, 10, w - 160, 16));
     name->setFont(kit::Font::systemFont(13));
     auto floor = kit::create<kit::Label>(kit::Rect(w - 95, 10, 80, 16));

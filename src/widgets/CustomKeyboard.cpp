@@ -6,6 +6,7 @@
 #include "CoreLib/String+Formatter.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
@@ -69,12 +70,9 @@ void CustomKeyboard::textViewShowView(const std::shared_ptr<kit::ViewController>
     mTalkBtn->setImage(kit::Image::named(kSendImage));
     mTalkBtn->setImageEdgeInsets({7, 7, 7, 7});
     mTalkBtn->setTintColor(kit::Color::blackColor());
-    std::weak_ptr<CustomKeyboard> weakSelf = std::static_pointer_cast<CustomKeyboard>(shared_from_this());
-    mTalkBtn->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->sendClick();
-        }
-    });
+    mTalkBtn->addTarget(kit::ControlEventTouchUpInside,
+                        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
+                                    [](CustomKeyboard& self, kit::Control&) { self.sendClick(); }));
 
     mBackView->addSubview(mTextView);
     mBackView->addSubview(mTalkBtn);
@@ -83,24 +81,18 @@ void CustomKeyboard::textViewShowView(const std::shared_ptr<kit::ViewController>
 
     auto& center = kit::NotificationCenter::defaultCenter();
     std::weak_ptr<const void> owner = weak_from_this();
-    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr,
-                       [weakSelf](const kit::Notification& n) {
-                           if (auto self = weakSelf.lock()) {
-                               self->keyboardWillShow(n);
-                           }
-                       });
-    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr,
-                       [weakSelf](const kit::Notification& n) {
-                           if (auto self = weakSelf.lock()) {
-                               self->keyboardWillHide(n);
-                           }
-                       });
-    center.addObserver(owner, kit::TextViewTextDidChangeNotification, nullptr,
-                       [weakSelf](const kit::Notification& n) {
-                           if (auto self = weakSelf.lock()) {
-                               self->textDidChanged(n);
-                           }
-                       });
+    center.addObserver(
+        owner, kit::KeyboardWillShowNotification, nullptr,
+        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
+                    [](CustomKeyboard& self, const kit::Notification& n) { self.keyboardWillShow(n); }));
+    center.addObserver(
+        owner, kit::KeyboardWillHideNotification, nullptr,
+        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
+                    [](CustomKeyboard& self, const kit::Notification& n) { self.keyboardWillHide(n); }));
+    center.addObserver(
+        owner, kit::TextViewTextDidChangeNotification, nullptr,
+        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
+                    [](CustomKeyboard& self, const kit::Notification& n) { self.textDidChanged(n); }));
 }
 
 void CustomKeyboard::showWithContent(const std::string& text) {
@@ -152,12 +144,9 @@ void CustomKeyboard::keyboardWillShow(const kit::Notification& notification) {
         auto cover = kit::create<kit::Button>(kit::ButtonType::Custom);
         cover->setFrame(mHiddeView->bounds());
         cover->setBackgroundColor(kit::Color::clearColor());
-        std::weak_ptr<CustomKeyboard> weakSelf = std::static_pointer_cast<CustomKeyboard>(shared_from_this());
-        cover->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-            if (auto self = weakSelf.lock()) {
-                self->hideView();
-            }
-        });
+        cover->addTarget(kit::ControlEventTouchUpInside,
+                         kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
+                                     [](CustomKeyboard& self, kit::Control&) { self.hideView(); }));
         mHiddeView->addSubview(cover);
         host->addSubview(mHiddeView);
     }

@@ -2,6 +2,7 @@
 
 #include "widgets/WidgetWindow.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -34,17 +35,11 @@ kit::Layouts::Objects buildPickLayout(const std::shared_ptr<kit::Object>&) {
     ok->autoresizingMask = kit::AutoresizingFlexibleLeftMargin;
     auto wheel = kit::create<kit::PickerView>(kit::Rect(0, 44, w, 216));
     wheel->autoresizingMask = kit::AutoresizingFlexibleWidth;
-    std::weak_ptr<CustomPickView> weakPicker = picker;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakPicker](kit::Control&) {
-        if (auto self = weakPicker.lock()) {
-            self->clickCancleButtn();
-        }
-    });
-    ok->addTarget(kit::ControlEventTouchUpInside, [weakPicker](kit::Control&) {
-        if (auto self = weakPicker.lock()) {
-            self->clickDoneButton();
-        }
-    });
+    cancel->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(picker, [](CustomPickView& self, kit::Control&) { self.clickCancleButtn(); }));
+    ok->addTarget(kit::ControlEventTouchUpInside,
+                  kit::weakly(picker, [](CustomPickView& self, kit::Control&) { self.clickDoneButton(); }));
     wheel->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(picker);
     wheel->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(picker);
     back->addSubview(cancel);
@@ -149,12 +144,7 @@ void CustomPickView::initUI() {
     }
     auto self = sharedAs<CustomPickView>();
     // Escape closes the picker as its cancel button does.
-    std::weak_ptr<CustomPickView> weak = self;
-    kit::markOverlay(*self, [weak] {
-        if (auto picker = weak.lock()) {
-            picker->clickCancleButtn();
-        }
-    });
+    kit::markOverlay(*self, kit::weakly(self, [](CustomPickView& picker) { picker.clickCancleButtn(); }));
     kit::View::animate(kSlideDuration, [self, screen, height, scroll, gap] {
         self->setFrame({0, screen.height - height, self->frame().size.width, height});
         if (scroll) {

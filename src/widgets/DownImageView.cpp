@@ -7,6 +7,7 @@
 #include "CoreLib/String+Formatter.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/Gestures.h"
@@ -59,21 +60,14 @@ LoadingBar addLoadingBar(kit::View& host, double w, double h) {
 }
 
 kit::ImageLoader::Progress fillProgress(const std::shared_ptr<kit::View>& fill, double maxFill) {
-    std::weak_ptr<kit::View> weakFill = fill;
-    return [weakFill, maxFill](std::int64_t received, std::int64_t expected) {
-        if (auto target = weakFill.lock()) {
-            DownImageView::growFill(*target, received, expected, maxFill);
-        }
-    };
+    return kit::weakly(fill, [maxFill](kit::View& target, std::int64_t received, std::int64_t expected) {
+        DownImageView::growFill(target, received, expected, maxFill);
+    });
 }
 
 template <class V> std::shared_ptr<kit::TapGestureRecognizer> retryTap(const std::shared_ptr<V>& view) {
-    std::weak_ptr<V> weakView = view;
-    return kit::create<kit::TapGestureRecognizer>([weakView](kit::GestureRecognizer&) {
-        if (auto target = weakView.lock()) {
-            target->downImage();
-        }
-    });
+    return kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(view, [](V& target, kit::GestureRecognizer&) { target.downImage(); }));
 }
 
 } // namespace
@@ -217,12 +211,10 @@ std::shared_ptr<PicShowView> PicShowView::initWithFrame(const kit::Rect& frame, 
         XTExtention::colorWithString(kit::Value(kThumbnailColor)).value_or(kit::Color::clearColor()));
     view->imageButton->setImageLinkeDefault(kit::format(kThumbnailFormat, imagrURL));
     view->imageButton->setFrame({0, 0, w, w});
-    std::weak_ptr<PicShowView> weakView = view;
-    view->imageButton->addTarget(kit::ControlEventTouchUpInside, [weakView](kit::Control& control) {
-        if (auto self = weakView.lock()) {
-            self->clcikButton(std::dynamic_pointer_cast<kit::Button>(control.sharedAs<kit::View>()));
-        }
-    });
+    view->imageButton->addTarget(
+        kit::ControlEventTouchUpInside, kit::weakly(view, [](PicShowView& self, kit::Control& control) {
+            self.clcikButton(std::dynamic_pointer_cast<kit::Button>(control.sharedAs<kit::View>()));
+        }));
     view->addSubview(view->imageButton);
     if (NetworkObject::isWWANConnect()) {
         auto label = kit::create<kit::Label>(kit::Rect(0, w, w, h - w));

@@ -5,6 +5,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/Color+XTExtention.h"
 #include "Entity/CategoryEntity.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Gestures.h"
@@ -85,12 +86,9 @@ void FilterView::showFilter(double height) {
 void FilterView::showFilter2(double height) {
     showFilter(height);
     isTapSpace = true;
-    std::weak_ptr<FilterView> weakSelf = sharedAs<FilterView>();
-    singleFingerOne = kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
-        if (auto self = weakSelf.lock()) {
-            self->hiddenFilter(nullptr);
-        }
-    });
+    singleFingerOne = kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(sharedAs<FilterView>(),
+                    [](FilterView& self, kit::GestureRecognizer&) { self.hiddenFilter(nullptr); }));
     addGestureRecognizer(singleFingerOne);
 }
 

@@ -5,6 +5,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
@@ -172,16 +173,11 @@ void PlatformImagePicker::viewWillAppear(bool animated) {
                 kit::ToastCenter::defaultCenter().addToast(std::string(PhotoChooseTool::kNoCameraMessage));
             }
             auto camera = kit::create<CameraPickerController>();
-            camera->didFinish = [weakSelf](const kit::ImagePtr& image) {
-                if (auto self = weakSelf.lock()) {
-                    self->finishPicking(image);
-                }
-            };
-            camera->didCancel = [weakSelf] {
-                if (auto self = weakSelf.lock()) {
-                    self->cancelPicking();
-                }
-            };
+            camera->didFinish = kit::weakly(
+                sharedAs<PlatformImagePicker>(),
+                [](PlatformImagePicker& self, const kit::ImagePtr& image) { self.finishPicking(image); });
+            camera->didCancel = kit::weakly(sharedAs<PlatformImagePicker>(),
+                                            [](PlatformImagePicker& self) { self.cancelPicking(); });
             setViewControllers({camera});
         } else {
             setViewControllers({kit::create<AlbumsPage>(weakSelf)});
@@ -272,7 +268,6 @@ void StyledImagePicker::viewDidLoad() {
         setNeedsStatusBarAppearanceUpdate();
     }
 
-    std::weak_ptr<StyledImagePicker> weakSelf = sharedAs<StyledImagePicker>();
     auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 22));
     cancel->setTitle(std::string(kCancelTitle));
     cancel->setTitleColor(kit::Color::whiteColor());
@@ -280,17 +275,13 @@ void StyledImagePicker::viewDidLoad() {
     cancel->layer.borderColor = kit::Color::whiteColor();
     cancel->layer.borderWidth = 0.5;
     cancel->layer.cornerRadius = 3;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->cancelButtonClick();
-        }
-    });
+    cancel->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<StyledImagePicker>(),
+                                  [](StyledImagePicker& self, kit::Control&) { self.cancelButtonClick(); }));
     cancelItem = kit::create<kit::BarButtonItem>(cancel);
-    backItem = YY::barItemWithImage(kit::Image::named(kBackImage), [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->back();
-        }
-    });
+    backItem = YY::barItemWithImage(
+        kit::Image::named(kBackImage),
+        kit::weakly(sharedAs<StyledImagePicker>(), [](StyledImagePicker& self) { self.back(); }));
 
     pickerDelegate = std::static_pointer_cast<PlatformImagePickerDelegate>(sharedAs<StyledImagePicker>());
     delegate = std::static_pointer_cast<kit::NavigationControllerDelegate>(sharedAs<StyledImagePicker>());

@@ -2,6 +2,7 @@
 
 #include "widgets/DownImageView.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Path.h"
 #include "kit/net/RequestSerializer.h"
@@ -205,26 +206,18 @@ void PWMainView::uploadImage(const std::string& address, const std::string& libU
         {{"schoolId", kit::Value(libUserSchoolId)}, {"userId", kit::Value(libUserIdNumber)}}, false);
     PictureUpload upload{address,      params,         kUploadTag, "filename", "login_zhuche.jpg",
                          "image/jpeg", std::move(data)};
-    std::weak_ptr<PWMainView> weakSelf = sharedAs<PWMainView>();
     const Uploader send = uploader ? uploader : httpUpload;
-    send(
-        upload,
-        [weakSelf](std::int64_t sent, std::int64_t expected) {
-            auto self = weakSelf.lock();
-            if (self && self->progressView && expected > 0) {
-                self->progressView->setProgress(static_cast<float>(sent) / static_cast<float>(expected));
-            }
-        },
-        [weakSelf](const kit::Value& reply) {
-            if (auto self = weakSelf.lock()) {
-                self->succeed(reply);
-            }
-        },
-        [weakSelf](const kit::Error&) {
-            if (auto self = weakSelf.lock()) {
-                self->fail();
-            }
-        });
+    send(upload,
+         kit::weakly(sharedAs<PWMainView>(),
+                     [](PWMainView& self, std::int64_t sent, std::int64_t expected) {
+                         if (self.progressView && expected > 0) {
+                             self.progressView->setProgress(static_cast<float>(sent) /
+                                                            static_cast<float>(expected));
+                         }
+                     }),
+         kit::weakly(sharedAs<PWMainView>(),
+                     [](PWMainView& self, const kit::Value& reply) { self.succeed(reply); }),
+         kit::weakly(sharedAs<PWMainView>(), [](PWMainView& self, const kit::Error&) { self.fail(); }));
 }
 
 void PWMainView::succeed(const kit::Value& reply) {
@@ -251,15 +244,14 @@ void PWMainView::fail() {
     isUploadDoing = false;
     isUploadFailed = true;
     if (!retryTap_ && last_) {
-        std::weak_ptr<PWMainView> weakSelf = sharedAs<PWMainView>();
-        retryTap_ = kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
-            auto self = weakSelf.lock();
-            if (self && self->isUploadFailed && self->last_) {
-                const auto again = *self->last_;
-                self->isUploadDoing = true;
-                self->uploadImage(again.address, again.schoolId, again.userId);
-            }
-        });
+        retryTap_ = kit::create<kit::TapGestureRecognizer>(
+            kit::weakly(sharedAs<PWMainView>(), [](PWMainView& self, kit::GestureRecognizer&) {
+                if (self.isUploadFailed && self.last_) {
+                    const auto again = *self.last_;
+                    self.isUploadDoing = true;
+                    self.uploadImage(again.address, again.schoolId, again.userId);
+                }
+            }));
         addGestureRecognizer(retryTap_);
     }
 }

@@ -5,6 +5,7 @@
 #include "CoreLib/Color+XTExtention.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Gestures.h"
@@ -117,20 +118,17 @@ PagedPictureViewerController::PagedPictureViewerController(std::shared_ptr<Pictu
 
 void PagedPictureViewerController::didCreate() {
     kit::ViewController::didCreate();
-    std::weak_ptr<PagedPictureViewerController> weakSelf = sharedAs<PagedPictureViewerController>();
     auto& center = kit::NotificationCenter::defaultCenter();
     center.addObserver(weak_from_this(), PicturePageView::kPageTapNotification, nullptr,
-                       [weakSelf](const kit::Notification& n) {
-                           if (auto self = weakSelf.lock()) {
-                               self->toggleBarsNotification(n);
-                           }
-                       });
+                       kit::weakly(sharedAs<PagedPictureViewerController>(),
+                                   [](PagedPictureViewerController& self, const kit::Notification& n) {
+                                       self.toggleBarsNotification(n);
+                                   }));
     center.addObserver(weak_from_this(), PicturePageView::kPageDidFinishLoadingNotification, nullptr,
-                       [weakSelf](const kit::Notification& n) {
-                           if (auto self = weakSelf.lock()) {
-                               self->imageViewDidFinishLoading(n);
-                           }
-                       });
+                       kit::weakly(sharedAs<PagedPictureViewerController>(),
+                                   [](PagedPictureViewerController& self, const kit::Notification& n) {
+                                       self.imageViewDidFinishLoading(n);
+                                   }));
     hidesBottomBarWhenPushed = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CoreLib/Color+XTExtention.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
@@ -42,22 +43,17 @@ void CameraPickerController::viewDidLoad() {
     auto root = view();
     root->setBackgroundColor(kit::Color::blackColor());
     const auto size = root->bounds().size;
-    std::weak_ptr<CameraPickerController> weakSelf = sharedAs<CameraPickerController>();
     auto shoot = kit::create<kit::Button>(kit::ButtonType::Custom,
                                           kit::Rect(size.width / 2 - 40, size.height - 70, 80, 44));
     shoot->setTitle(std::string("拍照"));
-    shoot->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->takePicture();
-        }
-    });
+    shoot->addTarget(kit::ControlEventTouchUpInside,
+                     kit::weakly(sharedAs<CameraPickerController>(),
+                                 [](CameraPickerController& self, kit::Control&) { self.takePicture(); }));
     auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, size.height - 70, 60, 44));
     cancel->setTitle(std::string("取消"));
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->cancel();
-        }
-    });
+    cancel->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<CameraPickerController>(),
+                                  [](CameraPickerController& self, kit::Control&) { self.cancel(); }));
     root->addSubview(shoot);
     root->addSubview(cancel);
     cancelButton_ = cancel;
@@ -74,13 +70,13 @@ bool CameraPickerController::goBackByKey() {
 void CameraPickerController::takePicture() {
     // Without a picture the camera stays open. (A desktop's camera answers later: a picture of a
     // file chosen; one that is none says why.)
-    std::weak_ptr<CameraPickerController> weak = sharedAs<CameraPickerController>();
     kit::Camera::shared().capture(
-        [weak](const kit::ImagePtr& image) {
-            if (auto me = weak.lock(); me && image && me->didFinish) {
-                me->didFinish(image);
-            }
-        },
+        kit::weakly(sharedAs<CameraPickerController>(),
+                    [](CameraPickerController& me, const kit::ImagePtr& image) {
+                        if (image && me.didFinish) {
+                            me.didFinish(image);
+                        }
+                    }),
         [](const std::string& why) { kit::ToastCenter::defaultCenter().addToast(why); });
 }
 
@@ -112,58 +108,56 @@ void PhotoChooseTool::showCameraWithVC(const std::shared_ptr<kit::ViewController
     if (!imagePickerController) {
         imagePickerController = kit::create<CameraPickerController>();
     }
-    std::weak_ptr<PhotoChooseTool> weakSelf = std::static_pointer_cast<PhotoChooseTool>(shared_from_this());
-    imagePickerController->didFinish = [weakSelf](const kit::ImagePtr& image) {
-        if (auto self = weakSelf.lock()) {
-            self->imagePickerController->dismissViewController(true);
-            if (self->block) {
-                self->block(std::vector<kit::ImagePtr>{image});
+    imagePickerController->didFinish =
+        kit::weakly(std::static_pointer_cast<PhotoChooseTool>(shared_from_this()),
+                    [](PhotoChooseTool& self, const kit::ImagePtr& image) {
+                        self.imagePickerController->dismissViewController(true);
+                        if (self.block) {
+                            self.block(std::vector<kit::ImagePtr>{image});
+                        }
+                    });
+    imagePickerController->didCancel =
+        kit::weakly(std::static_pointer_cast<PhotoChooseTool>(shared_from_this()), [](PhotoChooseTool& self) {
+            self.imagePickerController->dismissViewController(true);
+            if (self.block) {
+                self.block(std::nullopt);
             }
-        }
-    };
-    imagePickerController->didCancel = [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->imagePickerController->dismissViewController(true);
-            if (self->block) {
-                self->block(std::nullopt);
-            }
-        }
-    };
+        });
     controller->presentViewController(imagePickerController, true);
 }
 
 void PhotoChooseTool::showAlbumWithVC(const std::shared_ptr<kit::ViewController>&, int maxSelect,
                                       Block photoBlock) {
     block = std::move(photoBlock);
-    std::weak_ptr<PhotoChooseTool> weakSelf = std::static_pointer_cast<PhotoChooseTool>(shared_from_this());
     kit::PhotoPickRequest request;
     request.maximumCount = maxSelect;
     kit::PhotoPicker::pick(
-        request, [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
-            auto self = weakSelf.lock();
-            if (!self || !self->block) {
-                return;
-            }
-            if (!files) {
-                self->block(std::nullopt);
-                return;
-            }
-            // Read off the main thread, in the order chosen; a file that gives no
-            // picture is left out, and the person is told why. The answer goes where the
-            // choice was asked for, also when the tool (a popup's) is gone meanwhile.
-            kit::PhotoLibrary::readPictures(
-                *files,
-                [done = self->block](const std::vector<kit::ImagePtr>& pictures, const std::string& refusal) {
-                    if (!refusal.empty()) {
-                        kit::ToastCenter::defaultCenter().addToast(refusal);
-                    }
-                    std::vector<kit::ImagePtr> images;
-                    for (const auto& picture : pictures) {
-                        images.push_back(picture->withScale(1));
-                    }
-                    done(images);
-                });
-        });
+        request, kit::weakly(std::static_pointer_cast<PhotoChooseTool>(shared_from_this()),
+                             [](PhotoChooseTool& self,
+                                const std::optional<std::vector<std::filesystem::path>>& files) {
+                                 if (!self.block) {
+                                     return;
+                                 }
+                                 if (!files) {
+                                     self.block(std::nullopt);
+                                     return;
+                                 }
+                                 // Read off the main thread, in the order chosen; a file that gives no
+                                 // picture is left out, and the person is told why. The answer goes where the
+                                 // choice was asked for, also when the tool (a popup's) is gone meanwhile.
+                                 kit::PhotoLibrary::readPictures(
+                                     *files, [done = self.block](const std::vector<kit::ImagePtr>& pictures,
+                                                                 const std::string& refusal) {
+                                         if (!refusal.empty()) {
+                                             kit::ToastCenter::defaultCenter().addToast(refusal);
+                                         }
+                                         std::vector<kit::ImagePtr> images;
+                                         for (const auto& picture : pictures) {
+                                             images.push_back(picture->withScale(1));
+                                         }
+                                         done(images);
+                                     });
+                             }));
 }
 
 // ---- Popup ---------------------------------------------------------------------------------------
@@ -227,11 +221,7 @@ void TakePicView::initUI() {
     catcher->addTarget(kit::ControlEventTouchUpInside, action(&TakePicView::tap));
     addSubview(catcher);
     // Escape closes the popover without a choice, as a tap beside it does.
-    kit::markOverlay(*this, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->tap();
-        }
-    });
+    kit::markOverlay(*this, kit::weakly(sharedAs<TakePicView>(), [](TakePicView& self) { self.tap(); }));
     contentV = kit::create<kit::View>(kit::Rect(targetPoint.x, targetPoint.y - 15, 100, 102));
     auto background = kit::create<kit::ImageView>(contentV->bounds());
     background->setImage(kit::Image::named("circle_picChoose_back"));

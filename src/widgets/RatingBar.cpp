@@ -1,6 +1,7 @@
 #include "widgets/RatingBar.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -22,17 +23,17 @@ kit::Layouts::Objects buildHintLayout(const std::shared_ptr<kit::Object>&) {
     label->autoresizingMask = kit::AutoresizingFlexibleWidth;
     auto hint = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 290, 17));
     hint->autoresizingMask = kit::AutoresizingFlexibleWidth;
+    // It has no action of its own: the hint under it reads as plain text and takes no touch.
+    hint->userInteractionEnabled = false;
     auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(295, 0, 17, 17));
     cancel->setTitle(std::string("×"));
     cancel->setTitleColor(kit::Color::grayColor());
     cancel->autoresizingMask = kit::AutoresizingFlexibleLeftMargin;
-    std::weak_ptr<TableViewTopHintView> weakStrip = strip;
     std::weak_ptr<kit::Button> weakCancel = cancel;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakStrip, weakCancel](kit::Control&) {
-        if (auto self = weakStrip.lock()) {
-            self->cancelBtnClicked(weakCancel.lock());
-        }
-    });
+    cancel->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(strip, [weakCancel](TableViewTopHintView& self, kit::Control&) {
+                          self.cancelBtnClicked(weakCancel.lock());
+                      }));
     strip->addSubview(hint);
     strip->addSubview(label);
     strip->addSubview(cancel);

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
@@ -42,11 +43,9 @@ void ReviewEditMode::attach(const std::shared_ptr<kit::ViewController>& host,
         };
     };
     editButton = reviewBarTextButton("编辑");
-    editButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->enter();
-        }
-    });
+    editButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ReviewEditMode>(), [](ReviewEditMode& me, kit::Control&) { me.enter(); }));
     selectAllButton = reviewBarTextButton("全选");
     selectAllButton->addTarget(kit::ControlEventTouchUpInside, bind(&ReviewEditMode::selectAll));
     cancelSelectAllButton = reviewBarTextButton("取消全选");
@@ -106,29 +105,22 @@ bool ReviewEditMode::enter() {
     editing_ = true;
     list->clearSelection();
     showRight(selectAllButton);
-    std::weak_ptr<ReviewEditMode> weak = sharedAs<ReviewEditMode>();
     host->navigationItem()->setHidesBackButton(true);
     if (design_.leaveTitle) {
         auto leaveButton = reviewBarTextButton(design_.leaveTitle->c_str());
-        leaveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->leave();
-            }
-        });
+        leaveButton->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<ReviewEditMode>(), [](ReviewEditMode& me, kit::Control&) { me.leave(); }));
         host->navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(leaveButton)});
     } else {
         host->navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
-            [weak] {
-                auto me = weak.lock();
-                if (me && me->back) {
-                    me->back();
-                }
-            },
-            [weak] {
-                if (auto me = weak.lock()) {
-                    me->leave();
-                }
-            },
+            kit::weakly(sharedAs<ReviewEditMode>(),
+                        [](ReviewEditMode& me) {
+                            if (me.back) {
+                                me.back();
+                            }
+                        }),
+            kit::weakly(sharedAs<ReviewEditMode>(), [](ReviewEditMode& me) { me.leave(); }),
             design_.crossPicture, design_.narrowBack, design_.tallBack));
     }
     if (modeChanged) {

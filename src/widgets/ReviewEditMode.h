@@ -12,6 +12,7 @@
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/Forward.h"
 
@@ -103,12 +104,7 @@ private:
 template <class Screen>
 std::function<void(const kit::Value&)> reviewRowAction(const std::shared_ptr<Screen>& screen,
                                                        void (Screen::*action)(const kit::Value&)) {
-    std::weak_ptr<Screen> weak = screen;
-    return [weak, action](const kit::Value& row) {
-        if (auto me = weak.lock()) {
-            ((*me).*action)(row);
-        }
-    };
+    return kit::weakly(screen, [action](Screen& me, const kit::Value& row) { ((me).*action)(row); });
 }
 
 // A confirmation before a change: the title, the note under it (in small grey type unless

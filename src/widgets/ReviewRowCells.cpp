@@ -1,6 +1,7 @@
 #include "widgets/ReviewRowCells.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -64,11 +65,11 @@ void ReviewRowCell::didCreate() {
     leftButton->addTarget(kit::ControlEventTouchUpInside, report(&ReviewRowActions::left));
     rightButton->addTarget(kit::ControlEventTouchUpInside, report(&ReviewRowActions::right));
     bigButton->addTarget(kit::ControlEventTouchUpInside, report(&ReviewRowActions::big));
-    onHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->shownRow());
-        }
-    });
+    onHeadTap(info, kit::weakly(sharedAs<ReviewRowCell>(), [](ReviewRowCell& me) {
+                  if (me.actions.head) {
+                      me.actions.head(me.shownRow());
+                  }
+              }));
 }
 
 void ReviewRowCell::layoutSubviews() {
@@ -104,23 +105,20 @@ void ReviewEditRowCell::didCreate() {
     selectedButton->layer.borderWidth = 1;
     selectedButton->layer.borderColor = rowHex("#8C8C8C");
     contentView()->addSubview(selectedButton);
-    std::weak_ptr<ReviewEditRowCell> weak = sharedAs<ReviewEditRowCell>();
-    selectedButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->isClicked = !me->isClicked;
-        me->showTick();
-        if (me->actions.tick) {
-            me->actions.tick(me->shownRow(), me->isClicked);
-        }
-    });
-    onHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->shownRow());
-        }
-    });
+    selectedButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ReviewEditRowCell>(), [](ReviewEditRowCell& me, kit::Control&) {
+            me.isClicked = !me.isClicked;
+            me.showTick();
+            if (me.actions.tick) {
+                me.actions.tick(me.shownRow(), me.isClicked);
+            }
+        }));
+    onHeadTap(info, kit::weakly(sharedAs<ReviewEditRowCell>(), [](ReviewEditRowCell& me) {
+                  if (me.actions.head) {
+                      me.actions.head(me.shownRow());
+                  }
+              }));
 }
 
 void ReviewEditRowCell::layoutSubviews() {

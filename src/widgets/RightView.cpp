@@ -5,6 +5,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/Image+XTExtention.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -48,19 +49,12 @@ void DropDownMenuView::creatButton() {
     backdrop_ = kit::create<kit::View>(bounds());
     backdrop_->setBackgroundColor(kit::Color::clearColor());
     std::weak_ptr<DropDownMenuView> weakSelf = sharedAs<DropDownMenuView>();
-    backdrop_->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
-            if (auto self = weakSelf.lock()) {
-                self->hide();
-            }
-        }));
+    backdrop_->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+        sharedAs<DropDownMenuView>(), [](DropDownMenuView& self, kit::GestureRecognizer&) { self.hide(); })));
     addSubview(backdrop_);
     // Escape closes the menu without a choice, as a tap beside it does.
-    kit::markOverlay(*this, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->hide();
-        }
-    });
+    kit::markOverlay(*this,
+                     kit::weakly(sharedAs<DropDownMenuView>(), [](DropDownMenuView& self) { self.hide(); }));
 
     panel_ = kit::create<kit::View>(
         kit::Rect(width - m.panelWidth - m.rightMargin, kMenuTop, m.panelWidth, m.rowHeight * count));

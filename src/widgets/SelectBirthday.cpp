@@ -1,6 +1,7 @@
 #include "widgets/SelectBirthday.h"
 
 #include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
@@ -14,24 +15,19 @@ template <class Panel> std::shared_ptr<kit::Button> addSelectBar(const std::shar
     const double w = panel->frame().size.width;
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, w, 30));
     bar->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<Panel> weakPanel = panel;
     auto select = kit::create<kit::Button>(kit::ButtonType::System, kit::Rect(w - 70, 0, 60, 30));
     select->setTitle(std::string("选择"));
     select->titleLabel()->setFont(kit::Font::systemFont(18));
-    select->addTarget(kit::ControlEventTouchUpInside, [weakPanel](kit::Control&) {
-        if (auto self = weakPanel.lock()) {
-            self->selectButtonClick();
-        }
-    });
+    select->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(panel, [](Panel& self, kit::Control&) { self.selectButtonClick(); }));
     auto cancel = kit::create<kit::Button>(kit::ButtonType::System, kit::Rect(10, 0, 60, 30));
     cancel->setTitle(std::string("取消"));
     cancel->titleLabel()->setFont(kit::Font::systemFont(18));
     std::weak_ptr<kit::Button> weakCancel = cancel;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakPanel, weakCancel](kit::Control&) {
-        if (auto self = weakPanel.lock()) {
-            self->cancelBtnClick(weakCancel.lock());
-        }
-    });
+    cancel->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(panel, [weakCancel](Panel& self, kit::Control&) {
+                          self.cancelBtnClick(weakCancel.lock());
+                      }));
     bar->addSubview(select);
     bar->addSubview(cancel);
     panel->addSubview(bar);

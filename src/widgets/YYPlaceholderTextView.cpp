@@ -1,20 +1,19 @@
 #include "widgets/YYPlaceholderTextView.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Canvas.h"
 
 namespace pellak {
 
 void YYPlaceholderTextView::didCreate() {
     kit::TextView::didCreate();
-    std::weak_ptr<YYPlaceholderTextView> weakSelf = sharedAs<YYPlaceholderTextView>();
     kit::NotificationCenter::defaultCenter().addObserver(
         weak_from_this(), kit::TextViewTextDidChangeNotification, shared_from_this(),
-        [weakSelf](const kit::Notification&) {
-            if (auto self = weakSelf.lock()) {
-                self->updateShouldDrawPlaceholder();
-            }
-        });
+        kit::weakly(sharedAs<YYPlaceholderTextView>(),
+                    [](YYPlaceholderTextView& self, const kit::Notification&) {
+                        self.updateShouldDrawPlaceholder();
+                    }));
 }
 
 YYPlaceholderTextView::~YYPlaceholderTextView() {

@@ -6,6 +6,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/PhotoEntity.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Button.h"
@@ -88,12 +89,10 @@ void YYSelfieDetailInfoView::didCreate() {
     shareButton->setBackgroundImage(kit::Image::imageWithColor(markGreen(), {66, 20}));
     shareButton->layer.cornerRadius = 3;
     shareButton->setClipsToBounds(true);
-    std::weak_ptr<YYSelfieDetailInfoView> weakSelf = sharedAs<YYSelfieDetailInfoView>();
-    shareButton->addTarget(kit::ControlEventTouchUpInside, [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) {
-            self->shareButtonClick();
-        }
-    });
+    shareButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<YYSelfieDetailInfoView>(),
+                    [](YYSelfieDetailInfoView& self, kit::Control&) { self.shareButtonClick(); }));
     addSubview(shareButton);
 }
 
@@ -261,7 +260,6 @@ void YYSelfieDetailListViewController::setHideControl(bool hide) {
     const double height = view()->bounds().height();
     auto bar = navView;
     auto strip = infoView;
-    std::weak_ptr<YYSelfieDetailListViewController> weakSelf = sharedAs<YYSelfieDetailListViewController>();
     kit::View::animate(
         kBarDuration, 0, 0,
         [bar, strip, hide, height] {
@@ -276,11 +274,8 @@ void YYSelfieDetailListViewController::setHideControl(bool hide) {
                 strip->setFrame(frame);
             }
         },
-        [weakSelf, hide](bool) {
-            if (auto self = weakSelf.lock()) {
-                self->isHideControl = hide;
-            }
-        });
+        kit::weakly(sharedAs<YYSelfieDetailListViewController>(),
+                    [hide](YYSelfieDetailListViewController& self, bool) { self.isHideControl = hide; }));
 }
 
 void YYSelfieDetailListViewController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) {

@@ -208,6 +208,15 @@ TEST_F(MessageScreensTest, TimeRowsSeparateMessagesMoreThanAMinuteApart) {
     EXPECT_TRUE(contains(allTexts(window), "09:00"));
 }
 
+TEST_F(MessageScreensTest, TheAssistantsEmptyConversationSaysThereIsNothingToRead) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("100"));
+    show(chat);
+    const auto texts = allTexts(window);
+    EXPECT_TRUE(contains(texts, ZBChatView::kEmptyNotices));
+    EXPECT_FALSE(contains(texts, ZBChatView::kEmptyHint));
+}
+
 TEST_F(MessageScreensTest, AFailedSendShowsTheResendControlAndTheResendSendsIt) {
     auto chat = kit::create<ZBChatViewController>();
     chat->attach("otherId", kit::Value("2"));
@@ -295,6 +304,8 @@ TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
     chat->attach("otherId", kit::Value("2"));
     show(chat);
     delegate->setNowCon(chat);
+    // Empty, the chat says what to do; the first message takes the word's place.
+    EXPECT_TRUE(contains(allTexts(window), ZBChatView::kEmptyHint));
     const kit::Dictionary push{
         {"extras", kit::Value(kit::Dictionary{{"msgType", kit::Value(1)},
                                               {"msgContent", kit::Value("老师的回复")},
@@ -305,6 +316,7 @@ TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
     MessageIntake::networkDidReceiveMessage(kit::Value(push));
     kit::testing::runUntilIdle();
     EXPECT_TRUE(contains(allTexts(window), "老师的回复"));
+    EXPECT_FALSE(contains(allTexts(window), ZBChatView::kEmptyHint));
     EXPECT_EQ(chat->chatArray.size(), 2u);
     EXPECT_EQ(MessageIntake::unseenMine(), 0);
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 0);

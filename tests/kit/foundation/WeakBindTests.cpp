@@ -1,0 +1,58 @@
+#include "kit/foundation/WeakBind.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Counter {
+    std::vector<std::string> heard;
+    void hear(const std::string& word) { heard.push_back(word); }
+    void ping() { heard.emplace_back("ping"); }
+};
+
+TEST(WeakBindTest, ABlockRunsWithItsArgumentsOnlyWhileTheObjectLives) {
+    auto counter = std::make_shared<Counter>();
+    std::weak_ptr<Counter> watch = counter;
+    std::function<void(const std::string&)> block =
+        kit::weakly(counter, [](Counter& me, const std::string& word) { me.hear(word); });
+    std::function<void(const std::string&)> member = kit::weakly(counter, &Counter::hear);
+    block("one");
+    member("two");
+    EXPECT_EQ(counter->heard, (std::vector<std::string>{"one", "two"}));
+
+    // The blocks do not keep the object: dropping the last owner ends it, and the blocks then
+    // do nothing.
+    counter.reset();
+    EXPECT_TRUE(watch.expired());
+    block("three");
+    member("four");
+}
+
+TEST(WeakBindTest, ABlockThatHandsTheObjectOnGetsItsOwningPointer) {
+    auto counter = std::make_shared<Counter>();
+    std::shared_ptr<Counter> handedOn;
+    auto block = kit::weakly(counter, [&handedOn](const std::shared_ptr<Counter>& me) { handedOn = me; });
+    block();
+    EXPECT_EQ(handedOn, counter);
+}
+
+int slot(const std::function<void()>&) {
+    return 0;
+}
+int slot(const std::function<void(int)>&) {
+    return 1;
+}
+
+TEST(WeakBindTest, AnOverloadedSlotTakesTheBlockByTheArgumentsItAccepts) {
+    auto counter = std::make_shared<Counter>();
+    EXPECT_EQ(slot(kit::weakly(counter, [](Counter& me) { me.ping(); })), 0);
+    EXPECT_EQ(slot(kit::weakly(counter, [](Counter& me, int) { me.ping(); })), 1);
+    EXPECT_EQ(slot(kit::weakly(counter, &Counter::ping)), 0);
+}
+
+} // namespace
