@@ -7,6 +7,7 @@
 #include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 
@@ -48,6 +49,10 @@ void MessageAlert::awakeFromNib() {
     buttons.clear();
     actions.clear();
     BSAlertView::awakeFromNib();
+    // Escape takes the alert's cancel button once it has one; until then the alert takes the key
+    // and nothing happens while it shows.
+    hasCancel_ = false;
+    kit::markOverlay(*this, std::function<void()>());
 }
 
 MessageAlert::Ptr MessageAlert::self() {
@@ -191,6 +196,10 @@ MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& titl
                       "buttonAction:");
     addSubview(button);
     buttons.push_back(button);
+    if (isCancelStyle(title) && !hasCancel_) {
+        hasCancel_ = true;
+        kit::markOverlay(*this, std::static_pointer_cast<kit::View>(button));
+    }
     if (action) {
         actions.push_back(std::move(action));
     } else {

@@ -15,6 +15,9 @@
 // by side, otherwise one under the other), sets the height and centres the alert in its window
 // (higher while a field is being edited).
 //
+// Escape taps the first button titled kCancelTitle or kLaterTitle, and does nothing while an alert
+// without one shows.
+//
 // A button runs its action with the alert and nothing else: an action that wants the alert gone
 // dismisses it (a button added without an action gets one that does). Actions are kept as long as
 // the alert and must not hold the alert themselves, or it and its window would never go.
@@ -128,6 +131,8 @@ private:
                                                   const std::optional<std::string>& text);
 
     std::shared_ptr<kit::Label> titleLabel_;
+    // Whether a cancel-style button was added: Escape taps the first one.
+    bool hasCancel_ = false;
 };
 
 } // namespace pellak

@@ -1,6 +1,7 @@
 #include "account/PaySheetSupport.h"
 
 #include "CoreLib/ViewController+HUD.h"
+#include "account/KeyBoardView.h"
 #include "account/PayPassword.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenNames.h"
@@ -39,8 +40,12 @@ std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>&
     sheet->selfAddInputView();
     sheet->layer.cornerRadius = 5;
     sheet->setClipsToBounds(true);
-    // Escape cancels the sheet as its own cancel button does.
-    kit::markOverlay(*sheet, kit::weakly(sheet, [](PayPassword& shown) { shown.clickCancle(); }));
+    // Escape cancels the sheet as its own cancel button does. The digit pad belongs to the sheet:
+    // Escape over it cancels the sheet too, as the pad's 取消 does, rather than leaving the sheet
+    // with nothing to type on.
+    const auto cancel = kit::weakly(sheet, [](PayPassword& shown) { shown.clickCancle(); });
+    kit::markOverlay(*sheet, cancel);
+    kit::markOverlay(*sheet->keyView(), cancel);
     return sheet;
 }
 

@@ -433,10 +433,12 @@ void AdminActivityHintController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
     hintView();
-    // A touch anywhere else, the message included, closes the hint too.
+    // A touch anywhere else, the message included, closes the hint too, and so does Escape.
     view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
         kit::weakly(sharedAs<AdminActivityHintController>(),
                     [](AdminActivityHintController& me, kit::GestureRecognizer&) { me.confirmBtnClick(); })));
+    kit::markOverlay(*view(), kit::weakly(sharedAs<AdminActivityHintController>(),
+                                          &AdminActivityHintController::confirmBtnClick));
 }
 
 void AdminActivityHintController::confirmBtnClick() {

@@ -1,5 +1,6 @@
 #include "circle/ThumbListViewController.h"
 
+#include "CoreLib/ViewController+HUD.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/UserInfoEntity.h"
 #include "circle/internal/CircleValues.h"
@@ -13,6 +14,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "net/PortAPI+Misc.h"
 #include "widgets/DownImageView.h"
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -96,29 +98,41 @@ void ThumbListViewController::loadMore() {
 
 void ThumbListViewController::request(const std::optional<std::string>& cursor, bool first) {
     const std::uint64_t sent = first ? ++generation_ : generation_;
-    PortAPI::getThumList(*this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
-                         kit::weakly(sharedAs<ThumbListViewController>(),
-                                     [sent](ThumbListViewController& self,
-                                            const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
-                                         if (sent != self.generation_) {
-                                             return;
-                                         }
-                                         self.dataArray.insert(self.dataArray.end(), likers.begin(),
-                                                               likers.end());
-                                         self.aTableV->reloadData();
-                                         if (likers.size() < static_cast<std::size_t>(kPageSize)) {
-                                             self.aTableV->noticeNoMoreData();
-                                         }
-                                         self.aTableV->endRefreshing();
-                                     }),
-                         kit::weakly(sharedAs<ThumbListViewController>(),
-                                     [sent](ThumbListViewController& self, const PortAPI::Failure&) {
-                                         if (sent != self.generation_) {
-                                             return;
-                                         }
-                                         self.aTableV->endRefreshing();
-                                         self.aTableV->noticeNoMoreData();
-                                     }));
+    PortAPI::getThumList(
+        *this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
+        kit::weakly(sharedAs<ThumbListViewController>(),
+                    [sent, first](ThumbListViewController& self,
+                                  const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
+                        if (sent != self.generation_) {
+                            return;
+                        }
+                        if (first) {
+                            HUD::hideBGLoading(self.sharedAs<ThumbListViewController>());
+                        }
+                        self.dataArray.insert(self.dataArray.end(), likers.begin(), likers.end());
+                        self.aTableV->reloadData();
+                        if (likers.size() < static_cast<std::size_t>(kPageSize)) {
+                            self.aTableV->noticeNoMoreData();
+                        }
+                        self.aTableV->endRefreshing();
+                    }),
+        kit::weakly(sharedAs<ThumbListViewController>(), [sent, first](ThumbListViewController& self,
+                                                                       const PortAPI::Failure&) {
+            if (sent != self.generation_) {
+                return;
+            }
+            self.aTableV->endRefreshing();
+            self.aTableV->noticeNoMoreData();
+            // An empty list that could not be loaded says so, and a tap asks again.
+            if (first && self.dataArray.empty()) {
+                showPagedListFailed(
+                    self.sharedAs<ThumbListViewController>(), PagedListSpec().failedStateText,
+                    kit::weakly(self.sharedAs<ThumbListViewController>(), [](ThumbListViewController& again) {
+                        HUD::hideBGLoading(again.sharedAs<ThumbListViewController>());
+                        again.aTableV->beginRefreshing();
+                    }));
+            }
+        }));
 }
 
 void ThumbListViewController::clickHeadButtonWithIndex(long index) {

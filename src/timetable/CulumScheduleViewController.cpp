@@ -16,6 +16,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -648,6 +649,9 @@ void CulumScheduleViewController::initWeekView() {
     weekView->uploadView();
     view()->addSubview(weekView);
     weekView->tableview->reloadData();
+    // Escape closes the list as a second tap on the title does, keeping the week shown.
+    kit::markOverlay(*weekView, kit::weakly(sharedAs<CulumScheduleViewController>(),
+                                            &CulumScheduleViewController::closeWeekView));
     auto shown = weekView;
     kit::View::animate(0.1, 0.1, kit::AnimationOptionCurveLinear,
                        [shown, size] { shown->setFrame(kit::Rect(0, 0, size.width(), size.height())); });

@@ -1,7 +1,7 @@
 #pragma once
 // BackViewViewController: one picture full screen on black, zoomed between 1x and 5x by pinching
-// or double-tapping, closed by a single tap; a long press offers "保存到手机", which saves the
-// picture once into the album "quenzo" and shows one toast.
+// or double-tapping, closed by a single tap or Escape; a long press offers "保存到手机", which saves
+// the picture once into the album "quenzo" and shows one toast.
 
 #include "kit/foundation/Error.h"
 #include "kit/graphics/Image.h"
@@ -45,6 +45,11 @@ public:
     // A double tap at a point in the image view.
     void handleDoubleTap(kit::Point point);
     void tapppAction();
+    // Escape closes the picture as a tap does.
+    bool goBackByKey() override {
+        tapppAction();
+        return true;
+    }
     void longPressToDo();
     void saveAction();
     bool gestureRecognizerShouldBegin(kit::GestureRecognizer& recognizer) override;

@@ -172,6 +172,14 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     pass("organiser-list");
     ASSERT_FALSE(sentTo("Bactivity/main/List").empty());
 
+    // An activity with nothing to manage says so; Escape closes the word alone.
+    ASSERT_TRUE(tapInRowOf("春季植树活动", "活动管理"));
+    ASSERT_TRUE(waitDrawn("该活动不需要活动管理")) << describeScreen();
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("该活动不需要活动管理")) << describeScreen();
+    EXPECT_TRUE(isDrawn("全部") && isDrawn("筛选")) << describeScreen();
+
     // Paged to its end by pulling up: the last page of rows comes and the list goes on; the page
     // after it brings nothing and ends the list, said once.
     auto endsSaid = [] {

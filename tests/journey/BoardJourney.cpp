@@ -444,8 +444,16 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     ASSERT_TRUE(wait([&] { return sent("rest/lostFound/addCollect").size() == 1; }));
     settle();
     EXPECT_TRUE(buttonAnywhere("已收藏"));
-    ASSERT_TRUE(tapButton("电话联系"));
     const auto before = kit::Application::shared().openedURLs().size();
+    // Escape closes the question alone: the notice stays and nobody is called.
+    ASSERT_TRUE(tapButton("电话联系"));
+    ASSERT_TRUE(buttonAnywhere("确认"));
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(buttonAnywhere("确认"));
+    EXPECT_TRUE(buttonAnywhere("已收藏"));
+    EXPECT_EQ(kit::Application::shared().openedURLs().size(), before);
+    ASSERT_TRUE(tapButton("电话联系"));
     EXPECT_TRUE(save("24-call-question"));
     ASSERT_TRUE(tapButton("确认"));
     kit::testing::advance(1);

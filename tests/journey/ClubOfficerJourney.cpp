@@ -258,6 +258,17 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(wait([&] { return shows("王浩然") && shows("李思琪"); }));
     settle();
     EXPECT_TRUE(save("02-first-screening"));
+    // Opening asks each of its two lists once: the new applicants' first page and the
+    // first-screened applicants the strip counts.
+    const auto opened = sent("ClubApplyList");
+    const auto asked = [&](const std::string& selected) {
+        return std::count_if(opened.begin(), opened.end(), [&](const auto& request) {
+            return request.field("selected") == selected && request.field("page") == "1";
+        });
+    };
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(asked("0"), 1);
+    EXPECT_EQ(asked("1"), 1);
     ASSERT_TRUE(tapButtonBeside("王浩然", "初次筛选"));
     ASSERT_TRUE(wait([&] { return !sent("ClubApplyManage").empty(); }));
     settle();

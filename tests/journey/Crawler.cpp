@@ -35,6 +35,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
@@ -2024,9 +2025,18 @@ private:
                 reopened.signature == before.signature && reopened.stacked == before.stacked) {
                 return now;
             }
+            const auto laidOver = kit::shownOverlay();
             press(Key::Escape);
             rest();
             Sight escaped = look();
+            // A screen that opens with something laid over it (an empty timetable's offer of its
+            // sources) loses that to the first Escape, and it alone; the next closes the screen.
+            if (laidOver && !backToSame(before, escaped) && kit::shownOverlay() != laidOver &&
+                escaped.title == after.title) {
+                press(Key::Escape);
+                rest();
+                escaped = look();
+            }
             if (!backToSame(before, escaped)) {
                 fail(road, "Escape on \"" + after.title +
                                "\" does not go back one screen: " + unlike(before, escaped));

@@ -255,6 +255,15 @@ inline const std::vector<SentAgain> kSentAgain = {
      "the organisations page asks for its latest activities with its lists, as it loads and as it appears"},
     {"rest GET rest/system/getQRCode",
      "the settings ask for the share row's address and, apart, for the address of the app's code picture"},
+    {"route GET yardmesh/ClubElegant/ElegantIndex",
+     "a club's detail starts its photo-post tab's refresh as its view loads, and reloads that tab's first "
+     "page each time the detail appears"},
+    {"records GET rest/score/queryNcreCode",
+     "the computer-exam form fetches a new captcha each time its table draws the input row: as it opens and "
+     "again as the exam dates and the provinces arrive"},
+    {"route GET yardmesh/ClubOrganization/ClubApplyList",
+     "a two-stage club's applicants screen asks for its new applicants' first page and, apart, for the "
+     "first-screened applicants its strip counts (the journeys count each list asked once)"},
 };
 
 // Screen classes a role's walk does not reach, and who does: another role's walk (named by the
@@ -387,29 +396,6 @@ struct Awaited {
     std::string_view fault;
 };
 
-inline const std::vector<Awaited> kAwaitedFaults = {
-    // Met when Escape came to be pressed on every screen and overlay: the step leaves an overlay
-    // or a screen that Escape does not close one level of yet.
-    {"", R"(^我的 › \[setting\] › row "清理缓存")", "Escape on \"设置\" does not go back one screen",
-     "the cache-clearing confirmation: Escape leaves the walk on 设置 where it expects the screen before"},
-    {"", R"(^我的 › 钱包 › link "输入支付密码")", "Escape on \"我的钱包\" does not go back one screen",
-     "the wallet's pay-password sheet opened with no order: Escape leaves the wallet where the walk expects "
-     "the screen before"},
-    {"", R"(^.* › 电话联系)", "^Escape on \"[^\"]*\" does not go back one screen",
-     "the call sheet of a market item or a lost-and-found post: Escape leaves its screen in place"},
-    {"", R"(^首页 › 社团组织 › \[button at [0-9]+,[0-9]+\] › )", "Escape on \"\" does not go back one screen",
-     "a club's cover picture opens its name and code with no title: Escape leaves it in place"},
-    {"", "首页 › 课程表", "Escape on \"第1周 ▾\" does not go back one screen",
-     "the timetable's week chooser: Escape leaves the timetable in place"},
-    {"officer", "首页 › 校园活动 › 活动管理", "Escape on \"全部 学校\" does not go back one screen",
-     "the activity manager's filter bar: Escape leaves the manager in place"},
-    // Loads one step sends twice, met when the walk came to count each tap's requests.
-    {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex ",
-     "a club's detail asks for its photo posts twice as it opens"},
-    {"", "^", "one tap sent records GET rest/score/queryNcreCode ",
-     "the computer-exam form asks for its captcha two or three times as it opens"},
-    {"", "^", "one tap sent route GET yardmesh/ClubOrganization/ClubApplyList ",
-     "a club's applicants screen asks for its first page twice as it opens"},
-};
+inline const std::vector<Awaited> kAwaitedFaults = {};
 
 } // namespace pellak::testing::crawl

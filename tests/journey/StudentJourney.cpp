@@ -242,6 +242,13 @@ void StudentJourney::settings() {
     ASSERT_TRUE(tapOn("清理缓存"));
     EXPECT_TRUE(isDrawn("确定要清理本地的缓存数据？")) << describeScreen();
     pass("settings-clear-cache");
+    // Escape closes the question alone: the settings stay, nothing cleared.
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("确定要清理本地的缓存数据？")) << describeScreen();
+    EXPECT_EQ(topTitle(), "设置") << describeScreen();
+    EXPECT_FALSE(isDrawn("0.00K")) << describeScreen();
+    ASSERT_TRUE(tapOn("清理缓存"));
     ASSERT_TRUE(tapOn("取消"));
     EXPECT_FALSE(isDrawn("确定要清理本地的缓存数据？"));
     // Confirmed, the pictures the walk kept are gone: the row's size drops to nothing.

@@ -117,6 +117,16 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     EXPECT_FALSE(isDrawnPart("物理实验"));
     pass("week15");
 
+    // Escape closes the week list alone, on the week shown.
+    ASSERT_TRUE(kit::testing::tapTextPart("第15周"));
+    settle();
+    ASSERT_TRUE(isDrawn("第1周")) << describeScreen();
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("第1周")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("第15周")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("大学物理")) << describeScreen();
+
     // The week list steps to week 16.
     ASSERT_TRUE(kit::testing::tapTextPart("第15周"));
     settle();
@@ -249,6 +259,25 @@ TEST_F(TimetableJourney, EscapeClosesTheEditorsPickerAloneAndKeepsWhatWasTyped) 
     EXPECT_FALSE(isDrawn("课程创建")) << describeScreen();
     EXPECT_TRUE(isDrawnPart("第15周")) << describeScreen();
     EXPECT_EQ(sentTo("course/course/QWRk"), 0u);
+}
+
+// A timetable that opens empty (its servers failing) offers its sources over the grid: the first
+// Escape closes the offer alone, the next leaves the timetable.
+TEST_F(TimetableJourney, EscapeClosesAnEmptyTimetablesOfferOfSourcesThenTheTimetable) {
+    launchAndSignIn("13800000003", "ganbu123");
+    standIn.setFailingAll(true);
+    ASSERT_TRUE(tapOn("课程表"));
+    settle();
+    ASSERT_TRUE(isDrawn("无课表数据？你可以")) << describeScreen();
+    pass("sources-offered");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("无课表数据？你可以")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("第15周")) << describeScreen();
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawnPart("第15周")) << describeScreen();
+    EXPECT_TRUE(isDrawn("课程表") && isDrawn("成绩查询")) << describeScreen();
 }
 
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {

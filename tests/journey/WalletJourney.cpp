@@ -119,5 +119,31 @@ TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
     pass("order-shared");
 }
 
+// The wallet page's pay-password sheet, opened with no order, comes with its digit pad; Escape
+// closes both at once and leaves the wallet page as it was, then leaves the page itself.
+TEST_F(WalletJourney, EscapeClosesTheWalletPagesPayPasswordSheetWithItsPad) {
+    start();
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    ASSERT_TRUE(tapOn("钱包"));
+    ASSERT_TRUE(waitFor([] { return page::shows("输入支付密码"); })) << page::html();
+    ASSERT_TRUE(page::tap("输入支付密码")) << page::html();
+    settle();
+    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
+    ASSERT_TRUE(isDrawn("完成")) << describeScreen(); // the pad's bar
+    pass("escape-pay-sheet");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
+    EXPECT_FALSE(isDrawn("完成")) << describeScreen();
+    EXPECT_FALSE(isDrawn("现金：")) << describeScreen();
+    EXPECT_TRUE(page::shows("输入支付密码")) << page::html();
+    EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
+    pass("escape-pay-sheet-closed");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_TRUE(isDrawn("钱包") && isDrawn("现金：")) << describeScreen();
+}
+
 } // namespace
 } // namespace pellak::testing

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -87,6 +88,41 @@ TEST_F(MessageAlertTest, ActionsRunWithTheAlertAndLeaveItUpUnlessTheyDismissIt) 
     kit::testing::advance(0.3);
     EXPECT_FALSE(onScreen(alert));
     EXPECT_EQ(ran.size(), 2u);
+}
+
+// Escape takes the cancel-style button of the alert, whichever side it stands on; an alert without
+// one takes the key and stays.
+TEST_F(MessageAlertTest, EscapeTakesTheCancelButtonOrNothing) {
+    struct Case {
+        std::vector<std::string> titles;
+        int tapped; // the button Escape taps, -1 for none
+    };
+    const Case cases[] = {
+        {{"取消", "确认"}, 0}, {{"确认", "取消"}, 1},  {{"看看再说", "立即认证"}, 0},
+        {{"确定"}, -1},        {{"删除", "保留"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.titles.front());
+        std::vector<int> ran;
+        auto alert = MessageAlert::alert()->setTitle("温馨提示");
+        for (std::size_t i = 0; i < c.titles.size(); ++i) {
+            alert->addButton(c.titles[i], [&ran, i](MessageAlert& a) {
+                ran.push_back(static_cast<int>(i));
+                a.dismiss();
+            });
+        }
+        alert->show();
+        kit::testing::advance(0.3);
+        ASSERT_TRUE(onScreen(alert));
+        EXPECT_EQ(kit::testing::press(kit::testing::Key::Escape), c.tapped >= 0);
+        kit::testing::advance(0.3);
+        EXPECT_EQ(ran, c.tapped >= 0 ? std::vector<int>{c.tapped} : std::vector<int>{});
+        EXPECT_EQ(onScreen(alert), c.tapped < 0);
+        if (onScreen(alert)) {
+            alert->dismiss();
+            kit::testing::advance(0.3);
+        }
+    }
 }
 
 TEST_F(MessageAlertTest, ButtonRowsAndColumns) {

@@ -39,6 +39,7 @@
 #include "org/OrgScreens.h"
 #include "org/SchoolOrgController.h"
 #include "org/SchoolOrgLists.h"
+#include "widgets/BackViewViewController.h"
 #include "widgets/FilterView.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -238,6 +239,17 @@ TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
     ASSERT_TRUE(kit::testing::tap(head->topView->queryCodeBtn));
     settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<QueryCodeController>(navigation->presentedViewController()));
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+
+    // A tap on the cover shows it alone; Escape closes it, back on the club's page.
+    kit::testing::tapAt(kit::Point(30, 150));
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<BackViewViewController>(head->presentedViewController()));
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(head->presentedViewController());
+    EXPECT_EQ(navigation->topViewController(), head);
 }
 
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
