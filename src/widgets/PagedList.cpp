@@ -32,24 +32,6 @@ template <class F, class... Args> void pagedCall(const F& function, Args&&... ar
     }
 }
 
-// The failed state over the screen's view: the state container with the error picture and the
-// text; a tap on it runs `retry`.
-void drawFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
-                std::function<void()> retry) {
-    if (!screen || !screen->isViewLoaded()) {
-        return;
-    }
-    // A fresh container: the empty state reuses the tagged one and must not keep the tap.
-    HUD::hideBGLoading(screen);
-    HUD::showBGLoadFailedWithMessage(screen, text);
-    auto container = screen->view()->viewWithTag(HUD::kStateContainerTag);
-    if (!container) {
-        return;
-    }
-    container->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
-        [retry = std::move(retry)](kit::GestureRecognizer&) { retry(); }));
-}
-
 // The failed state inside a view: the text as a grey label a third of the way down; a tap on it
 // runs `retry`.
 std::shared_ptr<kit::View> drawFailedIn(const std::shared_ptr<kit::View>& host, const std::string& text,
@@ -73,6 +55,24 @@ std::shared_ptr<kit::View> drawFailedIn(const std::shared_ptr<kit::View>& host, 
 }
 
 } // namespace
+
+// The failed state over the screen's view: the state container with the error picture and the
+// text; a tap on it runs `retry`.
+void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
+                         std::function<void()> retry) {
+    if (!screen || !screen->isViewLoaded()) {
+        return;
+    }
+    // A fresh container: the empty state reuses the tagged one and must not keep the tap.
+    HUD::hideBGLoading(screen);
+    HUD::showBGLoadFailedWithMessage(screen, text);
+    auto container = screen->view()->viewWithTag(HUD::kStateContainerTag);
+    if (!container) {
+        return;
+    }
+    container->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        [retry = std::move(retry)](kit::GestureRecognizer&) { retry(); }));
+}
 
 PagedListSend pagedSendThrough(PagedListGet get) {
     return [get](const std::string& url, const kit::Value& params, PagedListSuccess success,
@@ -372,7 +372,7 @@ void PagedList::firstPageFailed(bool first, bool isSearch) {
     }
     failed_ = spec_.failedStateText;
     auto retryOnTap = kit::weakly(sharedAs<PagedList>(), &PagedList::retry);
-    drawFailed(view.screen.lock(), *failed_, retryOnTap);
+    showPagedListFailed(view.screen.lock(), *failed_, retryOnTap);
     removeFailedHint();
     failedHint_ = drawFailedIn(view.host.lock(), *failed_, retryOnTap);
     pagedCall(view.failed);

@@ -168,6 +168,11 @@ using PagedListGet = void (*)(const std::string& url, const kit::Value& params,
                               std::function<void(const kit::Error&)> failure);
 PagedListSend pagedSendThrough(PagedListGet get);
 
+// The failed state the engine draws over a screen, for a list that pages by hand: the error
+// picture and `text` in the screen's state container; a tap on it runs `retry`.
+void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
+                         std::function<void()> retry);
+
 // The ends of a pull-to-refresh table, as the engine asks for them: reload, end the pulls, the
 // footer's end mark.
 void bindPagedTable(PagedListView& view, const std::weak_ptr<kit::RefreshTableView>& table);
