@@ -13,8 +13,10 @@
 //    title, the tags on their rounded grounds, the time (shrunk to fit its line, as the row's
 //    label shrinks it), the place and the two counts.
 // Both scroll down to the end of the list and back up, so rows leave sight and come into it: the
-// app's list reuses its cells, and the bare side keeps one set of layouts per row the screen
-// holds, given the texts of the row that takes its place.
+// app's list reuses its cells and keeps the last 256 lines it has shaped; the bare side
+// (BM_ActivityScrollFrameBarePangoCairo/<texts>) lays each row's texts out once and keeps them
+// (texts 0), or keeps one set of layouts for each row the screen holds, given the texts of the row
+// that takes its place (texts 1), so shaped again whenever a row comes back.
 
 #include "activity/UserActivityController.h"
 #include "kit/foundation/RunLoop.h"
@@ -240,7 +242,8 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_surface_t* badgeFile = pellak::bench::bundlePicture("ic_recommend");
     cairo_surface_t* badge = scaledCopy(badgeFile, kBadgeSide, kBadgeSide, false);
     cairo_surface_destroy(badgeFile);
-    // One set of layouts per row the screen holds at once.
+    // One set of layouts per row of the list, each filled when its row first comes into sight; or
+    // one per row the screen holds at once.
     struct Texts {
         PangoLayout* title;
         PangoLayout* tags[5];
@@ -252,7 +255,9 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
         double watchedWidth;
     };
     const std::size_t slots =
-        static_cast<std::size_t>(std::ceil((screen.height - kBarHeight) / kRowHeight)) + 1;
+        state.range(0) != 0
+            ? static_cast<std::size_t>(std::ceil((screen.height - kBarHeight) / kRowHeight)) + 1
+            : activities.size();
     std::vector<Texts> texts(slots);
     for (auto& t : texts) {
         t.title = layout("Noto Sans CJK SC 15px", width - 140, PANGO_ALIGN_LEFT);
@@ -417,7 +422,7 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_ActivityScrollFrameBarePangoCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActivityScrollFrameBarePangoCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

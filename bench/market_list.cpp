@@ -15,9 +15,12 @@
 // and their cells come back for the rows coming into it: the app's list reuses its cells (each
 // given its goods' texts and, from the image loader's memory, its picture: the counter
 // fetched_while_timed says how many requests the frames made, none once the pictures are kept)
-// and the bare side keeps one set of layouts per row the screen holds, given the texts of the row
-// that takes its place. Both draw each picture from a copy scaled once to its drawn size, at whole pixels,
-// as the app's canvas keeps one, handed to Cairo without alpha as the opaque picture it is.
+// and keeps the last 256 lines it has shaped (the list's 180 texts among them); the bare side
+// (BM_MarketScrollFrameBarePangoCairo/<texts>) lays each goods' texts out once and keeps them
+// (texts 0), or keeps one set of layouts for each row the screen holds, given the texts of the row
+// that takes its place (texts 1), so shaped again whenever a row comes back. Both draw each picture from a
+// copy scaled once to its drawn size, at whole pixels, as the app's canvas keeps one, handed to Cairo without
+// alpha as the opaque picture it is.
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
@@ -309,10 +312,11 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
         pango_layout_set_text(layout, text.c_str(), -1);
         return layout;
     };
-    // As a list reuses its cells: one set of layouts per row the screen can hold at once, given
-    // the texts of the row that comes into sight in its place.
+    // One set of layouts per row of the list, each filled when its row first comes into sight; or
+    // one per row the screen holds at once.
     const std::size_t rows = (goods.size() + 1) / 2;
-    const std::size_t slots = static_cast<std::size_t>(std::ceil(screen.height / rowHeight)) + 1;
+    const std::size_t slots =
+        state.range(0) != 0 ? static_cast<std::size_t>(std::ceil(screen.height / rowHeight)) + 1 : rows;
     std::vector<Texts> texts;
     for (std::size_t i = 0; i < slots * 2; ++i) {
         texts.push_back({makeLayout("", "Noto Sans CJK SC 14px", panelWidth - 16, PANGO_ALIGN_LEFT),
@@ -402,7 +406,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_MarketScrollFrameBarePangoCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarketScrollFrameBarePangoCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,15 +1,18 @@
 // The message centre (the "消息" tab's list of conversations) scrolled, beside the same frame drawn
 // with Pango and Cairo alone.
-//  - BM_CentreScrollFrame: the screen itself in its navigation bar, its rows read from the store
-//    as the screen reads them when it appears: the system notices, the comment notices and 60
-//    private chats, each chat with its peer's round head picture (from the image loader's memory),
+//  - BM_CentreScrollFrame/<chats>: the screen itself in its navigation bar, its rows read from the
+//    store as the screen reads them when it appears: the system notices, the comment notices and
+//    60 or 200 private chats, each chat with its peer's round head picture (from the image loader's memory),
 //    name, newest message, time and, on most, an unseen count. A frame moves the list by 24
 //    points, runs the run loop as the window does between frames and draws the whole screen.
-//  - BM_CentreScrollFrameBarePangoCairo: the same frame with Pango and Cairo alone: the bar (its
-//    picture, its title), and for each row in sight its white ground, its round head picture from
-//    a copy scaled once, its texts laid out once per row the screen holds, its red rounded badge
-//    with its count and faint border, the disclosure chevron of the notice rows and the rows'
-//    separators.
+//  - BM_CentreScrollFrameBarePangoCairo/<chats>/<texts>: the same frame with Pango and Cairo alone:
+//    the bar (its picture, its title), and for each row in sight its white ground, its round head
+//    picture from a copy scaled once, its texts, its red rounded badge with its count and faint
+//    border, the disclosure chevron of the notice rows and the rows' separators. Its texts are
+//    laid out once for each row of the list and kept (texts 0: as the app keeps the lines it has
+//    shaped, 256 of them, which hold the 60 chats' lines but not the 200 chats'), or
+//    (texts 1) one set of layouts for each row the screen holds, given the texts of the row that
+//    comes into sight in its place, so shaped again whenever a row comes back.
 // Both scroll down to the end of the list and back up, so rows leave sight and come into it.
 
 #include "Entity/MessageObject.h"
@@ -48,7 +51,6 @@ namespace {
 using namespace kit;
 using pellak::MessageMainController;
 
-constexpr int kChats = 60;
 constexpr double kRowHeight = 71;
 constexpr double kBarHeight = 64;
 
@@ -57,12 +59,12 @@ struct Chat {
     int unseen = 0;
 };
 
-Chat chat(int i) {
+Chat chat(int i, int chats) {
     Chat c;
     c.peer = std::to_string(1000 + i);
     c.name = "同学" + std::to_string(i + 1);
     c.text = i % 2 ? "明天早上八点图书馆门口见，记得带上复习资料" : "好的，收到";
-    c.time = "2026-12-" + std::to_string(10 + (kChats - i) % 18) + " 09:" + std::to_string(10 + i % 50);
+    c.time = "2026-12-" + std::to_string(10 + (chats - i) % 18) + " 09:" + std::to_string(10 + i % 50);
     c.unseen = i % 4; // messages unseen of the three stored
     return c;
 }
@@ -78,7 +80,7 @@ std::string headAddress(int i) {
 // A store of its own in a sandbox of its own, filled as the intake fills it.
 struct CentreStore {
     std::filesystem::path home;
-    CentreStore() {
+    explicit CentreStore(int chats) {
         home = std::filesystem::temp_directory_path() / ("pellak-bench-centre-" + std::to_string(::getpid()));
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
@@ -115,8 +117,8 @@ struct CentreStore {
             store(4, "100", "系统", "2026-12-12 08:0" + std::to_string(k), "活动通知", false, "");
             store(101, "7", "同学", "2026-12-12 07:0" + std::to_string(k), "评论了你", k == 0, "");
         }
-        for (int i = 0; i < kChats; ++i) {
-            const Chat c = chat(i);
+        for (int i = 0; i < chats; ++i) {
+            const Chat c = chat(i, chats);
             for (int k = 0; k < 3; ++k) {
                 store(1, c.peer, c.name, c.time, c.text, k >= c.unseen, headAddress(i));
             }
@@ -130,13 +132,15 @@ struct CentreStore {
 };
 
 void BM_CentreScrollFrame(benchmark::State& state) {
-    CentreStore store;
+    const int chats = static_cast<int>(state.range(0));
+    CentreStore store(chats);
     auto centre = kit::create<MessageMainController>();
     auto window = kit::create<Window>();
     window->setRootViewController(kit::create<pellak::BSNavigationController>(centre));
     window->makeKeyAndVisible();
-    RunLoop::main().runUntil([&] { return centre->rows.size() == kChats + 2; }, 30);
-    if (centre->rows.size() != kChats + 2) {
+    const std::size_t rows = static_cast<std::size_t>(chats) + 2;
+    RunLoop::main().runUntil([&] { return centre->rows.size() == rows; }, 30);
+    if (centre->rows.size() != rows) {
         state.SkipWithError("the conversations were not listed");
     } else {
         pellak::bench::scrollFrames(state, *window, *centre->tableView);
@@ -146,7 +150,7 @@ void BM_CentreScrollFrame(benchmark::State& state) {
     Application::reset();
     RunLoop::main().runUntilIdle();
 }
-BENCHMARK(BM_CentreScrollFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreScrollFrame)->Arg(60)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // ---- The same frame with Pango and Cairo alone ---------------------------------------------------
 
@@ -172,6 +176,8 @@ void setHex(cairo_t* cr, unsigned rgb) {
 }
 
 void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
+    const int chatCount = static_cast<int>(state.range(0));
+    const bool shapedAgain = state.range(1) != 0;
     const Size screen = Screen::main().size();
     const double width = screen.width;
     const double listHeight = screen.height - 49 - kBarHeight;
@@ -208,10 +214,10 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_surface_t* commentMark = scaledCopy(mark, 16, false);
     cairo_surface_destroy(mark);
     // The rows: the system notices, the comment notices, then the chats.
-    const std::size_t rowCount = kChats + 2;
+    const std::size_t rowCount = static_cast<std::size_t>(chatCount) + 2;
     std::vector<Chat> chats;
-    for (int i = 0; i < kChats; ++i) {
-        chats.push_back(chat(i));
+    for (int i = 0; i < chatCount; ++i) {
+        chats.push_back(chat(i, chatCount));
     }
     struct Texts {
         PangoLayout* name;
@@ -221,7 +227,8 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
         double badgeWidth;
         int unseen;
     };
-    const std::size_t slots = static_cast<std::size_t>(std::ceil(listHeight / kRowHeight)) + 1;
+    const std::size_t slots =
+        shapedAgain ? static_cast<std::size_t>(std::ceil(listHeight / kRowHeight)) + 1 : rowCount;
     std::vector<Texts> texts(slots);
     for (auto& t : texts) {
         t.name = layout("Noto Sans CJK SC 16px", width - 165, PANGO_ALIGN_LEFT);
@@ -355,7 +362,11 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_CentreScrollFrameBarePangoCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreScrollFrameBarePangoCairo)
+    ->Args({60, 0})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

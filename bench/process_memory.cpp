@@ -241,7 +241,7 @@ public:
     std::filesystem::path requests() const { return root_ / "requests.txt"; }
     std::filesystem::path errors() const { return root_ / "errors.txt"; }
 
-    // A new sandbox of a device that has seen the guide.
+    // A new sandbox of a device that has seen the guide and the home screen's tips.
     std::filesystem::path returningDevice() {
         const auto home = root_ / ("device-" + std::to_string(++devices_));
         std::filesystem::create_directories(home);
@@ -249,6 +249,8 @@ public:
         kit::Sandbox::setHome(home);
         kit::UserDefaults::resetStandard();
         kit::UserDefaults::standard().setBool(true, "isFirst");
+        // The first-use tips over the home screen seen too (the newest tip's number, and more).
+        kit::UserDefaults::standard().setObject(kit::Value("1000000"), "kGuideTipsID");
         kit::UserDefaults::standard().synchronize();
         kit::UserDefaults::resetStandard();
         kit::Sandbox::setHome(before);

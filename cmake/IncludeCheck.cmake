@@ -67,6 +67,11 @@ endforeach()
 include_check_target(pellak_core SOURCES HEADERS ${CMAKE_SOURCE_DIR}/src)
 include_check_target(standin_lib SOURCES HEADERS ${CMAKE_SOURCE_DIR}/standin)
 include_check_target(test_support HEADERS ${CMAKE_SOURCE_DIR}/tests/support)
+# A fixture of the app's tests (tests/support/SignIn.h) stands on the app's headers, which the
+# programs using it reach through src/ as the app's own sources do.
+if(TARGET include_check_test_support)
+    target_include_directories(include_check_test_support PRIVATE ${CMAKE_SOURCE_DIR}/src)
+endif()
 include_check_target(kit_host_tests SOURCES HEADERS ${CMAKE_SOURCE_DIR}/tests/host)
 get_property(_programs GLOBAL PROPERTY TEST_PROGRAM_FOLDERS)
 foreach(entry ${_programs})

@@ -106,9 +106,16 @@ function(test_program target)
     if(DEFINED PELLAK_TEST_SHARDS_${target})
         set(shards ${PELLAK_TEST_SHARDS_${target}})
     endif()
+    # What a run of the program costs, for ctest to start the costliest first (a fresh build
+    # folder has no timings of its own yet): a shard costs its share.
+    set(cost 1)
+    if(DEFINED PELLAK_TEST_COST_${target})
+        math(EXPR cost "${PELLAK_TEST_COST_${target}} / ${shards}")
+    endif()
     if(shards EQUAL 1)
         add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}"
+            COST ${cost})
         return()
     endif()
     # gtest deals the program's tests out to the shards by itself; each shard is a ctest entry of
@@ -118,7 +125,8 @@ function(test_program target)
         math(EXPR number "${index} + 1")
         add_test(NAME ${target}_${number}of${shards} COMMAND ${target} --gtest_color=no)
         set_tests_properties(${target}_${number}of${shards} PROPERTIES ENVIRONMENT
-            "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+            "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+            COST ${cost})
     endforeach()
 endfunction()
 
@@ -128,5 +136,8 @@ set(PELLAK_TEST_SHARDS_src_account_tests 3)
 set(PELLAK_TEST_SHARDS_src_net_tests 3)
 set(PELLAK_TEST_SHARDS_journey_tests 3)
 set(PELLAK_TEST_SHARDS_journey_crawler 3)
-set(PELLAK_TEST_SHARDS_host_window_tests 2)
+set(PELLAK_TEST_SHARDS_host_window_tests 4)
 set(PELLAK_TEST_SHARDS_standin_tests 2)
+# What each costly program costs a run (cmake/TestCosts.cmake); a file of its own, so that new
+# figures rebuild nothing.
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)

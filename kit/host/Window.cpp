@@ -1,5 +1,6 @@
 // The GTK side of the desktop host: the window, its drawing area, the event controllers, the
-// input method, the run loop's GLib source and the scripted-input runner.
+// input method and the run loop's GLib source; a script's steps are taken by the runner
+// (kit/host/ScriptRunner.h) through the window.
 
 #include "kit/ui/Window.h"
 #include "kit/foundation/AddressSanitizer.h"
@@ -22,6 +23,7 @@
 #include "kit/host/NetworkMonitor.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
+#include "kit/host/ScriptRunner.h"
 #include "kit/host/SecretServiceStore.h"
 #include "kit/host/ShownPicture.h"
 #include "kit/host/WebKitView.h"
@@ -50,7 +52,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -79,10 +80,6 @@ constexpr int kStillMotionFrames = 2;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
-double monotonicNow() {
-    return Clock::current().monotonic();
-}
-
 // The drawing area covers the whole window with an opaque picture, so the window's own background
 // would only be painted over: without it, GTK's software renderer copies the picture straight into
 // the window's fresh (still clear) frame instead of through an intermediate picture of its size.
@@ -102,19 +99,10 @@ std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
     return imagesupport::rowDigests(cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext())));
 }
 
-class HostWindow {
+class HostWindow final : public ScriptedWindow {
 public:
     HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
-        : options_(options), device_(device), steps_(std::move(steps)) {
-        // A label or a page's text waited for right after a longer wait for idle (a script
-        // written for a busy machine) is waited for as long: what shows it may still be under way
-        // in the page's own process, which the app's idleness does not cover.
-        for (std::size_t i = 1; i < steps_.size(); ++i) {
-            if ((steps_[i].kind == StepKind::WaitLabel || steps_[i].kind == StepKind::WaitPageText) &&
-                steps_[i - 1].kind == StepKind::WaitIdle) {
-                steps_[i].seconds = std::max(steps_[i].seconds, steps_[i - 1].seconds);
-            }
-        }
+        : options_(options), device_(device), script_(*this, std::move(steps)) {
         const char* report = g_getenv(kReportFirstFrameVariable);
         reportFirstFrame_ = report && std::string_view(report) == "1";
     }
@@ -220,8 +208,8 @@ public:
 
         sigint_ = g_unix_signal_add(SIGINT, onSignal, this);
         sigterm_ = g_unix_signal_add(SIGTERM, onSignal, this);
-        if (!steps_.empty()) {
-            stepStarted_ = monotonicNow();
+        if (!script_.empty()) {
+            script_.start();
             scriptTimer_ = g_timeout_add(kScriptPollMilliseconds, onScriptTick, this);
         }
     }
@@ -450,7 +438,7 @@ private:
     }
 
     void firstPainted() {
-        if (!steps_.empty() || reportFirstFrame_) {
+        if (!script_.empty() || reportFirstFrame_) {
             printFirstFrame();
         }
         releaseLaunchWrites();
@@ -793,7 +781,7 @@ private:
 
     // ---- Scripted input ------------------------------------------------------------------------
 
-    bool idle() const {
+    bool idle() const override {
         if (!firstFrameDrawn_ || drawPending_ || presentPending_ || input_.isWheelActive() ||
             displayInputPending_ || pastesPending_ > 0 || pageTyping_ || !webPagesSettled()) {
             return false;
@@ -813,7 +801,7 @@ private:
     }
 
     // What keeps the app from settling, for a script that waited too long.
-    std::string underWay() const {
+    std::string underWay() const override {
         std::string what;
         auto add = [&](const std::string& item) { what += (what.empty() ? "" : ", ") + item; };
         if (drawPending_ || presentPending_) {
@@ -844,130 +832,37 @@ private:
         return what;
     }
 
+    bool firstFrameDrawn() const override {
+        return firstFrameDrawn_;
+    }
+    bool changesDrawn() const override {
+        return firstFrameDrawn_ && !drawPending_ && !presentPending_;
+    }
+    bool pagesLoading() const override {
+        return webPagesLoading();
+    }
+    bool displayInputPending() const override {
+        return displayInputPending_;
+    }
+
     static gboolean onScriptTick(gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         if (appSourcesHeld() || !self->keptInput_.empty()) {
             return G_SOURCE_CONTINUE;
         }
-        return self->advanceScript() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        if (self->script_.advance()) {
+            return G_SOURCE_CONTINUE;
+        }
+        self->scriptTimer_ = 0;
+        return G_SOURCE_REMOVE;
     }
 
-    void failScript(const Step& step, const std::string& message) {
-        std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), step.line, message.c_str());
+    void scriptEnded() override {
+        quit(ExitNormal);
+    }
+    void scriptFailed(int line, const std::string& why) override {
+        std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), line, why.c_str());
         quit(ExitScriptFailed);
-    }
-
-    // Whether what the step waits for (beyond idle) is there.
-    bool awaitedShown(const Step& step) const {
-        switch (step.kind) {
-        case StepKind::WaitLabel:
-            return labelShown(step.text);
-        case StepKind::WaitPages:
-        case StepKind::WaitPageEnd:
-        case StepKind::WaitPageText:
-            return !webPagesLoading();
-        case StepKind::WaitFile: {
-            std::error_code error;
-            return std::filesystem::exists(step.text, error);
-        }
-        default:
-            return true;
-        }
-    }
-
-    // A label showing exactly the text, on screen.
-    static bool labelShown(const std::string& text) {
-        const Rect screen({0, 0}, Screen::main().bounds().size);
-        std::function<bool(const View&)> visit = [&](const View& view) {
-            if (view.isHidden() || view.alpha() < 0.01) {
-                return false;
-            }
-            if (const auto* label = dynamic_cast<const Label*>(&view)) {
-                const auto shown = label->attributedText()
-                                       ? std::optional<std::string>(label->attributedText()->string())
-                                       : label->text();
-                if (shown && *shown == text &&
-                    view.transformToRoot().apply(view.bounds()).intersects(screen)) {
-                    return true;
-                }
-            }
-            for (const auto& subview : view.subviews()) {
-                if (subview && visit(*subview)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        for (const auto& window : Application::shared().windows()) {
-            if (window && !window->isHidden() && visit(*window)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Runs the steps that can run now; false once the script is over.
-    bool advanceScript() {
-        while (nextStep_ < steps_.size()) {
-            const Step& step = steps_[nextStep_];
-            // A label is waited for until it is on screen, settled or not: a toast is gone by the
-            // time the app settles. A mark is made settled or not, and a tap's lift follows its press
-            // at once.
-            const bool drawn = firstFrameDrawn_ && !drawPending_ && !presentPending_;
-            const bool looks = step.kind == StepKind::WaitPageEnd || step.kind == StepKind::WaitPageText;
-            bool ready = step.atOnce                        ? true
-                         : step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
-                         : step.kind == StepKind::Mark      ? drawn
-                                                            : idle() && awaitedShown(step);
-            if (ready && looks) {
-                ready = pageSeen(step);
-                if (exitCode_ == ExitScriptFailed) {
-                    scriptTimer_ = 0;
-                    return false;
-                }
-            }
-            if (!ready) {
-                // Every other step waits for idle first; "wait-idle SECONDS" is only that wait.
-                const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
-                                   step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile ||
-                                   looks;
-                const double bound = waits ? step.seconds : kScriptDefaultWait;
-                if (monotonicNow() - stepStarted_ > bound) {
-                    char seconds[32];
-                    std::snprintf(seconds, sizeof seconds, "%g", bound);
-                    std::string why = firstFrameDrawn_ ? std::string("the app did not settle within ") +
-                                                             seconds + " s (" + underWay() + ")"
-                                                       : "no frame was drawn";
-                    if (step.kind == StepKind::WaitLabel) {
-                        why = "no label \"" + step.text + "\" was shown within " + seconds + " s";
-                    } else if (idle() && step.kind == StepKind::WaitPages) {
-                        why = std::string("a page was still loading after ") + seconds + " s";
-                    } else if (idle() && step.kind == StepKind::WaitFile) {
-                        why = "no file " + step.text + " appeared within " + seconds + " s";
-                    } else if (idle() && step.kind == StepKind::WaitPageEnd) {
-                        why = std::string("the page did not scroll to its end within ") + seconds + " s";
-                    } else if (idle() && step.kind == StepKind::WaitPageText) {
-                        why = "the page did not show \"" + step.text + "\" within " + seconds + " s";
-                    }
-                    failScript(step, why);
-                    scriptTimer_ = 0;
-                    return false;
-                }
-                return true;
-            }
-            ++nextStep_;
-            stepStarted_ = monotonicNow();
-            if (!perform(step)) {
-                scriptTimer_ = 0;
-                return false;
-            }
-            if (displayInputPending_) {
-                // The input is taken in on the main loop's next turns.
-                return true;
-            }
-        }
-        scriptTimer_ = 0;
-        return false;
     }
 
     // Input sent through the display counts as under way until every event it raised that is
@@ -988,7 +883,7 @@ private:
     // would: into the page's field a click there focused, committed as an input method commits it;
     // the next step waits until the field holds it (as long as the wait before it allows: the
     // engine's own bound is the longest a script waits). Anywhere else it is the app's.
-    void typeText(const std::string& text, int line) {
+    void typeText(const std::string& text, int line) override {
         double rootX = 0;
         double rootY = 0;
         if (!displayPointer_ || !rootPixel(area_, displayPointer_->x, displayPointer_->y, rootX, rootY)) {
@@ -1000,8 +895,7 @@ private:
             if (problem == web::kNoPageThere) {
                 commitText(text.c_str());
             } else if (!problem.empty()) {
-                std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), line, problem.c_str());
-                quit(ExitScriptFailed);
+                script_.fail(line, problem);
             }
         };
         if (typeIntoPage(rootX, rootY, text, kScriptMaximumWait, done)) {
@@ -1011,43 +905,18 @@ private:
         }
     }
 
-    // Whether the page under the display's pointer shows what the step waits for: asked of the
-    // engine once the app is idle and no page loads (the engine waits for it, as long as the step's
-    // bound allows), and true once it answered that it does. A failure ends the script.
-    bool pageSeen(const Step& step) {
-        if (lookSeen_ && *lookSeen_ == nextStep_) {
-            return true;
-        }
-        if (lookAsked_ && *lookAsked_ == nextStep_) {
-            return false;
-        }
-        lookAsked_ = nextStep_;
+    Look lookAtPageUnderPointer(bool toEnd, const std::string& text, double seconds,
+                                std::function<void(const std::string& problem)> done) override {
         double rootX = 0;
         double rootY = 0;
         if (!displayPointer_ || !rootPixel(area_, displayPointer_->x, displayPointer_->y, rootX, rootY)) {
-            failScript(step, "no page is under the pointer: a click or pointer step over one goes first");
-            return false;
+            return Look::NoPointer;
         }
-        const double left = std::max(0.1, step.seconds - (monotonicNow() - stepStarted_));
-        const std::size_t index = nextStep_;
-        const int line = step.line;
-        auto done = [this, index, line](const std::string& problem) {
-            if (exitCode_ == ExitScriptFailed || nextStep_ != index) {
-                return;
-            }
-            if (problem.empty()) {
-                lookSeen_ = index;
-                return;
-            }
-            std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), line,
-                         problem == web::kNoPageThere ? "no page is under the pointer" : problem.c_str());
-            quit(ExitScriptFailed);
+        auto told = [done = std::move(done)](const std::string& problem) {
+            done(problem == web::kNoPageThere ? "no page is under the pointer" : problem);
         };
-        const auto sight = step.kind == StepKind::WaitPageEnd ? web::Sight::ScrolledToEnd : web::Sight::Text;
-        if (!lookAtPage(rootX, rootY, sight, step.text, left, done)) {
-            failScript(step, "pages are looked at only in the browser engine's own process");
-        }
-        return false;
+        const auto sight = toEnd ? web::Sight::ScrolledToEnd : web::Sight::Text;
+        return lookAtPage(rootX, rootY, sight, text, seconds, told) ? Look::Asked : Look::NotInEngine;
     }
 
     // The window pixel of a point on the phone's screen.
@@ -1058,97 +927,43 @@ private:
         return originY_ + p.y * pixelsPerPoint_;
     }
 
-    bool perform(const Step& step) {
-        switch (step.kind) {
-        case StepKind::Press:
-            // A finger of the app's own: what is typed next is the app's.
-            displayPointer_.reset();
-            press(windowX(step.point), windowY(step.point));
-            return true;
-        case StepKind::Move:
-            move(windowX(step.point), windowY(step.point));
-            return true;
-        case StepKind::Release:
-            release(windowX(step.point), windowY(step.point));
-            return true;
-        case StepKind::Scroll:
-            scrollAt({windowX(step.point), windowY(step.point)}, step.delta.width * pixelsPerPoint_,
-                     step.delta.height * pixelsPerPoint_, false);
-            return true;
-        case StepKind::Type:
-            typeText(step.text, step.line);
-            return true;
-        case StepKind::TypeFile: {
-            // The file comes from outside: its first line, of at most a script line's bytes, is
-            // typed when it is text a script could have written.
-            std::ifstream in(step.text, std::ios::binary);
-            std::string line;
-            if (!in || !std::getline(in, line) || line.size() > kScriptMaximumLine) {
-                failScript(step, "cannot read a line to type from " + step.text);
-                return false;
-            }
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            const Script typed = parseScript("type " + line);
-            if (!typed.error.empty() || typed.steps.empty() || typed.steps[0].kind != StepKind::Type) {
-                failScript(step, "the line of " + step.text + " is no text to type");
-                return false;
-            }
-            typeText(typed.steps[0].text, step.line);
-            return true;
-        }
-        case StepKind::Key:
-            key(step.key);
-            return true;
-        case StepKind::Click:
-        case StepKind::Pointer:
-            if (!sendPointer(area_, windowX(step.point), windowY(step.point), step.kind == StepKind::Click)) {
-                failScript(step, "input through the display needs an X display");
-                return false;
-            }
-            displayPointer_ = Point{windowX(step.point), windowY(step.point)};
-            awaitDisplayInput();
-            return true;
-        case StepKind::PressKey:
-            if (!sendKey(area_, step.key)) {
-                failScript(step, "input through the display needs an X display");
-                return false;
-            }
-            awaitDisplayInput();
-            return true;
-        case StepKind::WaitIdle:
-        case StepKind::WaitLabel:
-        case StepKind::WaitPages:
-        case StepKind::WaitPageEnd:
-        case StepKind::WaitPageText:
-        case StepKind::WaitFile:
-            return true; // the wait before it was the step
-
-        case StepKind::Mark:
-            if (!std::ofstream(step.text)) {
-                failScript(step, "cannot write the mark " + step.text);
-                return false;
-            }
-            return true;
-        case StepKind::Screenshot:
-            if (!saveScreenshot(step.text)) {
-                failScript(step, "cannot save the window's picture to " + step.text);
-                return false;
-            }
-            std::printf("host: saved %s\n", step.text.c_str());
-            std::fflush(stdout);
-            return true;
-        case StepKind::Quit:
-            quit(ExitNormal);
+    void pressAt(Point point) override {
+        // A finger of the app's own: what is typed next is the app's.
+        displayPointer_.reset();
+        press(windowX(point), windowY(point));
+    }
+    void moveTo(Point point) override {
+        move(windowX(point), windowY(point));
+    }
+    void releaseAt(Point point) override {
+        release(windowX(point), windowY(point));
+    }
+    void wheelAt(Point point, Size delta) override {
+        scrollAt({windowX(point), windowY(point)}, delta.width * pixelsPerPoint_,
+                 delta.height * pixelsPerPoint_, false);
+    }
+    void pressKey(Key which) override {
+        key(which);
+    }
+    bool pointThroughDisplay(Point point, bool click) override {
+        if (!sendPointer(area_, windowX(point), windowY(point), click)) {
             return false;
         }
-        return false;
+        displayPointer_ = Point{windowX(point), windowY(point)};
+        awaitDisplayInput();
+        return true;
+    }
+    bool keyThroughDisplay(Key which) override {
+        if (!sendKey(area_, which)) {
+            return false;
+        }
+        awaitDisplayInput();
+        return true;
     }
 
     // The drawing area's picture as the display shows it (the pages' windows included), or where
     // the display cannot be read, as GTK renders it; saved as a PNG file.
-    bool saveScreenshot(const std::string& path) {
+    bool saveScreenshot(const std::string& path) override {
         if (saveDisplayed(area_, path)) {
             return true;
         }
@@ -1191,7 +1006,6 @@ private:
     DeviceScreen device_;
     // The browser's tab the window is served to (its display's monitor), while it is followed.
     GdkMonitor* tabMonitor_ = nullptr;
-    std::vector<Step> steps_;
     Input input_;
 
     GMainLoop* mainLoop_ = nullptr;
@@ -1258,13 +1072,9 @@ private:
     // app's own; a page's field is being typed into.
     std::optional<Point> displayPointer_;
     bool pageTyping_ = false;
-    // The step whose look at a page was asked of the engine, and the one it answered was seen.
-    std::optional<std::size_t> lookAsked_;
-    std::optional<std::size_t> lookSeen_;
-
-    std::size_t nextStep_ = 0;
-    double stepStarted_ = 0;
     int exitCode_ = ExitNormal;
+    // Declared last: its steps act on everything above.
+    ScriptRunner script_;
 };
 
 // The session bus address that names none: GLib's connection fails at once on it.

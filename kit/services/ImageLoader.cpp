@@ -191,11 +191,27 @@ struct ImageLoader::State {
         std::weak_ptr<Object> operation;
         std::vector<Waiter> waiters;
         bool abandoned = false; // every load left it; it was cancelled
+        // The caches were emptied while it ran: what it brings goes to its loads, not into them.
+        bool outlivedCaches = false;
     };
     std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
     // The disk cache's bytes, counted at its first write.
     std::optional<std::uintmax_t> diskBytes;
     std::uintmax_t diskLimit = kDefaultDiskLimit;
+
+    // The downloads running now keep nothing of what they bring, and later loads of their
+    // addresses start their own: what was asked before the caches were emptied (by the person
+    // who signed out, say) is not found in them afterwards.
+    void outliveRunningFetches() {
+        std::erase_if(outlived, [](const std::weak_ptr<Fetch>& fetch) { return fetch.expired(); });
+        for (auto& [url, fetch] : fetches) {
+            fetch->outlivedCaches = true;
+            outlived.push_back(fetch);
+        }
+        fetches.clear();
+    }
+    // Those downloads, while they run.
+    std::vector<std::weak_ptr<Fetch>> outlived;
 
     // The running download of the address, if a load can still join it.
     std::shared_ptr<Fetch> runningFetch(const std::string& url) {
@@ -443,11 +459,16 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
             if (fetch->abandoned) {
                 return;
             }
-            const bool kept = store(url, op->responseData());
-            if (!kept) {
+            ImagePtr image;
+            if (fetch->outlivedCaches) {
+                image = Image::decode(op->responseData());
+            } else if (store(url, op->responseData())) {
+                image = state_->memoryImage(url);
+            }
+            const bool kept = image != nullptr;
+            if (!kept && !fetch->outlivedCaches) {
                 state_->failed.insert(url);
             }
-            const ImagePtr image = kept ? state_->memoryImage(url) : nullptr;
             for (const auto& waiter : waiters) {
                 if (kept) {
                     waiter.finish(image, std::nullopt, ImageCacheType::None);
@@ -462,7 +483,9 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
             if (fetch->abandoned) {
                 return;
             }
-            state_->failed.insert(url);
+            if (!fetch->outlivedCaches) {
+                state_->failed.insert(url);
+            }
             for (const auto& waiter : waiters) {
                 waiter.finish(nullptr, error, ImageCacheType::None);
             }
@@ -487,6 +510,7 @@ void ImageLoader::setMemoryLimit(std::size_t bytes) {
 }
 
 void ImageLoader::clearMemory() {
+    state_->outliveRunningFetches();
     state_->lru.clear();
     state_->index.clear();
     state_->cost = 0;
@@ -505,6 +529,7 @@ std::size_t ImageLoader::diskCount() const {
 }
 
 void ImageLoader::clearDisk() {
+    state_->outliveRunningFetches();
     std::error_code ignored;
     std::filesystem::remove_all(diskFolder(), ignored);
     state_->diskBytes = 0;
@@ -523,6 +548,11 @@ std::size_t ImageLoader::downloadCount() const {
     for (const auto& [url, fetch] : state_->fetches) {
         running += !fetch->abandoned && !fetch->operation.expired();
     }
+    std::erase_if(state_->outlived, [](const std::weak_ptr<State::Fetch>& weak) {
+        auto fetch = weak.lock();
+        return !fetch || fetch->abandoned || fetch->operation.expired();
+    });
+    running += state_->outlived.size();
     return running;
 }
 

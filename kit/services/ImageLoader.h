@@ -1,14 +1,14 @@
 #pragma once
-// kit::ImageLoader: pictures fetched by address, kept in a memory cache (least recently used
-// pictures leave first once the memory limit is passed) and a disk cache under
-// Library/Caches/images (the bytes as the server sent them, one file per address).
-//
-// A load answers from memory or disk at once (the completion runs before load() returns);
-// otherwise it downloads over kit::net, reports progress on the main run loop and completes
-// there. Loads of one address while it downloads share that download: each is answered when it
-// ends, and the download stops once every load sharing it was cancelled. The disk cache is
-// bounded too: past its limit the files read or written longest ago leave first. Its files are
-// outside input: one too large to be a picture, of another kind or cut off is removed when met.
+// kit::ImageLoader: pictures fetched by address, kept in a memory cache (least recently used pictures
+// leave first once the memory limit is passed) and a disk cache under Library/Caches/images (the bytes
+// as the server sent them, one file per address).
+// A load answers from memory or disk at once (the completion runs before load() returns); otherwise it
+// downloads over kit::net, reports progress on the main run loop and completes there. Loads of one
+// address while it downloads share that download: each is answered when it ends, and the download stops
+// once every load sharing it was cancelled. The disk cache is bounded too: past its limit the files read
+// or written longest ago leave first. Its files are outside input: one too large to be a picture, of
+// another kind or cut off is removed when met. A download running when either cache is emptied answers
+// its loads but keeps nothing, and a later load of its address downloads anew.
 // Cancelling a load means its completion never runs. An address that failed once is
 // refused at once on later loads unless the load asks for failed addresses to be retried.
 // Pictures that do not decode count as failures; decoding is bounded by kit::Image's limits.

@@ -11,11 +11,13 @@
 #include "Entity/UserInfoEntity.h"
 #include "account/OtherHomeCon.h"
 #include "activity/PublicActivityCon.h"
+#include "activity/UserColunmController.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -102,39 +104,33 @@ void SchoolActivityDatailCon::viewDidLoad() {
     title->setTitle(std::string("活动详情"));
     title->setTitleColor(kit::Color::whiteColor());
     title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
-    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->table && me->schoolActivityEntiy) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                              true);
-        }
-    });
+    const auto self = sharedAs<SchoolActivityDatailCon>();
+    title->addTarget(kit::ControlEventTouchUpInside,
+                     kit::weakly(self, [](SchoolActivityDatailCon& me, kit::Control&) {
+                         if (me.table && me.schoolActivityEntiy) {
+                             me.table->scrollToRowAtIndexPath(kit::IndexPath(0, 0),
+                                                              kit::TableViewScrollPosition::Middle, true);
+                         }
+                     }));
     navigationItem()->setTitleView(title);
     initActivityDetail();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - 44));
-        me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
-        me->table->setHeaderHidden(true);
-        me->table->setFooterHidden(true);
-        me->table->showsVerticalScrollIndicator = false;
-        me->table->setBackgroundColor(kit::Color::whiteColor());
-        me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        me->view()->addSubview(me->table);
-        me->table->reloadData();
-    });
-    NavBar::setLeftButtonWithImage(sharedAs<SchoolActivityDatailCon>(), kit::Image::named(kBackImage),
-                                   nullptr, std::nullopt, [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    kit::dispatch::main(kit::weakly(self, [](SchoolActivityDatailCon& me) {
+        const auto bounds = me.view()->bounds();
+        me.table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - 44));
+        me.table->setDataSource(me.sharedAs<kit::TableViewDataSource>());
+        me.table->setDelegate(me.sharedAs<kit::TableViewDelegate>());
+        me.table->setPullingDelegate(me.sharedAs<kit::RefreshTableViewDelegate>());
+        me.table->setHeaderHidden(true);
+        me.table->setFooterHidden(true);
+        me.table->showsVerticalScrollIndicator = false;
+        me.table->setBackgroundColor(kit::Color::whiteColor());
+        me.table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+        me.view()->addSubview(me.table);
+        me.table->reloadData();
+    }));
+    NavBar::setLeftButtonWithImage(
+        sharedAs<SchoolActivityDatailCon>(), kit::Image::named(kBackImage), nullptr, std::nullopt,
+        kit::weakly(self, [](SchoolActivityDatailCon& me) { me.leftButtonClick(); }));
 }
 
 void SchoolActivityDatailCon::viewWillAppear(bool animated) {
@@ -146,83 +142,72 @@ void SchoolActivityDatailCon::viewWillAppear(bool animated) {
 
 void SchoolActivityDatailCon::initActivityDetail() {
     schoolActivityEntiy.reset();
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
     PortAPI::queryByActivityId(
         *this, idNumber,
-        [weak](const std::shared_ptr<SchoolActivityEntity>& entity) {
-            auto me = weak.lock();
-            if (!me || !entity) {
-                return;
+        kit::weakly(self,
+                    [](SchoolActivityDatailCon& me, const std::shared_ptr<SchoolActivityEntity>& entity) {
+                        if (!entity) {
+                            return;
+                        }
+                        me.baseMoreLoad = false;
+                        me.schoolActivityEntiy = entity;
+                        const auto screen = me.sharedAs<SchoolActivityDatailCon>();
+                        if (entity->userId && *entity->userId == detailStored("userIdNumber")) {
+                            NavBar::setRightButtonWithImage(
+                                screen, kit::Image::named("right_image"), nullptr,
+                                kit::weakly(screen, &SchoolActivityDatailCon::rightConfig));
+                        }
+                        me.showCustomTextViewWithDelegate(screen);
+                        me.initCommend(std::nullopt);
+                    }),
+        kit::weakly(self, [](SchoolActivityDatailCon& me, const PortAPI::Failure&) {
+            me.baseMoreLoad = true;
+            if (me.table) {
+                me.table->reloadData();
             }
-            me->baseMoreLoad = false;
-            me->schoolActivityEntiy = entity;
-            if (entity->userId && *entity->userId == detailStored("userIdNumber")) {
-                NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
-                    if (auto screen = weak.lock()) {
-                        screen->rightConfig();
-                    }
-                });
-            }
-            me->showCustomTextViewWithDelegate(me);
-            me->initCommend(std::nullopt);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->reloadData();
-            }
-        });
+        }));
 }
 
 void SchoolActivityDatailCon::initCommend(const std::optional<std::string>& gmtCreate) {
     if (!schoolActivityEntiy) {
         return;
     }
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
     const bool first = !gmtCreate || gmtCreate->empty();
     PortAPI::getComments(
         *this, kDetailItemType, schoolActivityEntiy->idNumber, kCommentPage, gmtCreate.value_or(""),
-        [weak, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            // A short page (or an empty one) is the last.
-            if (page.size() != static_cast<std::size_t>(kCommentPage)) {
-                me->commentsEnded = true;
-            }
-            if (first || !me->commendList) {
-                me->commendList = page;
-            } else {
-                me->commendList->insert(me->commendList->end(), page.begin(), page.end());
-            }
-            if (me->table) {
-                me->table->setFooterHidden(!me->commentsEnded);
-                if (me->commentsEnded) {
-                    me->table->noticeNoMoreData();
+        kit::weakly(
+            self,
+            [first](SchoolActivityDatailCon& me, const std::vector<std::shared_ptr<CommentVO>>& page) {
+                me.baseMoreLoad = false;
+                // A short page (or an empty one) is the last.
+                if (page.size() != static_cast<std::size_t>(kCommentPage)) {
+                    me.commentsEnded = true;
                 }
-                me->table->endFooterRefreshing();
-                me->table->reloadData();
+                if (first || !me.commendList) {
+                    me.commendList = page;
+                } else {
+                    me.commendList->insert(me.commendList->end(), page.begin(), page.end());
+                }
+                if (me.table) {
+                    me.table->setFooterHidden(!me.commentsEnded);
+                    if (me.commentsEnded) {
+                        me.table->noticeNoMoreData();
+                    }
+                    me.table->endFooterRefreshing();
+                    me.table->reloadData();
+                }
+                MyMBProgressHUD::hidden();
+            }),
+        kit::weakly(self, [](SchoolActivityDatailCon& me, const PortAPI::Failure&) {
+            me.baseMoreLoad = true;
+            if (me.table) {
+                me.table->endFooterRefreshing();
+                me.table->reloadData();
             }
             MyMBProgressHUD::hidden();
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->endFooterRefreshing();
-                me->table->reloadData();
-            }
-            MyMBProgressHUD::hidden();
-        });
+        }));
 }
 
 std::size_t SchoolActivityDatailCon::numberOfSectionsInTableView(kit::TableView&) {
@@ -322,7 +307,7 @@ SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView, const 
 
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
     auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 0);
     if (!cell) {
         cell = SchoolActivityDatailCell::variant(0);
@@ -358,11 +343,10 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::Table
         words->setTitleColor(detailHex("#999999"));
         words->titleLabel()->setFont(kit::Font::systemFont(12));
         for (const auto& button : {star, words}) {
-            button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-                if (auto me = weak.lock()) {
-                    me->collectionButtonClick();
-                }
-            });
+            button->addTarget(kit::ControlEventTouchUpInside,
+                              kit::weakly(self, [](SchoolActivityDatailCon& me, kit::Control&) {
+                                  me.collectionButtonClick();
+                              }));
             content->addSubview(button);
         }
         cell->collectionButton = star;
@@ -374,12 +358,8 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::Table
         picture->downImage();
         if (!picture->singleTap && entity.image && !entity.image->empty() &&
             picture->gestureRecognizers().empty()) {
-            picture->addGestureRecognizer(
-                kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-                    if (auto me = weak.lock()) {
-                        me->showMaxImage();
-                    }
-                }));
+            picture->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+                self, [](SchoolActivityDatailCon& me, kit::GestureRecognizer&) { me.showMaxImage(); })));
         }
     }
     auto place = cell->datailPlaceLabel.lock();
@@ -490,12 +470,10 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::Table
             kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 - 60, 3, 120, 29));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->setTitleColor(kit::Color::whiteColor());
-        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
-        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->joinButtonClick();
-            }
-        });
+        const auto self = sharedAs<SchoolActivityDatailCon>();
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(self, [](SchoolActivityDatailCon& me, kit::Control&) { me.joinButtonClick(); }));
         cell->contentView()->addSubview(button);
         cell->joinButton = button;
     }
@@ -521,7 +499,8 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::Table
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
     auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 1);
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
+    std::weak_ptr<SchoolActivityDatailCon> weak = self;
     if (!cell) {
         cell = SchoolActivityDatailCell::variant(1);
         auto count = detailLabel(cell->contentView(), 13, "#666666");
@@ -547,11 +526,9 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
         auto more = kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(width - 45, 40, 35, 35));
         more->tag = kMoreHeadsTag;
         more->setImage(kit::Image::named("activity_people"));
-        more->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->showMorePeople();
-            }
-        });
+        more->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(self, [](SchoolActivityDatailCon& me, kit::Control&) { me.showMorePeople(); }));
         cell->contentView()->addSubview(more);
     }
     const auto& people = schoolActivityEntiy->partUserList;
@@ -606,17 +583,13 @@ void SchoolActivityDatailCon::willDisplayCell(kit::TableView&, const std::shared
     if (schoolActivityEntiy && path.section == 4 && commendList && !commendList->empty() && !commentsEnded &&
         !baseMoreLoad && !loadMorePending_) {
         loadMorePending_ = true;
-        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
-        kit::dispatch::after(kDetailRetryDelay, [weak] {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->loadMorePending_ = false;
-            if (me->commendList && !me->commendList->empty()) {
-                me->initCommend(me->commendList->back()->gmtCreate);
-            }
-        });
+        const auto self = sharedAs<SchoolActivityDatailCon>();
+        kit::dispatch::after(kDetailRetryDelay, kit::weakly(self, [](SchoolActivityDatailCon& me) {
+                                 me.loadMorePending_ = false;
+                                 if (me.commendList && !me.commendList->empty()) {
+                                     me.initCommend(me.commendList->back()->gmtCreate);
+                                 }
+                             }));
     }
 }
 
@@ -634,12 +607,9 @@ void SchoolActivityDatailCon::didSelectRowAtIndexPath(kit::TableView&, const kit
         if (table) {
             table->reloadData();
         }
-        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
-        kit::dispatch::after(kDetailRetryDelay, [weak] {
-            if (auto me = weak.lock()) {
-                me->initActivityDetail();
-            }
-        });
+        const auto self = sharedAs<SchoolActivityDatailCon>();
+        kit::dispatch::after(kDetailRetryDelay,
+                             kit::weakly(self, [](SchoolActivityDatailCon& me) { me.initActivityDetail(); }));
         return;
     }
     if (!schoolActivityEntiy) {
@@ -776,7 +746,8 @@ void SchoolActivityDatailCon::joinButtonClick() {
     }
     MyMBProgressHUD::showView(std::nullopt, view());
     auto entity = schoolActivityEntiy;
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
+    std::weak_ptr<SchoolActivityDatailCon> weak = self;
     const bool joined = entity->joinId != 0;
     PortAPI::join(
         *this, entity->idNumber,
@@ -833,15 +804,11 @@ void SchoolActivityDatailCon::showMaxImage() {
     if (!window) {
         return;
     }
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const auto self = sharedAs<SchoolActivityDatailCon>();
     imageViewController = kit::create<CheekPicDetailVC>(
         std::make_shared<PictureImageSource>(std::vector<std::shared_ptr<PictureRecord>>{
             kit::create<PictureRecord>(*schoolActivityEntiy->image)}),
-        0, [weak] {
-            if (auto me = weak.lock()) {
-                me->imageViewController.reset();
-            }
-        });
+        0, kit::weakly(self, [](SchoolActivityDatailCon& me) { me.imageViewController.reset(); }));
     window->addSubview(imageViewController->view());
 }
 
@@ -849,28 +816,26 @@ void SchoolActivityDatailCon::rightConfig() {
     moreView = kit::create<RightView>();
     moreView->titles = {"编辑内容"};
     moreView->images = {"show_pic_detail_edit"};
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
-    moreView->TapActionBlock = [weak](long index) {
-        auto me = weak.lock();
-        if (!me || index != 0 || !me->schoolActivityEntiy) {
-            return;
-        }
-        auto form = kit::create<PublicActivityCon>();
-        form->datas = me->datas;
-        form->entity = me->schoolActivityEntiy;
-        if (me->datas) {
-            form->setMyDatasScope(me->datas->scopeTypes);
-            form->setMyDatasType(me->datas->activityTypes);
-        }
-        form->titleText = "编辑活动";
-        form->TapBackBlock = [weak] {
-            if (auto screen = weak.lock()) {
-                screen->isUpdateDetail = true;
-                screen->initActivityDetail();
+    moreView->TapActionBlock =
+        kit::weakly(sharedAs<SchoolActivityDatailCon>(), [](SchoolActivityDatailCon& me, long index) {
+            if (index != 0 || !me.schoolActivityEntiy) {
+                return;
             }
-        };
-        me->presentViewController(kit::create<BSNavigationController>(form), true);
-    };
+            auto form = kit::create<PublicActivityCon>();
+            form->datas = me.datas;
+            form->entity = me.schoolActivityEntiy;
+            if (me.datas) {
+                form->setMyDatasScope(me.datas->scopeTypes);
+                form->setMyDatasType(me.datas->activityTypes);
+            }
+            form->titleText = "编辑活动";
+            form->TapBackBlock =
+                kit::weakly(me.sharedAs<SchoolActivityDatailCon>(), [](SchoolActivityDatailCon& screen) {
+                    screen.isUpdateDetail = true;
+                    screen.initActivityDetail();
+                });
+            me.presentViewController(kit::create<BSNavigationController>(form), true);
+        });
     moreView->creatButton();
     moreView->show();
 }
@@ -894,150 +859,6 @@ void SchoolActivityDatailCon::leftButtonClick() {
     removeCustomTextView();
     if (auto navigation = navigationController()) {
         navigation->popViewController(true);
-    }
-}
-
-// ---- Participants ------------------------------------------------------------------------------
-
-void UserColunmController::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    setTitle(std::string("参加者"));
-    std::weak_ptr<UserColunmController> weak = sharedAs<UserColunmController>();
-    NavBar::setRightButtonWithTitle(sharedAs<UserColunmController>(), std::string("关闭"), [weak] {
-        if (auto me = weak.lock()) {
-            me->back();
-        }
-    });
-    pageRowNo = 10;
-    currentPageNo = 0;
-    initDatas();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->tableView = kit::create<kit::TableView>(me->view()->bounds(), kit::TableViewStyle::Grouped);
-        me->tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->view()->addSubview(me->tableView);
-        me->tableView->reloadData();
-    });
-}
-
-void UserColunmController::back() {
-    if (auto navigation = navigationController()) {
-        navigation->dismissViewController(true);
-    } else {
-        dismissViewController(true);
-    }
-}
-
-void UserColunmController::initDatas() {
-    loading_ = true;
-    std::weak_ptr<UserColunmController> weak = sharedAs<UserColunmController>();
-    PortAPI::getPartUser(
-        *this, activityId, currentPageNo, pageRowNo,
-        [weak](const std::vector<std::shared_ptr<UserInfoEntity>>& page) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->loading_ = false;
-            me->baseMoreLoad = false;
-            if (me->currentPageNo == 0) {
-                me->usersList = page;
-            } else {
-                me->usersList.insert(me->usersList.end(), page.begin(), page.end());
-            }
-            // A short or empty page is the last: the list never asks on without end.
-            me->atEnd = static_cast<long>(page.size()) < me->pageRowNo;
-            if (me->tableView) {
-                me->tableView->reloadData();
-            }
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->loading_ = false;
-            if (me->currentPageNo > 0) {
-                --me->currentPageNo;
-            }
-            me->baseMoreLoad = true;
-            if (me->tableView) {
-                me->tableView->reloadData();
-            }
-        });
-}
-
-UserColunmCell::UserColunmCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
-
-void UserColunmCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    auto head = kit::create<kit::ImageView>(kit::Rect(12, 8, 45, 45));
-    contentView()->addSubview(head);
-    headImage = head;
-    auto name = detailLabel(contentView(), 15, "#333333");
-    name->setFrame(kit::Rect(70, 20, 230, 20));
-    nameLabel = name;
-}
-
-std::size_t UserColunmController::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    const std::size_t n = usersList.size();
-    if (baseMoreLoad) {
-        return n + 1;
-    }
-    if (n == 0) {
-        return atEnd ? 0 : 1;
-    }
-    return atEnd ? n : n + 1;
-}
-
-std::shared_ptr<kit::TableViewCell> UserColunmController::cellForRowAtIndexPath(kit::TableView& table,
-                                                                                const kit::IndexPath& path) {
-    if (path.row >= usersList.size()) {
-        return createMoreCell(tableView, table.backgroundColor());
-    }
-    auto cell = std::dynamic_pointer_cast<UserColunmCell>(
-        table.dequeueReusableCellWithIdentifier(UserColunmCell::kIdentifier));
-    if (!cell) {
-        cell = kit::create<UserColunmCell>();
-    }
-    const auto& user = usersList[path.row];
-    if (auto head = cell->headImage.lock()) {
-        WebCache::setImageWithURL(head, user->headImg.value_or(""), kit::Image::named("user_head_defalut"));
-        PellakUitlCommon::setLayImageView(head);
-    }
-    if (auto name = cell->nameLabel.lock()) {
-        name->setText(user->name.value_or(""));
-    }
-    return cell;
-}
-
-void UserColunmController::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                                           const kit::IndexPath& path) {
-    const std::size_t n = usersList.size();
-    if (path.row == n && n > 0 && !baseMoreLoad && !atEnd && !loading_) {
-        ++currentPageNo;
-        initDatas();
-    }
-}
-
-void UserColunmController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    if (path.row < usersList.size()) {
-        showOtherHomeByUserInfo(usersList[path.row]);
-        return;
-    }
-    if (baseMoreLoad) {
-        baseMoreLoad = false;
-        if (tableView) {
-            tableView->reloadData();
-        }
-        if (usersList.empty()) {
-            initDatas();
-        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The REST server's activity module, one activity: its detail with joining, collecting, the
-// participants row and the comments (SchoolActivityDatailCon), and the list of its participants
-// (UserColunmController). Leaving the detail tells the list that opened it what changed.
+// participants row and the comments (SchoolActivityDatailCon); its participants' whole list is
+// UserColunmController. Leaving the detail tells the list that opened it what changed.
 
 #include "activity/SchoolActivityLists.h"
 #include "base/BSViewController.h"
@@ -14,11 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace kit {
-class ImageView;
-class Label;
-} // namespace kit
 
 namespace pellak {
 
@@ -108,48 +103,6 @@ private:
     std::shared_ptr<kit::TableViewCell> participantsCell(kit::TableView& tableView);
     void reloadSection(std::size_t section);
     bool loadMorePending_ = false;
-};
-
-// A participant's row: head and name.
-class UserColunmCell : public kit::TableViewCell {
-public:
-    static constexpr const char* kIdentifier = "UserColunmCell";
-    UserColunmCell();
-    void didCreate() override;
-    std::weak_ptr<kit::ImageView> headImage;
-    std::weak_ptr<kit::Label> nameLabel;
-};
-
-// The participants of one activity, ten a page.
-class UserColunmController : public BSViewController,
-                             public kit::TableViewDataSource,
-                             public kit::TableViewDelegate {
-public:
-    std::string activityId;
-    std::vector<std::shared_ptr<UserInfoEntity>> usersList;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
-    // A page shorter than pageRowNo (or empty) ends the list.
-    bool atEnd = false;
-
-    void viewDidLoad() override;
-    void initDatas();
-    void back();
-
-    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
-                                                              const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
-        return 61;
-    }
-    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                         const kit::IndexPath&) override;
-    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-
-    std::shared_ptr<kit::TableView> tableView;
-
-private:
-    bool loading_ = false;
 };
 
 } // namespace pellak

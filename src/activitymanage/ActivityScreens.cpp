@@ -7,6 +7,7 @@
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
 #include "activity/UserActivityController.h"
+#include "activity/UserColunmController.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/ui/ScreenRegistry.h"
 

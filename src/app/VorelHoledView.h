@@ -146,6 +146,8 @@ public:
     void removeCustomViews();
     void addCustomViews();
 
+    // The dim layer and its holes are drawn by the overlay itself.
+    bool drawsContent() const override { return true; }
     void draw(kit::Canvas& canvas) const override;
 
     void tapGestureDetectedForGesture(const kit::Point& location);

@@ -114,6 +114,14 @@ void ZBChatView::didCreate() {
     tView->setBackgroundColor(Custom::colorWithHexString(kit::Value("#E3E1E2")));
     tView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tView->setTableFooterView(kit::create<kit::View>(kit::Rect()));
+    emptyHint = kit::create<kit::Label>(kit::Rect(0, 0, w, 60));
+    emptyHint->setFont(kit::Font::systemFont(14));
+    emptyHint->setTextColor(Custom::colorWithHexString(kit::Value("#999999")));
+    emptyHint->setTextAlignment(kit::TextAlignment::Center);
+    emptyHint->setNumberOfLines(0);
+    auto behind = kit::create<kit::View>(tView->bounds());
+    behind->addSubview(emptyHint);
+    tView->setBackgroundView(behind);
     addSubview(tView);
     toolBar = kit::create<kit::View>(kit::Rect(0, h - kNavHeight - kBarHeight, w, kBarHeight));
     toolBar->setBackgroundColor(Custom::colorWithHexString(kit::Value("ededed")));
@@ -146,10 +154,20 @@ void ZBChatView::didCreate() {
     tView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<ZBChatView>()));
     tView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<ZBChatView>()));
     textView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<ZBChatView>());
+    showEmptyHint();
 }
 
 void ZBChatView::reloadData() {
     tView->reloadData();
+    showEmptyHint();
+}
+
+// A conversation with no rows says why it is empty, near the top where the keyboard leaves it in
+// sight.
+void ZBChatView::showEmptyHint() {
+    const bool empty = !chatArray || chatArray->empty();
+    emptyHint->setText(std::string(toolBar->isHidden() ? kEmptyNotices : kEmptyHint));
+    emptyHint->setHidden(!empty);
 }
 
 void ZBChatView::scrollToBottom(bool animated) {
@@ -169,6 +187,7 @@ void ZBChatView::hiddenTextView() {
     toolBar->setHidden(true);
     const auto screen = screenSize();
     tView->setFrame(kit::Rect(0, 0, screen.width, screen.height - kNavHeight));
+    showEmptyHint();
 }
 
 void ZBChatView::updateLayoutWhenKeyBoardFrameChange(double y, double height, double duration) {

@@ -69,6 +69,10 @@ class ZBChatView : public kit::View,
 public:
     static constexpr const char* kResend = "重新发送";
     static constexpr const char* kNoNetwork = "当前网络不可用，请检查你的网络设置";
+    // Said over a conversation with no messages yet: an invitation to write the first one, or,
+    // where nothing can be written (the assistant's notices), that there is nothing to read.
+    static constexpr const char* kEmptyHint = "还没有小纸条，在下面写下第一张吧";
+    static constexpr const char* kEmptyNotices = "暂无消息";
 
     explicit ZBChatView(const kit::Rect& frame);
     void didCreate() override;
@@ -85,6 +89,7 @@ public:
     std::shared_ptr<kit::TextView> textView;
     std::shared_ptr<kit::Button> showMoreButton;
     std::shared_ptr<kit::View> footView;
+    std::shared_ptr<kit::Label> emptyHint;
 
     void reloadData();
     void scrollToBottom(bool animated);
@@ -111,6 +116,7 @@ public:
     void clickedButtonAtIndex(kit::ActionSheet&, long buttonIndex) override;
 
 private:
+    void showEmptyHint();
     std::shared_ptr<MessageObject> entity_;
 };
 

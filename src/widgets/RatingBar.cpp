@@ -23,6 +23,8 @@ kit::Layouts::Objects buildHintLayout(const std::shared_ptr<kit::Object>&) {
     label->autoresizingMask = kit::AutoresizingFlexibleWidth;
     auto hint = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 290, 17));
     hint->autoresizingMask = kit::AutoresizingFlexibleWidth;
+    // It has no action of its own: the hint under it reads as plain text and takes no touch.
+    hint->userInteractionEnabled = false;
     auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(295, 0, 17, 17));
     cancel->setTitle(std::string("×"));
     cancel->setTitleColor(kit::Color::grayColor());

@@ -410,6 +410,171 @@ struct StandIn::Impl {
             recorded.pop_front();
         }
     }
+
+    // ---- What start starts, each returning why it could not (empty when it did) -------------
+
+    std::string needStateFolder() { return options.stateFolder.empty() ? "no state folder given" : ""; }
+
+    std::string readReplyKey() {
+        publicKey = crypto::publicKeyPem(options.dataFolder / "keys/reply_private_key.pem");
+        return publicKey.empty() ? "cannot read the reply key in " + (options.dataFolder / "keys").string()
+                                 : "";
+    }
+
+    std::string openState() {
+        std::string error;
+        if (!state.open(options.stateFolder, options.dataFolder / "seed", options.keep, &error)) {
+            return error.empty() ? "cannot open the state" : error;
+        }
+        folders = {options.dataFolder / "pages", options.pictureFolder, options.stateFolder / "html5.zip"};
+        return "";
+    }
+
+    std::string startPushChannel() {
+        startPushes(state);
+        return "";
+    }
+
+    std::string offerNewestVersion() {
+        if (!options.newestVersion.empty()) {
+            auto newest = state.object("appVersion");
+            newest["version"] = options.newestVersion;
+            state.update("appVersion", 1, newest);
+        }
+        return "";
+    }
+
+    std::string addRoutes() {
+        addIdentificationRoutes(routeTable);
+        addCircleRoutes(routeTable);
+        addCommentRoutes(routeTable);
+        addMessageRoutes(routeTable);
+        addCourseRoutes(routeTable);
+        addReminderRoutes(routeTable);
+        addConfigRoutes(routeTable);
+        addCampusActivityRoutes(routeTable);
+        addClubRoutes(routeTable);
+        addClubAdminRoutes(routeTable);
+        addBuyRoutes(buyTable);
+        addRestUserPaths(restTable);
+        addRestMessagePaths(restTable);
+        addRestMarketPaths(restTable);
+        addRestLostFoundPaths(restTable);
+        addRestActivityPaths(restTable);
+        addRestVideoPaths(restTable);
+        addRestDiscoverPaths(restTable);
+        addRestPhotoPaths(restTable);
+        addRecordsPaths(recordsTable);
+        addAlternateRecordsPaths(alternateTable);
+        addActivityPagePaths(pageTable);
+        addPasswordPagePaths(pageTable);
+        addOrdersPagePaths(pageTable);
+        return "";
+    }
+
+    // One server a family, on the ports from the base on (or free ones), each listening on a thread
+    // of its own once all are bound.
+    std::string startServers() {
+        int next = options.portBase;
+        for (Family family : allFamilies()) {
+            auto server = std::make_unique<Server>();
+            server->family = family;
+            auto& http = server->http;
+            // The REST server also keeps a thread for each push ask it holds.
+            http.new_task_queue = [family] {
+                return new httplib::ThreadPool(family == Family::Rest ? 12 : 4);
+            };
+            // One request per connection: an idle client never holds one of the few worker threads,
+            // and a stop never waits for one.
+            http.set_keep_alive_max_count(1);
+            http.set_read_timeout(10, 0);
+            http.set_write_timeout(10, 0);
+            http.set_payload_max_length(kMaxBody);
+            auto handle = [this, family](const httplib::Request& in, httplib::Response& out) {
+                answer(family, in, out);
+            };
+            http.Get(".*", handle);
+            http.Post(".*", handle);
+            if (options.portBase > 0) {
+                if (!http.bind_to_port("127.0.0.1", next)) {
+                    return "port " + std::to_string(next) + " is in use (" + familyName(family) + ")";
+                }
+                server->port = next++;
+            } else {
+                server->port = http.bind_to_any_port("127.0.0.1");
+                if (server->port <= 0) {
+                    return std::string("no free port for the ") + familyName(family) + " server";
+                }
+            }
+            servers.push_back(std::move(server));
+        }
+        for (auto& server : servers) {
+            Server* s = server.get();
+            s->thread = std::thread([s] { s->http.listen_after_bind(); });
+        }
+        for (auto& server : servers) {
+            for (int i = 0; i < 5000 && !server->http.is_running(); ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (!server->http.is_running()) {
+                return std::string("the ") + familyName(server->family) + " server did not start";
+            }
+        }
+        return "";
+    }
+
+    std::string origin(Family family) const {
+        for (const auto& server : servers) {
+            if (server->family == family) {
+                return "http://127.0.0.1:" + std::to_string(server->port);
+            }
+        }
+        return "http://127.0.0.1:0";
+    }
+
+    // The servers' addresses, as the settings hand them out and the seed's texts name them.
+    std::string publishAddresses() {
+        Addresses& a = addresses;
+        a.route = origin(Family::Route) + "/index.php?";
+        a.buy = origin(Family::Buy) + "/index.php?";
+        a.rest = origin(Family::Rest) + "/pellak/";
+        a.records = origin(Family::Records) + "/pellak/";
+        a.alternateRecords = origin(Family::AlternateRecords) + "/pellak/";
+        a.page = origin(Family::Page) + "/";
+        a.image = origin(Family::Image) + "/";
+        a.upload = origin(Family::Upload) + "/";
+        a.weather = origin(Family::Weather);
+        a.lookup = origin(Family::Lookup);
+        state.setAddresses({{"{route}", a.route},
+                            {"{buy}", a.buy},
+                            {"{rest}", a.rest},
+                            {"{records}", a.records},
+                            {"{alternateRecords}", a.alternateRecords},
+                            {"{page}", a.page},
+                            {"{image}", a.image},
+                            // The bridge's picture commands take addresses without their scheme.
+                            {"{imageHost}", a.image.substr(std::string("http://").size())},
+                            // Pages write an address for the bridge's "http//" form without its scheme.
+                            {"{pageHost}", a.page.substr(std::string("http://").size())}});
+        return "";
+    }
+
+    // The package's pages name the servers as the page host's do: built once the ports are known.
+    std::string buildPackage() {
+        PagePackage package;
+        std::string packageError;
+        const auto withAddresses = [this](const std::string& name, std::string bytes) {
+            return isPageText(name) ? state.withAddresses(std::move(bytes)) : bytes;
+        };
+        if (!buildPagePackage(folders.pages, folders.archive, &package, &packageError, withAddresses)) {
+            return packageError.empty() ? "cannot build the page package" : packageError;
+        }
+        addresses.pagePackageVersion = package.version;
+        char size[32];
+        std::snprintf(size, sizeof size, "%.1fK", static_cast<double>(package.size) / 1024.0);
+        addresses.pagePackageSize = size;
+        return "";
+    }
 };
 
 fs::path StandIn::defaultDataFolder() {
@@ -429,137 +594,29 @@ StandIn::~StandIn() {
 bool StandIn::start(const Options& options, std::string* error) {
     stop();
     impl_ = std::make_unique<Impl>();
-    Impl& d = *impl_;
-    d.options = options;
-    auto fail = [&](const std::string& message) {
-        if (error) {
-            *error = message;
-        }
-        stop();
-        return false;
+    impl_->options = options;
+    // What starts, in order; the first that cannot names why, and what started before it stops.
+    using Part = std::string (Impl::*)();
+    const Part parts[] = {
+        &Impl::needStateFolder,    // where the state lives
+        &Impl::readReplyKey,       // the key the replies are encrypted with
+        &Impl::openState,          // the state, from the seed unless kept
+        &Impl::startPushChannel,   // the pushes the app reads
+        &Impl::offerNewestVersion, // the version the update check offers
+        &Impl::addRoutes,          // every family's routes
+        &Impl::startServers,       // one server a family, listening
+        &Impl::publishAddresses,   // the servers' addresses, in the settings and the seed's texts
+        &Impl::buildPackage,       // the page package, naming those addresses
     };
-    if (options.stateFolder.empty()) {
-        return fail("no state folder given");
-    }
-    d.publicKey = crypto::publicKeyPem(options.dataFolder / "keys/reply_private_key.pem");
-    if (d.publicKey.empty()) {
-        return fail("cannot read the reply key in " + (options.dataFolder / "keys").string());
-    }
-    if (!d.state.open(options.stateFolder, options.dataFolder / "seed", options.keep, error)) {
-        return fail(error ? *error : "cannot open the state");
-    }
-    startPushes(d.state);
-    if (!options.newestVersion.empty()) {
-        auto newest = d.state.object("appVersion");
-        newest["version"] = options.newestVersion;
-        d.state.update("appVersion", 1, newest);
-    }
-    d.folders = {options.dataFolder / "pages", options.pictureFolder, options.stateFolder / "html5.zip"};
-
-    addIdentificationRoutes(d.routeTable);
-    addCircleRoutes(d.routeTable);
-    addCommentRoutes(d.routeTable);
-    addMessageRoutes(d.routeTable);
-    addCourseRoutes(d.routeTable);
-    addReminderRoutes(d.routeTable);
-    addConfigRoutes(d.routeTable);
-    addCampusActivityRoutes(d.routeTable);
-    addClubRoutes(d.routeTable);
-    addClubAdminRoutes(d.routeTable);
-    addBuyRoutes(d.buyTable);
-    addRestUserPaths(d.restTable);
-    addRestMessagePaths(d.restTable);
-    addRestMarketPaths(d.restTable);
-    addRestLostFoundPaths(d.restTable);
-    addRestActivityPaths(d.restTable);
-    addRestVideoPaths(d.restTable);
-    addRestDiscoverPaths(d.restTable);
-    addRestPhotoPaths(d.restTable);
-    addRecordsPaths(d.recordsTable);
-    addAlternateRecordsPaths(d.alternateTable);
-    addActivityPagePaths(d.pageTable);
-    addPasswordPagePaths(d.pageTable);
-    addOrdersPagePaths(d.pageTable);
-
-    int next = options.portBase;
-    for (Family family : allFamilies()) {
-        auto server = std::make_unique<Server>();
-        server->family = family;
-        auto& http = server->http;
-        // The REST server also keeps a thread for each push ask it holds.
-        http.new_task_queue = [family] { return new httplib::ThreadPool(family == Family::Rest ? 12 : 4); };
-        // One request per connection: an idle client never holds one of the few worker threads,
-        // and a stop never waits for one.
-        http.set_keep_alive_max_count(1);
-        http.set_read_timeout(10, 0);
-        http.set_write_timeout(10, 0);
-        http.set_payload_max_length(kMaxBody);
-        Impl* impl = &d;
-        auto handle = [impl, family](const httplib::Request& in, httplib::Response& out) {
-            impl->answer(family, in, out);
-        };
-        http.Get(".*", handle);
-        http.Post(".*", handle);
-        if (options.portBase > 0) {
-            if (!http.bind_to_port("127.0.0.1", next)) {
-                return fail("port " + std::to_string(next) + " is in use (" + familyName(family) + ")");
+    for (Part part : parts) {
+        if (std::string problem = ((*impl_).*part)(); !problem.empty()) {
+            if (error) {
+                *error = problem;
             }
-            server->port = next++;
-        } else {
-            server->port = http.bind_to_any_port("127.0.0.1");
-            if (server->port <= 0) {
-                return fail(std::string("no free port for the ") + familyName(family) + " server");
-            }
-        }
-        d.servers.push_back(std::move(server));
-    }
-    for (auto& server : d.servers) {
-        Server* s = server.get();
-        s->thread = std::thread([s] { s->http.listen_after_bind(); });
-    }
-    for (auto& server : d.servers) {
-        for (int i = 0; i < 5000 && !server->http.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (!server->http.is_running()) {
-            return fail(std::string("the ") + familyName(server->family) + " server did not start");
+            stop();
+            return false;
         }
     }
-    Addresses& a = d.addresses;
-    a.route = origin(Family::Route) + "/index.php?";
-    a.buy = origin(Family::Buy) + "/index.php?";
-    a.rest = origin(Family::Rest) + "/pellak/";
-    a.records = origin(Family::Records) + "/pellak/";
-    a.alternateRecords = origin(Family::AlternateRecords) + "/pellak/";
-    a.page = origin(Family::Page) + "/";
-    a.image = origin(Family::Image) + "/";
-    a.upload = origin(Family::Upload) + "/";
-    a.weather = origin(Family::Weather);
-    a.lookup = origin(Family::Lookup);
-    d.state.setAddresses({{"{route}", a.route},
-                          {"{buy}", a.buy},
-                          {"{rest}", a.rest},
-                          {"{records}", a.records},
-                          {"{alternateRecords}", a.alternateRecords},
-                          {"{page}", a.page},
-                          {"{image}", a.image},
-                          // The bridge's picture commands take addresses without their scheme.
-                          {"{imageHost}", a.image.substr(std::string("http://").size())},
-                          // Pages write an address for the bridge's "http//" form without its scheme.
-                          {"{pageHost}", a.page.substr(std::string("http://").size())}});
-    // The package's pages name the servers as the page host's do: built once the ports are known.
-    PagePackage package;
-    std::string packageError;
-    const auto withAddresses = [&d](const std::string& name, std::string bytes) {
-        return isPageText(name) ? d.state.withAddresses(std::move(bytes)) : bytes;
-    };
-    if (!buildPagePackage(d.folders.pages, d.folders.archive, &package, &packageError, withAddresses)) {
-        return fail(packageError);
-    }
-    a.pagePackageVersion = package.version;
-    char size[32];
-    std::snprintf(size, sizeof size, "%.1fK", static_cast<double>(package.size) / 1024.0);
-    a.pagePackageSize = size;
     return true;
 }
 

@@ -4,7 +4,10 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. The crawler checks:
+// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (an item's
+// activities beside its photos) leads to a road of its own, whose new rows are walked as the
+// screen's; a toggle the walk tapped (a like, a collection) is tapped again, so the walk goes on
+// over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
@@ -28,6 +31,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/net/Session.h"
 #include "kit/render/LookCheck.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -939,6 +943,21 @@ std::size_t changedPixels(const kit::ImagePtr& a, const kit::ImagePtr& b,
     return changed;
 }
 
+// How many pixels differ clearly between two pictures of the screen inside the area: what a
+// control draws of itself.
+std::size_t changedPixelsIn(const kit::ImagePtr& a, const kit::ImagePtr& b, const kit::Rect& area) {
+    const kit::Rect screen = kit::Screen::main().bounds();
+    const double right = area.x() + area.width();
+    const double bottom = area.y() + area.height();
+    // Everything but the area, in four bands around it.
+    return changedPixels(
+        a, b,
+        {kit::Rect(screen.x(), screen.y(), screen.width(), std::max(0.0, area.y() - screen.y())),
+         kit::Rect(screen.x(), bottom, screen.width(), std::max(0.0, screen.height() - bottom)),
+         kit::Rect(screen.x(), area.y(), std::max(0.0, area.x() - screen.x()), area.height()),
+         kit::Rect(right, area.y(), std::max(0.0, screen.width() - right), area.height())});
+}
+
 // The share of the picture held by its most common colour.
 double plainShare(const kit::ImagePtr& picture) {
     if (!picture || picture->pixels().empty()) {
@@ -1245,6 +1264,7 @@ std::vector<std::string> settledProblems(const Sight& sight) {
         out.push_back("the area under the bar is blank");
     }
     const double screenArea = kit::Screen::main().bounds().width() * kit::Screen::main().bounds().height();
+    const bool nothingUnderWay = kit::net::Session::shared().workingTransferCount() == 0;
     for (const auto& drawn : views) {
         const bool table = dynamic_cast<const kit::TableView*>(drawn.view.get()) != nullptr;
         const bool collection = dynamic_cast<const kit::CollectionView*>(drawn.view.get()) != nullptr;
@@ -1258,8 +1278,10 @@ std::vector<std::string> settledProblems(const Sight& sight) {
                 out.push_back("a list with no rows and no word of why");
             }
         }
+        // Judged once everything is answered: while a request is still out (the servers slow on
+        // a loaded machine, which the wait for them reports) the spinner tells the truth.
         auto spinner = std::dynamic_pointer_cast<kit::ActivityIndicatorView>(drawn.view);
-        if (spinner && spinner->isAnimating() && !isEmptyArea(drawn.visible)) {
+        if (spinner && spinner->isAnimating() && !isEmptyArea(drawn.visible) && nothingUnderWay) {
             out.push_back("a spinner still turning once everything is answered");
         }
     }
@@ -1510,6 +1532,12 @@ private:
                        wanted.front() + "\"");
     }
 
+    // The servers that keep data (not those of pages, pictures and files).
+    static bool dataServer(const std::string& server) {
+        return server == "route" || server == "rest" || server == "records" ||
+               server == "alternate-records" || server == "buy";
+    }
+
     // One tap asks the servers for each thing once: the same route of a data server twice is a
     // doubled send (two comments, two payments) or a doubled load. Pages, pictures and uploads
     // come in numbers.
@@ -1520,8 +1548,7 @@ private:
             const bool again =
                 std::any_of(crawl::kSentAgain.begin(), crawl::kSentAgain.end(),
                             [&](const crawl::SentAgain& entry) { return entry.route == sent[i]; });
-            if (!again && (server == "route" || server == "rest" || server == "records" ||
-                           server == "alternate-records" || server == "buy")) {
+            if (!again && dataServer(server)) {
                 ++times[sent[i]];
             }
         }
@@ -1694,9 +1721,7 @@ private:
             fail(road, "\"" + sight.title + "\": " + problem);
         }
         save(sight);
-        const auto taps = static_cast<std::size_t>(
-            std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
-        if (walkOn && taps <= options_.depth + 1 && !sight.alert) {
+        if (walkOn && steps(road) <= options_.depth + 1 && !sight.alert) {
             queue_.push_back(road);
         }
         return true;
@@ -2033,6 +2058,12 @@ private:
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
         const std::size_t laidOver = overlaysShown();
+        // A control that may be a tab of the screen: the rows it shows anew are walked too.
+        const bool mayShowRows = target.option.empty() && !options_.serversFail &&
+                                 (target.tap.kind == "button" || target.tap.kind == "item" ||
+                                  target.tap.kind == "segment" || target.tap.kind == "view");
+        const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
+        const auto listsBefore = mayShowRows ? listsDrawn() : std::vector<ListDrawn>();
         act(target);
         rest();
         alertOptions_.clear();
@@ -2157,6 +2188,18 @@ private:
             }
             return now;
         }
+        // A tab of the screen: the rows it shows in place of those drawn before (an item's
+        // activities in place of its photos) are walked as the screen's own, on a road of their
+        // own. Rows of a chooser laid over the screen, which shades the rest, are not a tab's.
+        if (changed && mayShowRows && !inPlace_.contains(describe(next)) &&
+            !shadedAround(before, after, target, listsBefore)) {
+            const auto rowsNow = rowsDrawn();
+            if (std::any_of(rowsNow.begin(), rowsNow.end(),
+                            [&](const std::string& row) { return !rowsBefore.contains(row); })) {
+                inPlace_.emplace(describe(next), rowsBefore);
+                queue_.push_back(next);
+            }
+        }
         if (!changed && !inert(before.title, target, options_.me)) {
             fail(next, "a dead tap: nothing happened on \"" + before.title + "\"");
             if (auto hit = hitViewAt(target.point)) {
@@ -2169,7 +2212,106 @@ private:
                            static_cast<std::streamsize>(png.size()));
             }
         }
+        // A control that told the servers and changed its own look (a like, a collection, a
+        // setting's switch) is a toggle: it is tapped once more, so that the walk goes on over
+        // the data as it found it, and a road named by what that data reads (a post's likers'
+        // line, which the walk's own like would change) is walked again as it was found.
+        const bool toggleKind = target.tap.kind == "button" || target.tap.kind == "item" ||
+                                target.tap.kind == "switch" || target.tap.kind == "view";
+        const bool toldServers = std::any_of(
+            sentNow.begin() + static_cast<long>(std::min(sentBefore, sentNow.size())), sentNow.end(),
+            [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
+        if (toldServers && toggleKind && target.option.empty() &&
+            changedPixelsIn(before.picture, after.picture, target.frame) >= kChangedPixels) {
+            if (auto again = drawnAt(target)) {
+                act(*again);
+                rest();
+                return look();
+            }
+        }
         return after;
+    }
+
+    // How many steps the road takes from the tab bar to its screen: a screenful down, and a tap
+    // that shows other rows on the same screen (a tab of the screen), are no step further.
+    std::size_t steps(const Road& road) const {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < road.size(); ++i) {
+            if (road[i].kind != "scroll" &&
+                !inPlace_.contains(describe(Road(road.begin(), road.begin() + static_cast<long>(i) + 1)))) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The lists (tables and collections) drawn now, each with where it is drawn and whether a
+    // finger reaches it (nothing laid over it).
+    struct ListDrawn {
+        const kit::View* view;
+        kit::Rect visible;
+        bool reached;
+    };
+    static std::vector<ListDrawn> listsDrawn() {
+        std::vector<ListDrawn> out;
+        for (const auto& drawn : drawnViews()) {
+            if ((dynamic_cast<const kit::TableView*>(drawn.view.get()) ||
+                 dynamic_cast<const kit::CollectionView*>(drawn.view.get())) &&
+                !isEmptyArea(drawn.visible)) {
+                auto hit = hitViewAt(centre(drawn.visible));
+                out.push_back({drawn.view.get(), drawn.visible,
+                               hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))});
+            }
+        }
+        return out;
+    }
+
+    // Whether the tap changed the screen beyond its lists and the control itself: a shade laid
+    // over it with a chooser, which leaves the lists under it drawn but out of a finger's reach.
+    // A tab changes the rows of a list, or puts one list in another's place.
+    static bool shadedAround(const Sight& before, const Sight& after, const Target& target,
+                             const std::vector<ListDrawn>& listsBefore) {
+        const auto listsNow = listsDrawn();
+        std::vector<kit::Rect> leaveOut{target.frame};
+        for (const auto& list : listsNow) {
+            if (list.reached) {
+                leaveOut.push_back(list.visible);
+            }
+        }
+        for (const auto& list : listsBefore) {
+            const auto now = std::find_if(listsNow.begin(), listsNow.end(),
+                                          [&](const ListDrawn& other) { return other.view == list.view; });
+            if (now == listsNow.end() || now->reached) {
+                leaveOut.push_back(list.visible);
+            }
+        }
+        const kit::Rect screen = kit::Screen::main().bounds();
+        return static_cast<double>(changedPixels(before.picture, after.picture, leaveOut)) >
+               0.1 * screen.width() * screen.height();
+    }
+
+    // The rows (and cells) drawn now, by their kind and words.
+    static std::set<std::string> rowsDrawn() {
+        std::set<std::string> out;
+        for (const auto& target : targetsDrawn()) {
+            if (target.tap.kind == "row" || target.tap.kind == "cell") {
+                out.insert(target.tap.kind + " " + target.tap.words);
+            }
+        }
+        return out;
+    }
+
+    // The control of the target's kind drawn now where the target was, whatever it reads now.
+    static std::optional<Target> drawnAt(const Target& target) {
+        for (auto& drawn : targetsDrawn()) {
+            if (drawn.tap.kind == target.tap.kind && std::abs(drawn.frame.x() - target.frame.x()) < 0.5 &&
+                std::abs(drawn.frame.y() - target.frame.y()) < 0.5 &&
+                std::abs(drawn.frame.width() - target.frame.width()) < 0.5 &&
+                std::abs(drawn.frame.height() - target.frame.height()) < 0.5) {
+                return drawn;
+            }
+        }
+        return std::nullopt;
     }
 
     // Adds the target to the plan unless its words change data for good or it is one more of a
@@ -2206,10 +2348,24 @@ private:
         std::vector<Target> planned;
         std::map<std::string, std::size_t> kinds;
         std::set<std::string> drawnFirst;
+        // Reached by a tab of the screen: the rows it shows anew alone (the rest was walked on the
+        // screen before).
+        const auto tabbed = inPlace_.find(describe(road));
         for (auto& target : targetsDrawn()) {
             drawnFirst.insert(placeOf(target));
             drawnFirst.insert(target.tap.kind + " " + target.tap.words);
+            const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+            if (tabbed != inPlace_.end() &&
+                (!row || tabbed->second.contains(target.tap.kind + " " + target.tap.words))) {
+                continue;
+            }
             plan(std::move(target), kinds, planned);
+        }
+        if (tabbed != inPlace_.end()) {
+            std::map<std::string, std::vector<std::string>> did;
+            std::optional<Sight> current = here;
+            tapAll(road, here, planned, did, current);
+            return;
         }
         // The page's links and buttons, as many again; of links alike (to one page or command with
         // other arguments) the first few stand for the rest.
@@ -2458,6 +2614,9 @@ private:
     std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
     std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
+    // The roads ending in a tab of the screen that showed other rows, each with the rows drawn
+    // before it.
+    std::map<std::string, std::set<std::string>> inPlace_;
     std::set<std::string> controlsRead_; // the screens whose controls' words were read, as they read
     std::vector<Finding> findings_;
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change

@@ -152,6 +152,9 @@ inline const std::vector<Inert> kInertControls = {
      "a notice's sender name takes no tap: the sender's head opens their page, the reply button answers"},
     {"^二维码 ", "row", "^[0-9]+月$",
      "a club's photo posts by month take no tap; their pictures open the viewer"},
+    {"^二维码 ", "row InfoCell", "", "a club's information is a panel: its edit button acts, for an officer"},
+    {"^二维码 ", "row InfoSecondCell", "",
+     "a club's members are a panel: the heads in it act, and its edit button for an officer"},
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
@@ -403,17 +406,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the timetable's week chooser: Escape leaves the timetable in place"},
     {"officer", "首页 › 校园活动 › 活动管理", "Escape on \"全部 学校\" does not go back one screen",
      "the activity manager's filter bar: Escape leaves the manager in place"},
-    // Met when the walk came to scroll a screenful down and to read every list.
-    {"", R"(^首页 › 社团组织 › 更多 › a screenful down › 介绍)", "a dead tap",
-     "a club's introduction under the fold of the club list draws as a control and does nothing"},
-    {"", R"(^.* › 发小纸条)", R"(^"[^"]*": a list with no rows and no word of why)",
-     "a new note conversation opens empty with no word of why"},
-    {"student", R"(^校园圈 › row "小雨" › 小雨 赞过)", "walked again",
-     "the likes line of the student's own post changes with the likes the walk itself gives"},
-    // Met with the servers answering.
-    {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
-     "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
-     "only with the machine loaded)"},
     // Loads one step sends twice, met when the walk came to count each tap's requests.
     {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex ",
      "a club's detail asks for its photo posts twice as it opens"},

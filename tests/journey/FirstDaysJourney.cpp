@@ -49,6 +49,18 @@ protected:
         return offers;
     }
 
+    // How bright the screen is drawn at the home grid's left edge, between its first two rows
+    // (white on the home screen), from 0 to 1.
+    static double gridEdgeBrightness() {
+        kit::testing::runUntilIdle();
+        auto picture = kit::render::snapshotScreen(1);
+        if (!picture) {
+            return -1;
+        }
+        const auto color = picture->colorAt(6, 300);
+        return (color.red() + color.green() + color.blue()) / 3;
+    }
+
     // The number drawn on the tab bar (the messages tab's badge); 0 when none is.
     static long tabBadge() {
         const double tabBarTop = kit::Screen::main().bounds().height() - 49;
@@ -87,11 +99,15 @@ TEST_F(FirstDaysJourney, TheFirstUseTipsShowOnceAfterTheFirstSignIn) {
         SCOPED_TRACE(tip);
         ASSERT_TRUE(waitDrawn(tip)) << describeScreen();
         pass("tip");
+        // The screen around the bubble is dimmed: the white at the grid's left edge, clear of
+        // every bubble, is drawn grey.
+        EXPECT_LT(gridEdgeBrightness(), 0.7) << "no dim layer under the tip";
         ASSERT_TRUE(kit::testing::tapImage("tipsCancle"));
         settle();
         EXPECT_FALSE(isDrawn(tip));
     }
     EXPECT_FALSE(kit::testing::isPictureDrawn("tipsCancle")) << describeScreen();
+    EXPECT_GT(gridEdgeBrightness(), 0.9) << "the dim layer stayed";
     // The dim layer is gone: the tabs take the finger.
     ASSERT_TRUE(kit::testing::tapTab("我的"));
     settle();

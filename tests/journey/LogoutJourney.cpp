@@ -133,5 +133,41 @@ TEST_F(LogoutJourney, TheNextUserFindsTheirOwnCountdownsTimetableAndUserCentre) 
     pass("student-user-centre");
 }
 
+// A picture still coming down as the student signs out: the logout empties the picture cache, and
+// the picture, arriving afterwards, is not kept there for whoever comes next. While the servers
+// hold the picture back the app is not still, so the steps wait for what they show instead.
+TEST_F(LogoutJourney, APictureArrivingAfterTheLogoutIsNotKept) {
+    start();
+    const std::string picture = "/seed/avatar_lin@2x.png";
+    standIn.holdReplies(picture);
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return standIn.awaitHeldReply(picture, 0); }, kHangSeconds));
+
+    auto shows = [](const std::string& text) {
+        return kit::testing::runUntil(
+            [&] {
+                kit::testing::advance(0.5);
+                return kit::testing::isDrawn(text);
+            },
+            kHangSeconds);
+    };
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    ASSERT_TRUE(shows("钱包")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("setting"));
+    ASSERT_TRUE(shows("清理缓存")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("退出登录"));
+    ASSERT_TRUE(kit::testing::tapText("退出登录"));
+    ASSERT_TRUE(shows("确认")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapText("确认"));
+    ASSERT_TRUE(shows("欢迎登录")) << describeScreen();
+    EXPECT_FALSE(holdsFiles(kit::ImageLoader::diskFolder()));
+
+    standIn.releaseReplies(picture);
+    ASSERT_TRUE(waitFor([&] { return !linesOf(standInLog(), picture).empty(); }));
+    settle();
+    pass("picture-after-logout");
+    EXPECT_FALSE(holdsFiles(kit::ImageLoader::diskFolder()));
+}
+
 } // namespace
 } // namespace pellak::testing

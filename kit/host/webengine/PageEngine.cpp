@@ -289,6 +289,10 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    // The pages are documents: the engine draws them without compositing layers through OpenGL,
+    // which would cost the page's process the GL driver's working memory (about 90 MB where the
+    // driver rasterizes in software, as on a machine without a graphics card) for nothing shown.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     askForFileFilter();
     addFileFilter(WEBKIT_WEB_VIEW(widget_));
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -92,6 +93,50 @@ TEST_F(ImageLoaderTest, CacheSizesAndClearing) {
     EXPECT_TRUE(loader().cachedImage(server.url("/a.png"))); // memory still has it
     loader().clearMemory();
     EXPECT_FALSE(loader().cachedImage(server.url("/a.png")));
+}
+
+// A download still running when the caches are emptied (a logout) answers its loads but keeps
+// nothing: neither cache has the picture afterwards, and the next load fetches it again. Both
+// clears count alone.
+TEST_F(ImageLoaderTest, ADownloadRunningWhenTheCachesAreEmptiedKeepsNothing) {
+    const std::string blue = pngBytes(kit::Color::blueColor());
+    for (const bool disk : {true, false}) {
+        SCOPED_TRACE(disk ? "disk cleared" : "memory cleared");
+        server.clearRequests();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        server.route("GET", "/held.png", [released, blue](const kit::testing::ServerRequest&) {
+            released.wait_for(std::chrono::seconds(30)); // bounds a hang only
+            return ServerReply::text(blue, "image/png");
+        });
+        const std::string url = server.url("/held.png");
+        std::vector<Result> results;
+        load(url, results);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requests("/held.png").size() == 1; }));
+        if (disk) {
+            loader().clearDisk();
+        } else {
+            loader().clearMemory();
+        }
+        EXPECT_EQ(loader().downloadCount(), 1u);
+        release.set_value();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
+        ASSERT_TRUE(drained());
+        ASSERT_TRUE(results[0].image); // the screen that asked still gets it
+        EXPECT_EQ(loader().downloadCount(), 0u);
+        EXPECT_EQ(loader().diskCount(), 0u);
+        EXPECT_EQ(loader().memoryCount(), 0u);
+        EXPECT_FALSE(loader().cachedImage(url));
+
+        server.route("GET", "/held.png", ServerReply::text(blue, "image/png"));
+        std::vector<Result> again;
+        load(url, again);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return again.size() == 1; }));
+        EXPECT_EQ(again[0].type, kit::ImageCacheType::None);
+        EXPECT_EQ(server.requests("/held.png").size(), 2u);
+        loader().clearDisk();
+        loader().clearMemory();
+    }
 }
 
 TEST_F(ImageLoaderTest, MemoryLimitDropsTheLeastRecentlyUsed) {

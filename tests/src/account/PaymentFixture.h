@@ -4,6 +4,7 @@
 // screens registered, and in place of the web page screen a plain screen that keeps what it was
 // handed. login() signs the seeded student in through the API client.
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "account/WalletScreens.h"
@@ -81,16 +82,7 @@ protected:
 
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
 
-    void login() {
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string(kStudentPhone), std::string(kStudentPassword), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
-    }
+    void login() { ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, {kStudentPhone, kStudentPassword})); }
 
     // A navigation stack around the screen, shown in the window.
     std::shared_ptr<kit::NavigationController>

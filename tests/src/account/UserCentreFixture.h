@@ -3,6 +3,7 @@
 // (13800000001, user 1) signed in through the API client, the account screens registered, and a
 // window whose root is a navigation stack the screens are pushed on.
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "account/UserCentreScreens.h"
@@ -74,14 +75,7 @@ protected:
 
     // Signs the seeded student in as the login screen does.
     void signIn(const char* phone = kStudentPhone, const char* password = kStudentPassword) {
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string(phone), std::string(password), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, {phone, password}));
         kit::testing::runUntilIdle();
     }
 

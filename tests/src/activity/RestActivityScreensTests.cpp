@@ -2,6 +2,7 @@
 // panel and keyword search, the menu by the user's right, the own lists, the detail (joining,
 // collecting, comments, what leaving reports) and the publishing form with its checks and limits.
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "Entity/CircleUserVO.h"
@@ -10,6 +11,7 @@
 #include "activity/PublicActivityCon.h"
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
+#include "activity/UserColunmController.h"
 #include "activitymanage/ActivityScreens.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Text.h"
@@ -69,19 +71,12 @@ protected:
         kit::testing::StandInTest::TearDown();
     }
 
-    void signIn(const char* phone, const char* password) {
-        bool done = false;
-        PortAPI::login(
-            *root, std::string(phone), std::string(password), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    void signIn(const testing::SeededPerson& who) {
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*root, who));
         kit::testing::runUntilIdle();
     }
-    void officer() { signIn("13800000003", "ganbu123"); }
-    void student() { signIn("13800000001", "xuesheng123"); }
+    void officer() { signIn(testing::kOfficer); }
+    void student() { signIn(testing::kStudent); }
 
     template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
         navigation->pushViewController(screen, false);

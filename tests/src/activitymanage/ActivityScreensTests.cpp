@@ -2,6 +2,7 @@
 // sign-up review, the scanner with good and hostile codes, and the participant's lists.
 
 #include "src/widgets/PagedListAnswers.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "activity/ActivityManagerController.h"
@@ -70,19 +71,12 @@ protected:
         kit::testing::StandInTest::TearDown();
     }
 
-    void signIn(const char* phone, const char* password) {
-        bool done = false;
-        PortAPI::login(
-            *root, std::string(phone), std::string(password), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    void signIn(const testing::SeededPerson& who) {
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*root, who));
         kit::testing::runUntilIdle();
     }
-    void officer() { signIn("13800000003", "ganbu123"); }
-    void student() { signIn("13800000001", "xuesheng123"); }
+    void officer() { signIn(testing::kOfficer); }
+    void student() { signIn(testing::kStudent); }
 
     template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
         navigation->pushViewController(screen, false);

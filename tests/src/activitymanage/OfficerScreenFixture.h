@@ -2,6 +2,7 @@
 // participant list screens registered, for the officers' list screens.
 #pragma once
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "activitymanage/ParticipantListScreen.h"
@@ -36,14 +37,7 @@ protected:
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         kit::testing::runUntilIdle();
-        bool done = false;
-        PortAPI::login(
-            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*root, testing::kOfficer));
     }
     void TearDown() override {
         settle();

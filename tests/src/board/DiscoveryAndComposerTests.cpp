@@ -29,6 +29,7 @@
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Account.h"
 #include "src/app/AppFixture.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 #include "widgets/FindLostDetailCell.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -49,12 +50,7 @@ protected:
         testing::resetShellState();
         MyMBProgressHUD::reset();
         // The boards are read by a signed-in user: the stand-in answers no one else.
-        bool signedIn = false;
-        PortAPI::login(
-            *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
-            [&] { signedIn = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return signedIn; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(testing::kStudent));
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->makeKeyAndVisible();
     }
@@ -260,11 +256,7 @@ TEST_F(BoardScreensTest, ADiscoveryPageThatCannotLoadOffersARetry) {
 }
 
 TEST_F(BoardScreensTest, TheComposerRefusesBlankCommentsAndSendsOthers) {
-    bool loggedIn = false;
-    PortAPI::login(
-        *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
-        [&] { loggedIn = true; }, [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-    ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
+    ASSERT_NO_FATAL_FAILURE(testing::signIn(testing::kStudent));
     auto composer = kit::create<ReleaseCon>();
     composer->type = 1;
     composer->idNumber = "3";

@@ -17,6 +17,7 @@
 #include "kit/ui/Window.h"
 #include "net/Object+PortAPI.h"
 #include "src/app/AppFixture.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -67,12 +68,7 @@ protected:
         testing::resetShellState();
         MyMBProgressHUD::reset();
         // The boards are read by a signed-in user: the stand-in answers no one else.
-        bool signedIn = false;
-        PortAPI::login(
-            *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
-            [&] { signedIn = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return signedIn; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(testing::kStudent));
         market = kit::create<MarketMainCon>();
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->setRootViewController(kit::create<BSNavigationController>(market));

@@ -17,6 +17,7 @@
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Circle.h"
 #include "src/app/AppFixture.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/YYPlaceholderTextView.h"
@@ -29,11 +30,7 @@ namespace {
 using PublishTest = testing::CircleScreenTest;
 
 TEST_F(PublishTest, ANewPostIsAnnouncedWithItsId) {
-    bool loggedIn = false;
-    PortAPI::login(
-        *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
-        [&] { loggedIn = true; }, [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-    ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
+    ASSERT_NO_FATAL_FAILURE(testing::signIn(testing::kStudent));
 
     std::optional<std::string> announced;
     auto listener = kit::create<kit::Object>();

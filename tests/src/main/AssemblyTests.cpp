@@ -4,6 +4,7 @@
 // through the assembled app against the stand-in servers.
 
 #include "src/app/AppFixture.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "Entity/ClickIOSVO.h"
@@ -87,11 +88,7 @@ protected:
     // Signs the seeded student in through the API client.
     void logIn() {
         settleRequests();
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { done = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kStudent));
     }
     // How many requests of the route the stand-in received.
     std::size_t received(const std::string& route) const {

@@ -25,6 +25,7 @@
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +87,8 @@ protected:
         StandInTest::TearDown();
     }
 
-    void login(const std::string& phone, const std::string& password) {
-        bool done = false;
-        PortAPI::login(
-            *sender, phone, password, [&done] { done = true; },
-            [&done](const PortAPI::Failure&) { done = true; });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    void login(const testing::SeededPerson& who) {
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, who));
         kit::testing::runUntilIdle();
         ASSERT_FALSE(MessageService::owner().empty());
     }
@@ -128,7 +125,7 @@ protected:
 };
 
 TEST_F(MessageRoadTest, ThePullStoresTheSeededMessagesOnceAndCountsThem) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     pull();
     auto& context = ObjectStore::context();
     const auto conversations = service().selectMessageByUserId("1", context);
@@ -148,7 +145,7 @@ TEST_F(MessageRoadTest, ThePullStoresTheSeededMessagesOnceAndCountsThem) {
 }
 
 TEST_F(MessageRoadTest, PushesAreTakenOnlyWhenWellFormedNewAndForTheSignedInUser) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     struct Case {
         const char* name;
         kit::Dictionary payload;
@@ -208,7 +205,7 @@ TEST_F(MessageRoadTest, PushesAreTakenOnlyWhenWellFormedNewAndForTheSignedInUser
 }
 
 TEST_F(MessageRoadTest, ABurstOfPushesIsStoredWhole) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     for (int i = 0; i < 300; ++i) {
         MessageIntake::networkDidReceiveMessage(
             kit::Value(push({{"msgType", kit::Value(1)},
@@ -225,7 +222,7 @@ TEST_F(MessageRoadTest, ABurstOfPushesIsStoredWhole) {
 }
 
 TEST_F(MessageRoadTest, APushToTheOpenChatIsAnnouncedToItAndNobodySignedInTakesNothing) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     auto chat = kit::create<kit::ViewController>();
     chat->attach("otherId", kit::Value("2"));
     struct ChatScreen : kit::ViewController {
@@ -254,7 +251,7 @@ TEST_F(MessageRoadTest, APushToTheOpenChatIsAnnouncedToItAndNobodySignedInTakesN
 }
 
 TEST_F(MessageRoadTest, TheStandInTakesTheSenderFromTheTokenAndPushesToTheReceiver) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     auto news = MessageShow::create();
     news->otherId = "2";
     news->userName = "王老师";
@@ -309,7 +306,7 @@ TEST_F(MessageRoadTest, TheStandInTakesTheSenderFromTheTokenAndPushesToTheReceiv
     // handler, as in the running app.
     registerMessageScreens();
     DefaultService::shareInstance();
-    login("13800000002", "jiaoshi123");
+    login(testing::kTeacher);
     auto chatWithStudent = [&] {
         const auto chat = service().selectMessageByOtherId("1", ObjectStore::context());
         return chat ? chat->messageObjectList.size() : 0u;
@@ -341,7 +338,7 @@ TEST_F(MessageRoadTest, ACallWithoutASignedInTokenIsRefused) {
 }
 
 TEST_F(MessageRoadTest, CommentNoticesPageByTheLastNoticeShown) {
-    login("13800000001", "xuesheng123");
+    login(testing::kStudent);
     std::vector<std::shared_ptr<PushMessageVO>> first;
     bool answered = false;
     PortAPI::messageListafterTime(

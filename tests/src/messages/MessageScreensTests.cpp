@@ -29,6 +29,7 @@
 #include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "store/ObjectStore.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +88,9 @@ protected:
         kit::testing::runUntilIdle();
     }
     void login() {
-        bool done = false;
         auto sender = kit::create<ScreenSender>();
         busy.push_back(sender);
-        PortAPI::login(
-            *sender, "13800000001", "xuesheng123", [&done] { done = true; },
-            [&done](const PortAPI::Failure&) { done = true; });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kStudent));
         kit::testing::runUntilIdle();
     }
     static void store(std::int64_t kind, const std::string& id, const std::string& peer,
@@ -208,6 +205,15 @@ TEST_F(MessageScreensTest, TimeRowsSeparateMessagesMoreThanAMinuteApart) {
     EXPECT_TRUE(contains(allTexts(window), "09:00"));
 }
 
+TEST_F(MessageScreensTest, TheAssistantsEmptyConversationSaysThereIsNothingToRead) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("100"));
+    show(chat);
+    const auto texts = allTexts(window);
+    EXPECT_TRUE(contains(texts, ZBChatView::kEmptyNotices));
+    EXPECT_FALSE(contains(texts, ZBChatView::kEmptyHint));
+}
+
 TEST_F(MessageScreensTest, AFailedSendShowsTheResendControlAndTheResendSendsIt) {
     auto chat = kit::create<ZBChatViewController>();
     chat->attach("otherId", kit::Value("2"));
@@ -295,6 +301,8 @@ TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
     chat->attach("otherId", kit::Value("2"));
     show(chat);
     delegate->setNowCon(chat);
+    // Empty, the chat says what to do; the first message takes the word's place.
+    EXPECT_TRUE(contains(allTexts(window), ZBChatView::kEmptyHint));
     const kit::Dictionary push{
         {"extras", kit::Value(kit::Dictionary{{"msgType", kit::Value(1)},
                                               {"msgContent", kit::Value("老师的回复")},
@@ -305,6 +313,7 @@ TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
     MessageIntake::networkDidReceiveMessage(kit::Value(push));
     kit::testing::runUntilIdle();
     EXPECT_TRUE(contains(allTexts(window), "老师的回复"));
+    EXPECT_FALSE(contains(allTexts(window), ZBChatView::kEmptyHint));
     EXPECT_EQ(chat->chatArray.size(), 2u);
     EXPECT_EQ(MessageIntake::unseenMine(), 0);
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 0);

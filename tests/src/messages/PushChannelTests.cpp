@@ -24,6 +24,7 @@
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 #include "support/TestServer.h"
 
@@ -68,17 +69,13 @@ protected:
         StandInTest::TearDown();
     }
 
-    void login(const std::string& phone, const std::string& password) {
-        bool done = false;
-        PortAPI::login(
-            *sender, phone, password, [&done] { done = true; },
-            [&done](const PortAPI::Failure&) { done = true; });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    void login(const testing::SeededPerson& who) {
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, who));
         ASSERT_FALSE(MessageService::owner().empty());
     }
     // Signed in as the student, with what waited for her handed over and the next ask held.
     void signedInAndCaughtUp() {
-        ASSERT_NO_FATAL_FAILURE(login("13800000001", "xuesheng123"));
+        ASSERT_NO_FATAL_FAILURE(login(testing::kStudent));
         // The seed's twelve messages for her, in the first answer.
         ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == 12; }, 20)) << delivered.size();
         ASSERT_TRUE(heldNow(1));
@@ -250,7 +247,7 @@ TEST_F(PushChannelTest, ASignOutCancelsTheAskAndWhatCameMeanwhileArrivesWithTheN
     EXPECT_EQ(deliveredTimes("周末愉快"), 0u);
 
     // Signed in again, the channel goes on from its cursor: the message comes, once.
-    ASSERT_NO_FATAL_FAILURE(login("13800000001", "xuesheng123"));
+    ASSERT_NO_FATAL_FAILURE(login(testing::kStudent));
     ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周末愉快") == 1; }, 20));
     ASSERT_TRUE(heldNow(1));
     EXPECT_EQ(delivered.size(), 13u);

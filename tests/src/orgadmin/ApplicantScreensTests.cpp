@@ -3,6 +3,7 @@
 // first-screened count and panel, the quick notice and the profile card.
 
 #include "src/widgets/ReplyScreenTest.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "Entity/CommentEntity.h"
@@ -75,14 +76,7 @@ protected:
     }
 
     void signIn() {
-        bool done = false;
-        PortAPI::login(
-            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*root, testing::kOfficer));
         kit::testing::runUntilIdle();
     }
     template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {

@@ -3,6 +3,7 @@
 // position chooser, and the information editing with its limits.
 
 #include "src/widgets/ReplyScreenTest.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "kit/foundation/Json.h"
@@ -73,14 +74,7 @@ protected:
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         kit::testing::runUntilIdle();
-        bool done = false;
-        PortAPI::login(
-            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*root, testing::kOfficer));
     }
     void TearDown() override {
         settle();

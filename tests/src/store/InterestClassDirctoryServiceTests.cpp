@@ -1,7 +1,9 @@
 // The interest-class progress rows: a first look makes a zero row, reading copies one row's
 // progress, several rows of one video leave the record alone, and writing touches one row only.
+// Progress is each user's own, and rows kept before that go to the first user who looks.
 
 #include "Entity/VideoEntity.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
 #include "kit/testing/Fixture.h"
 #include "store/InterestClassDirctoryService.h"
@@ -16,6 +18,15 @@ protected:
     void SetUp() override {
         Test::SetUp();
         ASSERT_TRUE(db.open(":memory:"));
+        signIn("7");
+    }
+    static void signIn(const std::string& userId) {
+        kit::UserDefaults::standard().setObject(kit::Value(userId), InterestClassDirctoryService::kUserIdKey);
+    }
+    double watched(std::int64_t id) {
+        auto record = video(id);
+        InterestClassDirctoryService::selectInterestClassDirctoryById(*record, db);
+        return record->playTime;
     }
     std::shared_ptr<VideoEntity> video(std::int64_t id, double playTime = 0, double alltime = 0) {
         auto v = VideoEntity::create();
@@ -69,6 +80,45 @@ TEST_F(InterestClassDirctoryServiceTest, SeveralRowsOfOneVideoLeaveTheRecordAlon
     EXPECT_EQ(record->alltime, 9);
     InterestClassDirctoryService::updateInterestClassDirctoryById(*record, db);
     EXPECT_EQ(rows("playtime = 0"), 2);
+}
+
+// The next person signed in on the device starts each video from nothing, and the first one's
+// progress is still theirs when they come back.
+TEST_F(InterestClassDirctoryServiceTest, ProgressIsEachUsersOwn) {
+    InterestClassDirctoryService::selectInterestClassDirctoryById(*video(5), db);
+    InterestClassDirctoryService::updateInterestClassDirctoryById(*video(5, 42.5, 100), db);
+    ASSERT_EQ(watched(5), 42.5);
+
+    signIn("8");
+    EXPECT_EQ(watched(5), 0);
+    InterestClassDirctoryService::updateInterestClassDirctoryById(*video(5, 10, 100), db);
+    EXPECT_EQ(watched(5), 10);
+
+    signIn("7");
+    EXPECT_EQ(watched(5), 42.5);
+    EXPECT_EQ(rows(), 2);
+}
+
+// A store kept before progress was filed per user is read, not set aside: its rows go to the
+// first user who looks for their video, and the next user starts from nothing.
+TEST_F(InterestClassDirctoryServiceTest, RowsKeptBeforeGoToTheFirstUserWhoLooks) {
+    ASSERT_TRUE(db.exec("CREATE TABLE InterestClassDirctory(subcategoryId TEXT, videoId TEXT, playtime REAL, "
+                        "alltime REAL, isPlayFinish INTEGER)"));
+    ASSERT_TRUE(db.exec("INSERT INTO InterestClassDirctory VALUES('70', '5', 33.0, 60.0, 1), "
+                        "('70', '6', 12.0, 60.0, 0)"));
+    auto first = video(5);
+    InterestClassDirctoryService::selectInterestClassDirctoryById(*first, db);
+    EXPECT_EQ(first->playTime, 33);
+    EXPECT_EQ(first->alltime, 60);
+    EXPECT_TRUE(first->isPlayFinish);
+    EXPECT_EQ(rows(), 2);
+
+    signIn("8");
+    EXPECT_EQ(watched(5), 0);
+    EXPECT_EQ(watched(6), 12); // never looked for by the first user
+    signIn("7");
+    EXPECT_EQ(watched(5), 33);
+    EXPECT_EQ(watched(6), 0);
 }
 
 } // namespace

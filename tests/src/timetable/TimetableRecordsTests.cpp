@@ -3,6 +3,7 @@
 // pinches and screens, refresh behind the captcha), the spare slot editor and rating view, and
 // the weekly schedule filling the older schedule store.
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "Entity/ConfigureVO.h"
@@ -93,16 +94,7 @@ protected:
         NetworkObject::reset();
         StandInTest::TearDown();
     }
-    void login() {
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
-    }
+    void login() { ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kStudent)); }
     static bool waitFor(const std::function<bool()>& condition) {
         return kit::testing::runUntil(condition, 20);
     }

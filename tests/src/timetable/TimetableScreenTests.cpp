@@ -3,6 +3,7 @@
 // placed as the grid's pitch says (slots it cannot place left out), the overlap chooser, adding a
 // course with two slots, and deleting one only after the question is answered.
 
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include "CoreLib/MessageAlert.h"
@@ -68,16 +69,7 @@ protected:
         NetworkObject::reset();
         StandInTest::TearDown();
     }
-    void login() {
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
-    }
+    void login() { ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kStudent)); }
     std::shared_ptr<CulumScheduleViewController> openGrid() {
         auto root = kit::create<kit::ViewController>();
         navigation = kit::create<kit::NavigationController>(root);
@@ -271,14 +263,7 @@ TEST_F(TimetableScreenTest, TheClassmatesChooserSaysWhenItHasNoneOrItsListFailed
          {Case{"none to show", "13800000003", "ganbu123", false, "暂无同学"},
           Case{"list failing", "13800000001", "xuesheng123", true, "同学列表加载失败，点击重新加载"}}) {
         SCOPED_TRACE(c.name);
-        bool done = false;
-        PortAPI::login(
-            *sender, std::string(c.phone), std::string(c.password), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, {c.phone, c.password}));
         standIn.setFailingAll(c.failing);
         openGrid();
         auto chooser = kit::create<ClassMatesAddressListController>();

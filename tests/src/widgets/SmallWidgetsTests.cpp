@@ -135,6 +135,9 @@ TEST_F(SmallWidgetsTest, HintBarTellsItsDelegateOnce) {
     strip->delegate = delegate;
     window()->addSubview(strip);
     widgettest::writeGallery("TableViewTopHintView", strip);
+    // The hint reads as plain text: a touch on it reaches no control, only the close button acts.
+    const auto touched = kit::testing::hitViewAt(kit::testing::screenCenter(strip->hintLabel.lock()));
+    EXPECT_FALSE(std::dynamic_pointer_cast<kit::Control>(touched)) << (touched ? touched->description() : "");
     kit::testing::tap(strip->cancelBtn.lock());
     EXPECT_EQ(delegate->closes, 1);
     EXPECT_EQ(strip->superview(), window());
