@@ -32,14 +32,6 @@ std::int64_t Coder::decodeInt(std::string_view key) const {
     return fields_.get(key).integerValue();
 }
 
-bool Coder::decodeBool(std::string_view key) const {
-    return fields_.get(key).boolValue();
-}
-
-double Coder::decodeDouble(std::string_view key) const {
-    return fields_.get(key).doubleValue();
-}
-
 std::optional<std::string> Coder::decodeText(std::string_view key) const {
     Value value = fields_.get(key);
     if (value.isText()) {

@@ -423,11 +423,6 @@ void Calendar::setFirstWeekday(int weekday) {
     }
 }
 
-int Calendar::minimumDaysInFirstWeek() const {
-    MutexLock lock(impl_->mutex);
-    return impl_->minimumDays;
-}
-
 void Calendar::setMinimumDaysInFirstWeek(int days) {
     if (days < 1 || days > 7) {
         return;

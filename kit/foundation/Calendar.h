@@ -72,7 +72,6 @@ public:
     int firstWeekday() const;
     void setFirstWeekday(int weekday);
     // 1 to 7; values out of range are ignored.
-    int minimumDaysInFirstWeek() const;
     void setMinimumDaysInFirstWeek(int days);
 
     // Every component of the instant, all present. A date that is not a finite number, or lies

@@ -120,9 +120,6 @@ std::string Device::identifierForVendor() {
 void Device::setModel(std::string model) {
     write(&Facts::model, std::move(model));
 }
-void Device::setLocalizedModel(std::string model) {
-    write(&Facts::localizedModel, std::move(model));
-}
 void Device::setName(std::string name) {
     write(&Facts::name, std::move(name));
 }

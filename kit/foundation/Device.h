@@ -41,7 +41,6 @@ public:
     static ScreenSize screenPixelSize();
 
     static void setModel(std::string model);
-    static void setLocalizedModel(std::string model);
     static void setName(std::string name);
     static void setSystemName(std::string name);
     static void setSystemVersion(std::string version);

@@ -342,13 +342,6 @@ void Array::insert(const Value& value, std::size_t index) {
     storage_->items.insert(storage_->items.begin() + static_cast<std::ptrdiff_t>(index), value);
 }
 
-void Array::removeAt(std::size_t index) {
-    KIT_REQUIRE_MUTABLE(storage_);
-    if (index < storage_->items.size()) {
-        storage_->items.erase(storage_->items.begin() + static_cast<std::ptrdiff_t>(index));
-    }
-}
-
 void Array::remove(const Value& value) {
     KIT_REQUIRE_MUTABLE(storage_);
     std::erase_if(storage_->items, [&](const Value& v) { return v.isEqual(value); });

@@ -151,7 +151,6 @@ public:
     // Mutation (asserts on an immutable array). Adding none is ignored.
     void add(const Value& value);
     void insert(const Value& value, std::size_t index);
-    void removeAt(std::size_t index);
     void remove(const Value& value); // every element isEqual to value
     void removeAll();
     void replace(std::size_t index, const Value& value);

@@ -992,12 +992,6 @@ void Canvas::fillRect(const Rect& rect) {
     }
 }
 
-void Canvas::strokeRect(const Rect& rect) {
-    if (finite(rect)) {
-        impl_->strokePath(Path::rect(rect));
-    }
-}
-
 void Canvas::clearRect(const Rect& rect) {
     if (!finite(rect) || impl_->state.degenerate) {
         return;

@@ -94,7 +94,6 @@ public:
     void clearShadow();
 
     void fillRect(const Rect& rect);
-    void strokeRect(const Rect& rect);
     // Makes the rectangle transparent.
     void clearRect(const Rect& rect);
     void fillRoundedRect(const Rect& rect, double radius);

@@ -81,10 +81,6 @@ void Reachability::stopNotifier() {
     });
 }
 
-NetworkStatus Reachability::deviceStatus() {
-    return status.load();
-}
-
 void Reachability::setDeviceStatus(NetworkStatus value) {
     if (status.exchange(value) == value) {
         return;

@@ -38,7 +38,6 @@ public:
 
     // The device's network status. Setting another value notifies every started monitor (on the
     // main run loop's next turn). Safe from any thread.
-    static NetworkStatus deviceStatus();
     static void setDeviceStatus(NetworkStatus status);
     // Wi-Fi again, no monitor notifying, no prober and nothing it said (tests).
     static void reset();

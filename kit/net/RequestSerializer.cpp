@@ -148,14 +148,6 @@ void MultipartFormData::appendPartWithFormData(const Data& data, std::string_vie
     parts_.push_back(Part{std::move(headers), data});
 }
 
-void MultipartFormData::appendPartWithHeaders(const HeaderFields& headers, const Data& body) {
-    HeaderFields safe;
-    for (const auto& [field, value] : headers) {
-        safe.set(headerSafe(field), headerSafe(value));
-    }
-    parts_.push_back(Part{std::move(safe), body});
-}
-
 Data MultipartFormData::body() const {
     Data out;
     auto append = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };

@@ -39,7 +39,6 @@ public:
                                std::string_view fileName, std::string_view mimeType,
                                std::optional<Error>* error = nullptr);
     void appendPartWithFormData(const Data& data, std::string_view name);
-    void appendPartWithHeaders(const HeaderFields& headers, const Data& body);
 
     const std::string& boundary() const { return boundary_; }
     std::size_t partCount() const { return parts_.size(); }

@@ -1511,13 +1511,6 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
     return std::move(*state);
 }
 
-bool Session::isValidURLSyntax(const std::string& url) {
-    CURLU* parsed = parsedURL(url);
-    const bool ok = parsed != nullptr;
-    curl_url_cleanup(parsed);
-    return ok;
-}
-
 bool Session::isValidURL(const std::string& url) {
     AddressCache& cache = AddressCache::current();
     if (cache.isChecked(url)) {

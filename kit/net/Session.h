@@ -101,7 +101,6 @@ public:
     Session& operator=(const Session&) = delete;
 
 private:
-    static bool isValidURLSyntax(const std::string& url);
     Session();
     ~Session();
     struct Impl;

@@ -504,10 +504,6 @@ std::size_t ImageLoader::memoryCount() const {
     return state_->lru.size();
 }
 
-std::size_t ImageLoader::memoryLimit() const {
-    return state_->limit;
-}
-
 void ImageLoader::setMemoryLimit(std::size_t bytes) {
     state_->limit = bytes;
     state_->trim();

@@ -83,7 +83,6 @@ public:
     // Memory cache: the bytes its pictures take (4 a pixel) and how many there are.
     std::size_t memoryCost() const;
     std::size_t memoryCount() const;
-    std::size_t memoryLimit() const;
     void setMemoryLimit(std::size_t bytes);
     void clearMemory();
     // Disk cache: total size of its files and their number, and the size it is kept within.

@@ -376,13 +376,6 @@ Status Statement::reset() {
     return {};
 }
 
-Status Statement::clearBindings() {
-    if (!impl_ || !impl_->usable()) {
-        return fail(closedError());
-    }
-    return fail(errorOf(impl_->db(), sqlite3_clear_bindings(impl_->stmt)));
-}
-
 int Statement::columnCount() const {
     return valid() ? sqlite3_column_count(impl_->stmt) : 0;
 }

@@ -73,10 +73,8 @@ public:
     int parameterCount() const;
 
     Step step();
-    // Rewinds to run again and forgets earlier bind and step errors; bindings are kept unless
-    // clearBindings() is called.
+    // Rewinds to run again and forgets earlier bind and step errors; bindings are kept.
     Status reset();
-    Status clearBindings();
 
     // Columns of the current row. An index out of range or an unknown name reads as NULL. Names
     // are looked up in a table made once per statement.

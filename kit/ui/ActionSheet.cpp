@@ -53,20 +53,6 @@ std::optional<std::string> ActionSheet::buttonTitleAtIndex(long index) const {
     return titles_[static_cast<std::size_t>(index)];
 }
 
-void ActionSheet::setCancelButtonIndex(long index) {
-    cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-}
-
-void ActionSheet::setDestructiveButtonIndex(long index) {
-    destructiveIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-}
-
 long ActionSheet::firstOtherButtonIndex() const {
     for (long i = 0; i < numberOfButtons(); ++i) {
         if (i != cancelIndex_ && i != destructiveIndex_) {
@@ -84,14 +70,6 @@ std::shared_ptr<Button> ActionSheet::buttonAtIndex(long index) const {
 }
 
 void ActionSheet::showInView(const std::shared_ptr<View>&) {
-    show();
-}
-
-void ActionSheet::showFromTabBar(const std::shared_ptr<TabBar>&) {
-    show();
-}
-
-void ActionSheet::showFromToolbar(const std::shared_ptr<Toolbar>&) {
     show();
 }
 

@@ -9,8 +9,8 @@
 //
 // Tapping button i calls the delegate's clickedButtonAtIndex(i), then willDismissWithButtonIndex(i)
 // at once and, after the 0.2 s fade (kit clock), didDismissWithButtonIndex(i), with key status
-// handed back to the window that had it. showInView, showFromTabBar and showFromToolbar all show
-// the sheet at the bottom of the screen (as on a phone).
+// handed back to the window that had it. showInView shows the sheet at the bottom of the screen
+// (as on a phone).
 
 #include "kit/ui/AlertView.h"
 #include "kit/ui/View.h"
@@ -60,14 +60,10 @@ public:
     std::optional<std::string> buttonTitleAtIndex(long index) const;
     // -1 when there is none.
     long cancelButtonIndex() const { return cancelIndex_; }
-    void setCancelButtonIndex(long index);
     long destructiveButtonIndex() const { return destructiveIndex_; }
-    void setDestructiveButtonIndex(long index);
     long firstOtherButtonIndex() const;
 
     void showInView(const std::shared_ptr<View>& view);
-    void showFromTabBar(const std::shared_ptr<TabBar>& tabBar);
-    void showFromToolbar(const std::shared_ptr<Toolbar>& toolbar);
     void dismissWithClickedButtonIndex(long index, bool animated);
     bool isVisible() const { return presentation_.isVisible(); }
 

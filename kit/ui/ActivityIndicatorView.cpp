@@ -22,11 +22,6 @@ ActivityIndicatorView::ActivityIndicatorView(const Rect& frame)
     setHidden(true);
 }
 
-void ActivityIndicatorView::setActivityIndicatorViewStyle(ActivityIndicatorViewStyle style) {
-    style_ = style;
-    setNeedsDisplay();
-}
-
 Color ActivityIndicatorView::color() const {
     if (color_) {
         return *color_;

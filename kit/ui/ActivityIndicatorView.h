@@ -17,7 +17,6 @@ public:
     explicit ActivityIndicatorView(const Rect& frame);
 
     ActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }
-    void setActivityIndicatorViewStyle(ActivityIndicatorViewStyle style);
     // The wheel's colour: set, else white for the white styles and grey for gray.
     Color color() const;
     void setColor(std::optional<Color> color);

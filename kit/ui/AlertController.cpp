@@ -54,12 +54,6 @@ void AlertController::setMessage(std::optional<std::string> message) {
     rebuild();
 }
 
-void AlertController::setAttributedTitle(std::optional<AttributedString> title) {
-    ViewController::setTitle(title ? std::optional<std::string>(title->string()) : std::nullopt);
-    attributedTitle_ = std::move(title);
-    rebuild();
-}
-
 void AlertController::setAttributedMessage(std::optional<AttributedString> message) {
     message_ = message ? std::optional<std::string>(message->string()) : std::nullopt;
     attributedMessage_ = std::move(message);

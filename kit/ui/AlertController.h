@@ -70,7 +70,6 @@ public:
     void setMessage(std::optional<std::string> message);
     // Styled title or message text (the plain text follows the attributed one's characters).
     const std::optional<AttributedString>& attributedTitle() const { return attributedTitle_; }
-    void setAttributedTitle(std::optional<AttributedString> title);
     const std::optional<AttributedString>& attributedMessage() const { return attributedMessage_; }
     void setAttributedMessage(std::optional<AttributedString> message);
     AlertControllerStyle preferredStyle() const { return style_; }

@@ -370,13 +370,6 @@ std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
     return titles_[static_cast<std::size_t>(index)];
 }
 
-void AlertView::setCancelButtonIndex(long index) {
-    cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-}
-
 long AlertView::firstOtherButtonIndex() const {
     for (long i = 0; i < numberOfButtons(); ++i) {
         if (i != cancelIndex_) {

@@ -150,7 +150,6 @@ public:
     std::optional<std::string> buttonTitleAtIndex(long index) const;
     // -1 when there is none.
     long cancelButtonIndex() const { return cancelIndex_; }
-    void setCancelButtonIndex(long index);
     long firstOtherButtonIndex() const;
 
     AlertViewStyle alertViewStyle() const { return style_; }

@@ -296,19 +296,6 @@ void Application::enterBackground() {
     NotificationCenter::defaultCenter().post(ApplicationDidEnterBackgroundNotification);
 }
 
-void Application::enterForeground() {
-    KIT_DCHECK_MAIN_THREAD();
-    if (state_ != ApplicationState::Background) {
-        return;
-    }
-    state_ = ApplicationState::Inactive;
-    if (auto d = delegate_) {
-        d->applicationWillEnterForeground(*this);
-    }
-    NotificationCenter::defaultCenter().post(ApplicationWillEnterForegroundNotification);
-    becomeActive();
-}
-
 void Application::terminate() {
     KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
@@ -343,18 +330,6 @@ void Application::receiveRemoteNotification(const Dictionary& userInfo) {
     if (auto d = delegate_) {
         d->didReceiveRemoteNotification(*this, userInfo);
     }
-}
-
-bool Application::sendAction(const std::string& action, const std::shared_ptr<Object>& sender) {
-    KIT_DCHECK_MAIN_THREAD();
-    std::shared_ptr<Responder> start = Responder::currentFirstResponder();
-    if (!start) {
-        start = keyWindow();
-    }
-    if (!start) {
-        return respondsToAction(action) ? (performAction(action, sender), true) : false;
-    }
-    return start->sendActionUpChain(action, sender);
 }
 
 // ---------------------------------------------------------------------------------------------

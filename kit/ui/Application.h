@@ -106,7 +106,6 @@ public:
     void becomeActive();
     void resignActive();
     void enterBackground();
-    void enterForeground();
     void terminate();
     void receiveMemoryWarning();
     bool handleOpenURL(const std::string& url, const std::string& sourceApplication = {});
@@ -119,8 +118,6 @@ public:
     // Whether a recognizer may recognize now: not while another recognizer watching the same
     // finger has recognized, unless a delegate of either lets the two go together.
     bool gestureMayRecognize(const GestureRecognizer& recognizer) const;
-    // Sends an action up the responder chain from the first responder (or the key window).
-    bool sendAction(const std::string& action, const std::shared_ptr<Object>& sender);
 
     // Window bookkeeping, called by Window.
     void addWindow(const std::shared_ptr<Window>& window);

@@ -51,18 +51,6 @@ void BarButtonItem::setImage(ImagePtr image) {
     refreshButton();
 }
 
-void BarButtonItem::setStyle(BarButtonItemStyle style) {
-    style_ = style;
-    refreshButton();
-}
-
-void BarButtonItem::setCustomView(std::shared_ptr<View> view) {
-    if (customView_ && customView_ != view) {
-        customView_->removeFromSuperview();
-    }
-    customView_ = std::move(view);
-}
-
 void BarButtonItem::setEnabled(bool enabled) {
     enabled_ = enabled;
     refreshButton();

@@ -65,11 +65,9 @@ public:
     const ImagePtr& image() const { return image_; }
     void setImage(ImagePtr image);
     BarButtonItemStyle style() const { return style_; }
-    void setStyle(BarButtonItemStyle style);
     const std::optional<BarButtonSystemItem>& systemItem() const { return systemItem_; }
     // Set in code or by the system item (the platform's English titles: "Done", "Cancel", ...).
     const std::shared_ptr<View>& customView() const { return customView_; }
-    void setCustomView(std::shared_ptr<View> view);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
     const std::optional<Color>& tintColor() const { return tintColor_; }

@@ -73,11 +73,6 @@ std::optional<std::string> Button::titleForState(unsigned state) const {
     return detail::valueForState(titles_, state);
 }
 
-void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned state) {
-    detail::setValueForState(attributedTitles_, state, std::move(title));
-    refreshContent();
-}
-
 std::optional<AttributedString> Button::attributedTitleForState(unsigned state) const {
     return detail::valueForState(attributedTitles_, state);
 }
@@ -89,11 +84,6 @@ void Button::setTitleColor(std::optional<Color> color, unsigned state) {
 
 std::optional<Color> Button::titleColorForState(unsigned state) const {
     return detail::valueForState(titleColors_, state);
-}
-
-void Button::setTitleShadowColor(std::optional<Color> color, unsigned state) {
-    detail::setValueForState(titleShadowColors_, state, std::move(color));
-    refreshContent();
 }
 
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const {

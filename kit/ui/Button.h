@@ -41,11 +41,9 @@ public:
 
     void setTitle(std::optional<std::string> title, unsigned state = ControlStateNormal);
     std::optional<std::string> titleForState(unsigned state) const;
-    void setAttributedTitle(std::optional<AttributedString> title, unsigned state = ControlStateNormal);
     std::optional<AttributedString> attributedTitleForState(unsigned state) const;
     void setTitleColor(std::optional<Color> color, unsigned state = ControlStateNormal);
     std::optional<Color> titleColorForState(unsigned state) const;
-    void setTitleShadowColor(std::optional<Color> color, unsigned state = ControlStateNormal);
     std::optional<Color> titleShadowColorForState(unsigned state) const;
     void setImage(ImagePtr image, unsigned state = ControlStateNormal);
     ImagePtr imageForState(unsigned state) const;

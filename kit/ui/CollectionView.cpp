@@ -146,11 +146,6 @@ void CollectionViewFlowLayout::setHeaderReferenceSize(Size size) {
     invalidateLayout();
 }
 
-void CollectionViewFlowLayout::setFooterReferenceSize(Size size) {
-    footerReferenceSize_ = sane(size);
-    invalidateLayout();
-}
-
 void CollectionViewFlowLayout::invalidateLayout() {
     if (auto view = collectionView()) {
         view->layoutDidInvalidate();
@@ -332,17 +327,6 @@ void CollectionView::didCreate() {
     layout_->setCollectionView(sharedAs<CollectionView>());
 }
 
-void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout) {
-    KIT_DCHECK_MAIN_THREAD();
-    if (!layout) {
-        return;
-    }
-    layout_->setCollectionView({});
-    layout_ = std::move(layout);
-    layout_->setCollectionView(sharedAs<CollectionView>());
-    layoutDidInvalidate();
-}
-
 void CollectionView::setDataSource(const std::weak_ptr<CollectionViewDataSource>& dataSource) {
     KIT_DCHECK_MAIN_THREAD();
     dataSource_ = dataSource;
@@ -485,18 +469,6 @@ void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath>& paths
     });
 }
 
-void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
-    queue([&](detail::ListUpdates& u) {
-        u.reloadedRows.insert(u.reloadedRows.end(), paths.begin(), paths.end());
-    });
-}
-
-void CollectionView::insertSections(const std::vector<std::size_t>& sections) {
-    queue([&](detail::ListUpdates& u) {
-        u.insertedSections.insert(u.insertedSections.end(), sections.begin(), sections.end());
-    });
-}
-
 void CollectionView::deleteSections(const std::vector<std::size_t>& sections) {
     queue([&](detail::ListUpdates& u) {
         u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end());
@@ -507,10 +479,6 @@ void CollectionView::reloadSections(const std::vector<std::size_t>& sections) {
     queue([&](detail::ListUpdates& u) {
         u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end());
     });
-}
-
-void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath& to) {
-    queue([&](detail::ListUpdates& u) { u.movedRows.emplace_back(from, to); });
 }
 
 void CollectionView::performBatchUpdates(const std::function<void()>& updates,
@@ -575,14 +543,6 @@ void CollectionView::registerClassForSupplementaryViewOfKind(const std::string& 
                                                              const std::string& identifier,
                                                              SupplementaryFactory factory) {
     cells_->supplementaryPool.registerFactory(poolKey(kind, identifier), std::move(factory));
-}
-
-void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& layoutName,
-                                                           const std::string& kind,
-                                                           const std::string& identifier) {
-    registerClassForSupplementaryViewOfKind(kind, identifier, [layoutName](const std::string&) {
-        return Layouts::loadFirst<CollectionReusableView>(layoutName);
-    });
 }
 
 std::shared_ptr<CollectionViewCell>
@@ -811,13 +771,6 @@ void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path,
         }
     }
     cells_->visible.setSelected(*path, true);
-}
-
-void CollectionView::deselectItemAtIndexPath(const IndexPath& path, bool) {
-    KIT_DCHECK_MAIN_THREAD();
-    if (cells_->visible.isSelected(path)) {
-        cells_->visible.setSelected(path, false);
-    }
 }
 
 void CollectionView::userSelect(const IndexPath& path) {

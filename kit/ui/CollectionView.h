@@ -159,7 +159,6 @@ public:
     Size headerReferenceSize() const { return headerReferenceSize_; }
     void setHeaderReferenceSize(Size size);
     Size footerReferenceSize() const { return footerReferenceSize_; }
-    void setFooterReferenceSize(Size size);
 
     // Asks the collection to lay out again (the properties above do it themselves).
     void invalidateLayout();
@@ -215,7 +214,6 @@ public:
     void didCreate() override;
 
     const std::shared_ptr<CollectionViewFlowLayout>& collectionViewLayout() const { return layout_; }
-    void setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout);
 
     std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const std::weak_ptr<CollectionViewDataSource>& dataSource);
@@ -233,11 +231,8 @@ public:
     std::size_t numberOfItemsInSection(std::size_t section);
     void insertItemsAtIndexPaths(const std::vector<IndexPath>& paths);
     void deleteItemsAtIndexPaths(const std::vector<IndexPath>& paths);
-    void reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths);
-    void insertSections(const std::vector<std::size_t>& sections);
     void deleteSections(const std::vector<std::size_t>& sections);
     void reloadSections(const std::vector<std::size_t>& sections);
-    void moveItemAtIndexPath(const IndexPath& from, const IndexPath& to);
     // The updates made inside run as one batch; the completion runs 0.3 s later (finished true).
     void performBatchUpdates(const std::function<void()>& updates,
                              const std::function<void(bool)>& completion = nullptr);
@@ -251,8 +246,6 @@ public:
     void registerNib(const std::string& layoutName, const std::string& identifier);
     void registerClassForSupplementaryViewOfKind(const std::string& kind, const std::string& identifier,
                                                  SupplementaryFactory factory);
-    void registerNibForSupplementaryViewOfKind(const std::string& layoutName, const std::string& kind,
-                                               const std::string& identifier);
     // A pooled view, or one made from the registration; nothing when neither exists.
     std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                const IndexPath& path);
@@ -275,7 +268,6 @@ public:
     // Selection (in code: no delegate calls).
     std::vector<IndexPath> indexPathsForSelectedItems() const;
     void selectItemAtIndexPath(const std::optional<IndexPath>& path, bool animated);
-    void deselectItemAtIndexPath(const IndexPath& path, bool animated);
 
     void layoutSubviews() override;
     void touchesBegan(const std::vector<Touch>& touches) override;

@@ -49,11 +49,6 @@ void ImageView::setImage(ImagePtr image) {
     setNeedsDisplay();
 }
 
-void ImageView::setHighlightedImage(ImagePtr image) {
-    highlightedImage_ = std::move(image);
-    setNeedsDisplay();
-}
-
 void ImageView::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     setNeedsDisplay();
@@ -65,12 +60,6 @@ void ImageView::setAnimationImages(std::vector<ImagePtr> images) {
     if (animationImages_.empty()) {
         animating_ = false;
     }
-    setNeedsDisplay();
-}
-
-void ImageView::setHighlightedAnimationImages(std::vector<ImagePtr> images) {
-    std::erase(images, nullptr);
-    highlightedAnimationImages_ = std::move(images);
     setNeedsDisplay();
 }
 

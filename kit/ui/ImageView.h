@@ -22,7 +22,6 @@ public:
     const ImagePtr& image() const { return image_; }
     virtual void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
-    void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 
@@ -31,7 +30,6 @@ public:
     const std::vector<ImagePtr>& animationImages() const { return animationImages_; }
     void setAnimationImages(std::vector<ImagePtr> images);
     const std::vector<ImagePtr>& highlightedAnimationImages() const { return highlightedAnimationImages_; }
-    void setHighlightedAnimationImages(std::vector<ImagePtr> images);
     double animationDuration = 0;
     int animationRepeatCount = 0;
     // Starting with no animation images does nothing.

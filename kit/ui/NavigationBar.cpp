@@ -49,11 +49,6 @@ void NavigationItem::setTitleView(std::shared_ptr<View> view) {
     changed();
 }
 
-void NavigationItem::setPrompt(std::optional<std::string> prompt) {
-    prompt_ = std::move(prompt);
-    changed();
-}
-
 BarButtonItemPtr NavigationItem::leftBarButtonItem() const {
     return leftItems_.empty() ? nullptr : leftItems_.front();
 }
@@ -131,10 +126,6 @@ ImagePtr& appearanceShadow() {
 
 void NavigationBar::setAppearanceShadowImage(ImagePtr image) {
     appearanceShadow() = std::move(image);
-}
-
-ImagePtr NavigationBar::appearanceShadowImage() {
-    return appearanceShadow();
 }
 
 void NavigationBar::didCreate() {
@@ -262,18 +253,6 @@ std::vector<std::shared_ptr<View>> NavigationBar::leftItemViews() const {
     std::vector<std::shared_ptr<View>> views;
     if (auto top = topItem()) {
         for (const auto& item : top->leftBarButtonItems()) {
-            if (auto v = item->view()) {
-                views.push_back(v);
-            }
-        }
-    }
-    return views;
-}
-
-std::vector<std::shared_ptr<View>> NavigationBar::rightItemViews() const {
-    std::vector<std::shared_ptr<View>> views;
-    if (auto top = topItem()) {
-        for (const auto& item : top->rightBarButtonItems()) {
             if (auto v = item->view()) {
                 views.push_back(v);
             }

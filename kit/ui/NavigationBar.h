@@ -43,7 +43,6 @@ public:
     const std::shared_ptr<View>& titleView() const { return titleView_; }
     void setTitleView(std::shared_ptr<View> view);
     const std::optional<std::string>& prompt() const { return prompt_; }
-    void setPrompt(std::optional<std::string> prompt);
 
     // The first of the left / right items, or nothing.
     BarButtonItemPtr leftBarButtonItem() const;
@@ -129,7 +128,6 @@ public:
     // The shadow image every bar made from now on starts with (the app-wide look); nothing, the
     // default, keeps the thin grey line.
     static void setAppearanceShadowImage(ImagePtr image);
-    static ImagePtr appearanceShadowImage();
     // The title's font and colour (bold 17 black by default).
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
     void setTitleTextAttributes(const TextAttributes& attributes);
@@ -146,7 +144,6 @@ public:
     // The left and right items' views shown, in bar order (left to right; right ones from the
     // edge inwards).
     std::vector<std::shared_ptr<View>> leftItemViews() const;
-    std::vector<std::shared_ptr<View>> rightItemViews() const;
     // The back button's title for the current stack.
     std::string backButtonTitle() const;
     // Taps the back button (as a touch on it does).

@@ -97,19 +97,6 @@ bool ProgressHUD::hideHUDForView(const std::shared_ptr<View>& view, bool animate
     return true;
 }
 
-long ProgressHUD::hideAllHUDsForView(const std::shared_ptr<View>& view, bool animated) {
-    long count = 0;
-    for (const auto& hud : allHUDsForView(view)) {
-        if (hud->hiding_) {
-            continue;
-        }
-        hud->removeFromSuperViewOnHide = true;
-        hud->hide(animated);
-        ++count;
-    }
-    return count;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 
@@ -130,30 +117,6 @@ void ProgressHUD::setLabelText(std::optional<std::string> text) {
     changed();
 }
 
-void ProgressHUD::setDetailsLabelText(std::optional<std::string> text) {
-    detailsText_ = std::move(text);
-    detailsLabel_->setText(detailsText_);
-    changed();
-}
-
-void ProgressHUD::setLabelFont(const Font& font) {
-    label_->setFont(font);
-    changed();
-}
-
-void ProgressHUD::setDetailsLabelFont(const Font& font) {
-    detailsLabel_->setFont(font);
-    changed();
-}
-
-void ProgressHUD::setLabelColor(const Color& c) {
-    label_->setTextColor(c);
-}
-
-void ProgressHUD::setDetailsLabelColor(const Color& c) {
-    detailsLabel_->setTextColor(c);
-}
-
 Color ProgressHUD::boxColor() const {
     return color ? *color : Color::colorWithWhite(0, opacity);
 }
@@ -161,16 +124,6 @@ Color ProgressHUD::boxColor() const {
 void ProgressHUD::setDimBackground(bool dim) {
     dimBackground_ = dim;
     setBackgroundColor(dim ? std::optional<Color>(Color::colorWithWhite(0, 0.3)) : std::nullopt);
-}
-
-void ProgressHUD::setMargin(double margin) {
-    margin_ = margin;
-    changed();
-}
-
-void ProgressHUD::setXOffset(double offset) {
-    xOffset_ = offset;
-    changed();
 }
 
 void ProgressHUD::setYOffset(double offset) {
@@ -194,12 +147,6 @@ void ProgressHUD::setProgress(double progress) {
         bar->setProgress(progress_);
     }
     setNeedsDisplay();
-}
-
-void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
-    customView_ = std::move(view);
-    updateIndicator();
-    changed();
 }
 
 void ProgressHUD::updateIndicator() {

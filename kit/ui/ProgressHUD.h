@@ -64,7 +64,6 @@ public:
     // Hides the topmost HUD of the view that is not already hiding (and removes it when hidden);
     // false when there is none.
     static bool hideHUDForView(const std::shared_ptr<View>& view, bool animated);
-    static long hideAllHUDsForView(const std::shared_ptr<View>& view, bool animated);
     // The topmost HUD among the view's subviews that is not hiding, or nothing.
     static std::shared_ptr<ProgressHUD> HUDForView(const std::shared_ptr<View>& view);
     static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(const std::shared_ptr<View>& view);
@@ -75,11 +74,6 @@ public:
     const std::optional<std::string>& labelText() const { return labelText_; }
     void setLabelText(std::optional<std::string> text);
     const std::optional<std::string>& detailsLabelText() const { return detailsText_; }
-    void setDetailsLabelText(std::optional<std::string> text);
-    void setLabelFont(const Font& font);
-    void setDetailsLabelFont(const Font& font);
-    void setLabelColor(const Color& color);
-    void setDetailsLabelColor(const Color& color);
     // The box's colour: set, else black at opacity.
     double opacity = 0.8;
     std::optional<Color> color;
@@ -87,9 +81,7 @@ public:
     bool dimBackground() const { return dimBackground_; }
     void setDimBackground(bool dim);
     double margin() const { return margin_; }
-    void setMargin(double margin);
     double xOffset() const { return xOffset_; }
-    void setXOffset(double offset);
     double yOffset() const { return yOffset_; }
     void setYOffset(double offset);
     Size minSize() const { return minSize_; }
@@ -101,7 +93,6 @@ public:
     double progress() const { return progress_; }
     void setProgress(double progress);
     const std::shared_ptr<View>& customView() const { return customView_; }
-    void setCustomView(std::shared_ptr<View> view);
 
     bool taskInProgress = false;
     bool removeFromSuperViewOnHide = false;

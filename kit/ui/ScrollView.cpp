@@ -167,10 +167,6 @@ void ScrollView::didCreate() {
     addGestureRecognizer(pan_);
 }
 
-std::shared_ptr<GestureRecognizer> ScrollView::panGestureRecognizer() const {
-    return pan_;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Geometry
 

@@ -23,7 +23,7 @@
 // scrollViewDidScroll (or scrollViewDidZoom). A new offset set without animation, or a finger
 // touching down, stops a running move.
 //
-// Touches: the scroll view's pan recognizer (panGestureRecognizer) starts a drag once the finger
+// Touches: the scroll view's pan recognizer starts a drag once the finger
 // has moved 10 points along an axis the view can scroll, and then cancels the touches of the
 // views under the finger (a cell that was about to be tapped). Of nested scroll views the
 // innermost one that can scroll in the finger's direction takes the drag.
@@ -129,9 +129,6 @@ public:
     void beginDragging();
     void dragBy(double dx, double dy);
     void endDragging(Point velocity = {});
-
-    // The recognizer that turns touches into drags.
-    std::shared_ptr<GestureRecognizer> panGestureRecognizer() const;
 
     // Setting the bounds origin scrolls too.
     void setBounds(const Rect& bounds) override;

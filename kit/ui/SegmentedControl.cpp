@@ -53,12 +53,6 @@ void SegmentedControl::removeSegment(std::size_t index, bool) {
     setNeedsDisplay();
 }
 
-void SegmentedControl::removeAllSegments() {
-    segments_.clear();
-    selected_ = noSegment;
-    setNeedsDisplay();
-}
-
 std::optional<std::string> SegmentedControl::titleForSegment(std::size_t index) const {
     return index < segments_.size() ? segments_[index].title : std::nullopt;
 }
@@ -81,10 +75,6 @@ void SegmentedControl::setImage(ImagePtr image, std::size_t index) {
         segments_[index].title.reset();
         setNeedsDisplay();
     }
-}
-
-double SegmentedControl::widthForSegment(std::size_t index) const {
-    return index < segments_.size() ? segments_[index].width : 0;
 }
 
 void SegmentedControl::setWidth(double width, std::size_t index) {

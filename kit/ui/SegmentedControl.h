@@ -29,14 +29,12 @@ public:
     void insertSegment(const std::string& title, std::size_t index, bool animated = false);
     void insertSegment(ImagePtr image, std::size_t index, bool animated = false);
     void removeSegment(std::size_t index, bool animated = false);
-    void removeAllSegments();
 
     std::optional<std::string> titleForSegment(std::size_t index) const;
     void setTitle(std::optional<std::string> title, std::size_t index);
     ImagePtr imageForSegment(std::size_t index) const;
     void setImage(ImagePtr image, std::size_t index);
     // 0: an equal share of what the fixed-width segments leave.
-    double widthForSegment(std::size_t index) const;
     void setWidth(double width, std::size_t index);
     bool isEnabledForSegment(std::size_t index) const;
     void setEnabled(bool enabled, std::size_t index);

@@ -36,15 +36,6 @@ void Slider::setMaximumValue(double value) {
     setValue(value_);
 }
 
-void Slider::setThumbImage(ImagePtr image, unsigned state) {
-    if (image) {
-        thumbImages_[state] = std::move(image);
-    } else {
-        thumbImages_.erase(state);
-    }
-    setNeedsDisplay();
-}
-
 ImagePtr Slider::thumbImageForState(unsigned state) const {
     auto it = thumbImages_.find(state);
     if (it == thumbImages_.end()) {

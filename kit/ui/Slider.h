@@ -34,7 +34,6 @@ public:
     std::optional<Color> thumbTintColor;
     ImagePtr minimumValueImage;
     ImagePtr maximumValueImage;
-    void setThumbImage(ImagePtr image, unsigned state = ControlStateNormal);
     ImagePtr thumbImageForState(unsigned state) const;
     ImagePtr currentThumbImage() const { return thumbImageForState(state()); }
 

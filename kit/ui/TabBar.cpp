@@ -180,11 +180,6 @@ void TabBar::setBackgroundImage(ImagePtr image) {
     setNeedsDisplay();
 }
 
-void TabBar::setSelectionIndicatorImage(ImagePtr image) {
-    selectionIndicatorImage_ = std::move(image);
-    setNeedsDisplay();
-}
-
 void TabBar::setShadowImage(ImagePtr image) {
     shadowImage_ = std::move(image);
     setNeedsDisplay();

@@ -111,7 +111,6 @@ public:
     const ImagePtr& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(ImagePtr image);
     const ImagePtr& selectionIndicatorImage() const { return selectionIndicatorImage_; }
-    void setSelectionIndicatorImage(ImagePtr image);
     const ImagePtr& shadowImage() const { return shadowImage_; }
     void setShadowImage(ImagePtr image);
 

@@ -195,16 +195,6 @@ void TableView::setRowHeight(double height) {
     invalidateModel();
 }
 
-void TableView::setSectionHeaderHeight(double height) {
-    sectionHeaderHeight_ = sane(height);
-    invalidateModel();
-}
-
-void TableView::setSectionFooterHeight(double height) {
-    sectionFooterHeight_ = sane(height);
-    invalidateModel();
-}
-
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
     detail::replaceSubview(*this, tableHeaderView_, std::move(view));
     invalidateModel();
@@ -223,12 +213,6 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
     separatorStyle_ = style;
-    cellsDirty_ = true;
-    setNeedsLayout();
-}
-
-void TableView::setSeparatorColor(Color color) {
-    separatorColor_ = color;
     cellsDirty_ = true;
     setNeedsLayout();
 }
@@ -443,15 +427,6 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
     return IndexPath(s, r);
 }
 
-std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
-    ensureModel();
-    if (rect.isNull()) {
-        return {};
-    }
-    Rect r = rect.standardized();
-    return rowsInRange(r.minY(), r.maxY());
-}
-
 std::optional<IndexPath> TableView::indexPathForCell(const std::shared_ptr<TableViewCell>& cell) {
     updateVisibleCellsIfNeeded();
     return cells_->visible.indexPathOf(cell.get());
@@ -479,12 +454,6 @@ std::shared_ptr<View> TableView::headerViewForSection(std::size_t section) {
     updateVisibleCellsIfNeeded();
     auto it = sectionViews_.find(section);
     return it == sectionViews_.end() ? nullptr : it->second.header;
-}
-
-std::shared_ptr<View> TableView::footerViewForSection(std::size_t section) {
-    updateVisibleCellsIfNeeded();
-    auto it = sectionViews_.find(section);
-    return it == sectionViews_.end() ? nullptr : it->second.footer;
 }
 
 Point TableView::offsetToShow(const Rect& rect, TableViewScrollPosition position) {
@@ -853,10 +822,6 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
     queueUpdate(TableViewUpdateRecord::Kind::ReloadRows, paths, {}, animation);
-}
-
-void TableView::insertSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
-    queueUpdate(TableViewUpdateRecord::Kind::InsertSections, {}, sections, animation);
 }
 
 void TableView::deleteSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {

@@ -178,9 +178,7 @@ public:
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height);
     double sectionHeaderHeight() const { return sectionHeaderHeight_; }
-    void setSectionHeaderHeight(double height);
     double sectionFooterHeight() const { return sectionFooterHeight_; }
-    void setSectionFooterHeight(double height);
     // Kept for the app's settings; heights are always worked out exactly.
     double estimatedRowHeight = 0;
 
@@ -196,7 +194,6 @@ public:
     TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(TableViewCellSeparatorStyle style);
     Color separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(Color color);
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& insets);
 
@@ -220,7 +217,6 @@ public:
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void insertSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation);
     void deleteSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation);
     void reloadSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation);
     // Moves a row's cell from one place to another (the model has moved it already).
@@ -238,7 +234,6 @@ public:
     Rect rectForHeaderInSection(std::size_t section);
     Rect rectForFooterInSection(std::size_t section);
     std::optional<IndexPath> indexPathForRowAtPoint(Point point);
-    std::vector<IndexPath> indexPathsForRowsInRect(const Rect& rect);
     // The row a visible cell shows, or nothing.
     std::optional<IndexPath> indexPathForCell(const std::shared_ptr<TableViewCell>& cell);
     // The cell of a visible row, or nothing.
@@ -247,7 +242,6 @@ public:
     std::vector<IndexPath> indexPathsForVisibleRows();
     // The header or footer view of a visible section, or nothing.
     std::shared_ptr<View> headerViewForSection(std::size_t section);
-    std::shared_ptr<View> footerViewForSection(std::size_t section);
     void scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position, bool animated);
 
     // Selection.

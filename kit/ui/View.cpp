@@ -324,13 +324,6 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     }
 }
 
-void View::exchangeSubviews(std::size_t a, std::size_t b) {
-    KIT_DCHECK_MAIN_THREAD();
-    if (a < subviews_.size() && b < subviews_.size()) {
-        std::swap(subviews_[a], subviews_[b]);
-    }
-}
-
 bool View::isDescendantOf(const std::shared_ptr<const View>& view) const {
     if (!view) {
         return false;
@@ -434,12 +427,6 @@ Rect View::convertRectTo(const Rect& rect, const std::shared_ptr<const View>& vi
     if (view) {
         t = t.concat(view->transformToRoot().inverted());
     }
-    return t.apply(rect);
-}
-
-Rect View::convertRectFrom(const Rect& rect, const std::shared_ptr<const View>& view) const {
-    AffineTransform t = view ? view->transformToRoot() : AffineTransform();
-    t = t.concat(transformToRoot().inverted());
     return t.apply(rect);
 }
 
@@ -566,9 +553,6 @@ void View::animate(double duration, const std::function<void()>& changes,
 void View::setAnimationsEnabled(bool enabled) {
     KIT_DCHECK_MAIN_THREAD();
     gAnimationsEnabled = enabled;
-}
-bool View::areAnimationsEnabled() {
-    return gAnimationsEnabled;
 }
 
 void View::performWithoutAnimation(const std::function<void()>& changes) {

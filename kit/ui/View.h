@@ -119,7 +119,6 @@ public:
     void removeFromSuperview();
     void bringSubviewToFront(const std::shared_ptr<View>& view);
     void sendSubviewToBack(const std::shared_ptr<View>& view);
-    void exchangeSubviews(std::size_t a, std::size_t b);
     bool isDescendantOf(const std::shared_ptr<const View>& view) const;
     // The window this view is in, or nothing.
     virtual std::shared_ptr<Window> window() const;
@@ -152,7 +151,6 @@ public:
     Point convertPointTo(Point point, const std::shared_ptr<const View>& view) const;
     Point convertPointFrom(Point point, const std::shared_ptr<const View>& view) const;
     Rect convertRectTo(const Rect& rect, const std::shared_ptr<const View>& view) const;
-    Rect convertRectFrom(const Rect& rect, const std::shared_ptr<const View>& view) const;
     // The transform from this view's bounds coordinates to its window's (or root's) coordinates.
     AffineTransform transformToRoot() const;
 
@@ -187,7 +185,6 @@ public:
     static void animate(double duration, const std::function<void()>& changes,
                         const std::function<void(bool)>& completion = nullptr);
     static void setAnimationsEnabled(bool enabled);
-    static bool areAnimationsEnabled();
     static void performWithoutAnimation(const std::function<void()>& changes);
     // Property animations recorded on this view (by key path), for the renderer and tests.
     const std::map<std::string, Animation>& propertyAnimations() const { return propertyAnimations_; }
