@@ -33,6 +33,7 @@
 #include "kit/render/LookCheck.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/EscapeKey.h"
@@ -1174,8 +1175,12 @@ Sight look(bool picture = true) {
         auto dots = std::dynamic_pointer_cast<kit::PageControl>(drawn.view);
         if (dots && dots->superview() && !isEmptyArea(drawn.visible)) {
             auto holder = dots->superview();
+            // A banner's dots move on as its turn starts, before its pictures have slid: the
+            // page it shows is the one its pictures stand at.
+            auto banner = std::dynamic_pointer_cast<kit::BannerView>(holder);
             sight.carousels.emplace_back(holder->convertRectTo(holder->bounds(), nullptr),
-                                         dots->currentPage());
+                                         banner ? static_cast<int>(banner->currentPage())
+                                                : dots->currentPage());
         }
     }
     return sight;
