@@ -9,6 +9,10 @@
 #include "Entity/SchoolActivityEntity.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/RefreshTableView.h"
 #include "net/PortAPI+Activity.h"
 #include "widgets/PagedList.h"
@@ -49,13 +53,26 @@ void loadMoreAfterPull(const std::shared_ptr<Screen>& screen, bool Screen::*pend
         return;
     }
     (*screen).*pending = true;
-    std::weak_ptr<Screen> weak = screen;
-    kit::dispatch::after(kRestPullDelay, [weak, pending, load] {
-        if (auto me = weak.lock()) {
-            (*me).*pending = false;
-            ((*me).*load)();
-        }
-    });
+    kit::dispatch::after(kRestPullDelay, kit::weakly(screen, [pending, load](Screen& me) {
+                             me.*pending = false;
+                             (me.*load)();
+                         }));
+}
+
+// The list's title in the bar; a tap on it brings the first row to the middle.
+template <class Screen>
+void restShowTitle(const std::shared_ptr<Screen>& screen, std::optional<std::string> text) {
+    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
+    title->setTitle(std::move(text));
+    title->setTitleColor(kit::Color::whiteColor());
+    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
+    title->addTarget(kit::ControlEventTouchUpInside, kit::weakly(screen, [](Screen& me, kit::Control&) {
+                         if (me.table && !me.datas.empty()) {
+                             me.table->scrollToRowAtIndexPath(kit::IndexPath(0, 0),
+                                                              kit::TableViewScrollPosition::Middle, true);
+                         }
+                     }));
+    screen->navigationItem()->setTitleView(title);
 }
 
 // The list of a screen (selectType: PortAPI::queryActivity's). The screen has `table`, `datas`,

@@ -217,22 +217,18 @@ void SchoolActivityMainCon::viewDidLoad() {
     view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
         restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
     makeList();
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
+    const auto me = sharedAs<SchoolActivityMainCon>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kit::KeyboardWillHideNotification, nullptr,
+        me, kit::KeyboardWillHideNotification, nullptr,
         kit::weakly(sharedAs<SchoolActivityMainCon>(),
                     [](SchoolActivityMainCon& me, const kit::Notification&) { me.hiddenKey(); }));
     initData();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->initSearchView();
-        me->initTabelView();
-        me->initActivityDatas();
-        me->initUI();
-    });
+    kit::dispatch::main(kit::weakly(me, [](SchoolActivityMainCon& screen) {
+        screen.initSearchView();
+        screen.initTabelView();
+        screen.initActivityDatas();
+        screen.initUI();
+    }));
 }
 
 void SchoolActivityMainCon::viewWillAppear(bool animated) {
@@ -244,18 +240,7 @@ void SchoolActivityMainCon::viewWillAppear(bool animated) {
 }
 
 void SchoolActivityMainCon::initUI() {
-    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
-    title->setTitle(std::string("活动"));
-    title->setTitleColor(kit::Color::whiteColor());
-    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                              true);
-        }
-    });
-    navigationItem()->setTitleView(title);
+    restShowTitle(sharedAs<SchoolActivityMainCon>(), std::string("活动"));
 }
 
 void SchoolActivityMainCon::initSearchView() {
@@ -306,25 +291,20 @@ void SchoolActivityMainCon::initTabelView() {
 }
 
 void SchoolActivityMainCon::initActivityDatas() {
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::initActivityType(
         *this,
-        [weak](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            NavBar::setRightButtonWithImage(
-                me, kit::Image::named("right_image"), nullptr,
-                kit::weakly(me, [](SchoolActivityMainCon& screen) { screen.rightConfig(); }));
-            me->typeDatas = ActivityFilters::fromReply(reply);
-            me->initFilterView();
-        },
-        [weak](const PortAPI::Failure&) {
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(kFiltersFailed));
-            }
-        });
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](const std::shared_ptr<SchoolActivityMainCon>& me, const kit::Value& reply) {
+                        NavBar::setRightButtonWithImage(
+                            me, kit::Image::named("right_image"), nullptr,
+                            kit::weakly(me, [](SchoolActivityMainCon& screen) { screen.rightConfig(); }));
+                        me->typeDatas = ActivityFilters::fromReply(reply);
+                        me->initFilterView();
+                    }),
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](const std::shared_ptr<SchoolActivityMainCon>& me, const PortAPI::Failure&) {
+                        HUD::showToast(me, std::string(kFiltersFailed));
+                    }));
 }
 
 void SchoolActivityMainCon::initFilterView() {
@@ -412,38 +392,32 @@ void SchoolActivityMainCon::refreshingloadData() {
         }
         return;
     }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::queryActivity(
         *this, 0, static_cast<long>(kRestPageRows), datas.front()->idNumber, queryWord, scope, activityTime,
         activityType, 2, 3,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (!rows.empty()) {
-                // The newer activities go above the list's rows; its paging goes on below them.
-                auto& shown = me->list_->mutableRows();
-                for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-                    shown.insert(shown.begin(), restRow(*row));
-                }
-                me->datas = restEntities(shown);
-                me->applyRows();
-            }
-            if (me->table) {
-                me->table->endHeaderRefreshing();
-            }
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (me->table) {
-                me->table->endHeaderRefreshing();
-            }
-            HUD::showToast(me, std::string(kLoadFailed));
-        });
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](const std::shared_ptr<SchoolActivityMainCon>& me,
+                       const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
+                        if (!rows.empty()) {
+                            // The newer activities go above the list's rows; its paging goes on below them.
+                            auto& shown = me->list_->mutableRows();
+                            for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+                                shown.insert(shown.begin(), restRow(*row));
+                            }
+                            me->datas = restEntities(shown);
+                            me->applyRows();
+                        }
+                        if (me->table) {
+                            me->table->endHeaderRefreshing();
+                        }
+                    }),
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](const std::shared_ptr<SchoolActivityMainCon>& me, const PortAPI::Failure&) {
+                        if (me->table) {
+                            me->table->endHeaderRefreshing();
+                        }
+                        HUD::showToast(me, std::string(kLoadFailed));
+                    }));
 }
 
 std::size_t SchoolActivityMainCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -808,12 +782,9 @@ void SchoolActivityMainCon::rightConfig() {
         moreView.reset();
         return;
     }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    moreView->TapActionBlock = [weak, right](long index) {
-        if (auto me = weak.lock()) {
-            me->openMenuEntry(index, right);
-        }
-    };
+    moreView->TapActionBlock =
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [right](SchoolActivityMainCon& me, long index) { me.openMenuEntry(index, right); });
     moreView->creatButton();
     moreView->show();
 }

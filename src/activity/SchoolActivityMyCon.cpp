@@ -45,37 +45,23 @@ std::optional<std::string> SchoolActivityMyCon::statusImageFor(const std::option
 void SchoolActivityMyCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
-    title->setTitle(titleFor(type));
-    title->setTitleColor(kit::Color::whiteColor());
-    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                              true);
-        }
-    });
-    navigationItem()->setTitleView(title);
+    restShowTitle(sharedAs<SchoolActivityMyCon>(), titleFor(type));
     list_ = restActivityList(sharedAs<SchoolActivityMyCon>(), type);
     initData();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()));
-        me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
-        me->table->setHeaderHidden(true);
-        me->table->setFooterHidden(true);
-        me->table->setBackgroundColor(kit::Color::whiteColor());
-        me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        me->view()->addSubview(me->table);
-        me->applyRows();
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<SchoolActivityMyCon>(), [](const std::shared_ptr<SchoolActivityMyCon>& me) {
+            const auto bounds = me->view()->bounds();
+            me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()));
+            me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
+            me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
+            me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
+            me->table->setHeaderHidden(true);
+            me->table->setFooterHidden(true);
+            me->table->setBackgroundColor(kit::Color::whiteColor());
+            me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+            me->view()->addSubview(me->table);
+            me->applyRows();
+        }));
 }
 
 void SchoolActivityMyCon::applyRows() {
