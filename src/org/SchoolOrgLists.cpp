@@ -45,21 +45,7 @@ void openClubPage(const std::shared_ptr<kit::ViewController>& from, const std::s
 void bindOrgList(const std::shared_ptr<PagedList>& list,
                  const std::weak_ptr<kit::RefreshTableView>& weakTable, std::function<void(bool)> showEmpty) {
     auto& view = list->view;
-    view.reload = [weakTable] {
-        if (auto table = weakTable.lock()) {
-            table->reloadData();
-        }
-    };
-    view.endLoading = [weakTable] {
-        if (auto table = weakTable.lock()) {
-            table->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weakTable](bool end) {
-        if (auto table = weakTable.lock()) {
-            end ? table->noticeNoMoreData() : table->resetNoMoreData();
-        }
-    };
+    bindPagedTable(view, weakTable);
     view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
     view.hideWait = [] { MyMBProgressHUD::hidden(); };
     view.showEmpty = std::move(showEmpty);
