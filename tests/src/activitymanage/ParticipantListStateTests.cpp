@@ -27,10 +27,16 @@ struct Scripted {
     std::vector<std::string> recordIds() const {
         std::vector<std::string> ids;
         if (state->values().records == ReplyRecords::Applicants) {
+            if (!state->checkModel() || !state->checkModel()->data) {
+                return ids;
+            }
             for (const auto& row : state->checkModel()->data->data) {
                 ids.push_back(row->userId.value_or(""));
             }
         } else {
+            if (!state->model() || !state->model()->data) {
+                return ids;
+            }
             for (const auto& row : state->model()->data->enter) {
                 ids.push_back(row->userId.value_or(""));
             }
@@ -99,6 +105,59 @@ TEST(ParticipantListState, ReadsEachKindsRepliesIntoItsRecords) {
         const auto records = h.state->selectedInfo();
         ASSERT_EQ(records.size(), 1U);
         EXPECT_TRUE(records.at("8")->selected);
+    }
+}
+
+// Replies of the wrong shape take nothing that is not a row, and the list goes on: rows that
+// are not a list, rows that are not records, a count of the wrong type, ids with a NUL byte or of
+// the wrong type, a thousand rows where ten were asked, a record nested far down.
+TEST(ParticipantListState, ReadsHostileRepliesWithoutTakingWhatIsNotARow) {
+    kit::Value deep(kit::Dictionary{{"userId", kit::Value("9")}});
+    for (int depth = 0; depth < 2000; ++depth) {
+        deep = kit::Value(kit::Dictionary{{"data", deep}});
+    }
+    kit::Array many;
+    for (int i = 0; i < 1000; ++i) {
+        many.add(kit::Value(kit::Dictionary{{"userId", kit::Value(std::to_string(i))}}));
+    }
+    const auto page = [](kit::Value rows, kit::Value num) {
+        return kit::Value(kit::Dictionary{
+            {"error", kit::Value(0)},
+            {"data", kit::Value(kit::Dictionary{{"enter", std::move(rows)}, {"num", std::move(num)}})}});
+    };
+    const struct {
+        const char* name;
+        kit::Value reply;
+        std::size_t rows;
+    } cases[] = {
+        {"rows as text", page(kit::Value("1,2"), kit::Value(1)), 0},
+        {"data as a list",
+         kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"data", kit::Value(kit::Array{})}}), 0},
+        {"rows that are not records",
+         page(kit::Value(kit::Array{kit::Value(1), kit::Value("x")}), kit::Value(1)), 0},
+        {"num as text",
+         page(kit::Value(kit::Array{kit::Value(kit::Dictionary{{"userId", kit::Value("1")}})}),
+              kit::Value("three")),
+         1},
+        {"an id with a NUL byte",
+         page(kit::Value(
+                  kit::Array{kit::Value(kit::Dictionary{{"userId", kit::Value(std::string("1\0\x01", 3))}})}),
+              kit::Value(1)),
+         1},
+        {"a thousand rows", page(kit::Value(many), kit::Value(1)), 1000},
+        {"nested far down", deep, 0},
+        {"not a record", kit::Value("<html>"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scripted h(ManagerList::SignManager);
+        h.state->list()->loadFirst(false);
+        h.answer(c.reply);
+        EXPECT_EQ(h.recordIds().size(), c.rows);
+        // The list reads the next good first page as if nothing had come before.
+        h.state->list()->loadFirst(false);
+        h.answer(participantPage("enter", {"1", "2"}, 1));
+        EXPECT_EQ(h.recordIds(), (std::vector<std::string>{"1", "2"}));
     }
 }
 
