@@ -306,7 +306,7 @@ std::shared_ptr<kit::TableViewCell> CollectController::cellForRowAtIndexPath(kit
         auto cell = std::dynamic_pointer_cast<CommentCell>(
             table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier1));
         if (!cell) {
-            cell = kit::create<CommentCell>(1);
+            cell = kit::create<CommentCell>(CommentCell::Kind::Inset);
         }
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
         cell->delegate = std::static_pointer_cast<CommentCellDelegate>(sharedAs<CollectController>());

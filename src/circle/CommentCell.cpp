@@ -7,6 +7,7 @@
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
@@ -109,28 +110,44 @@ kit::AttributedString commentReplyText(const std::string& name, const std::strin
 
 } // namespace
 
-CommentCell::CommentCell(int kind)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, kind == 2 ? kIdentifier2 : kIdentifier1),
-      kind_(kind == 2 ? 2 : 1) {}
+const CommentCell::Form& CommentCell::formOf(Kind kind) {
+    static const Form forms[] = {
+        {Kind::Inset, kIdentifier1, &CommentCell::buildInset},
+        {Kind::Notice, kIdentifier2, &CommentCell::buildNotice},
+    };
+    for (const auto& form : forms) {
+        if (form.kind == kind) {
+            return form;
+        }
+    }
+    return forms[0];
+}
+
+const CommentCell::Form& CommentCell::formNamed(const std::string& identifier) {
+    for (Kind kind : {Kind::Inset, Kind::Notice}) {
+        if (identifier == formOf(kind).identifier) {
+            return formOf(kind);
+        }
+    }
+    return formOf(Kind::Inset);
+}
+
+CommentCell::CommentCell(Kind kind)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, formOf(kind).identifier), form_(&formOf(kind)) {}
 
 CommentCell::CommentCell(kit::TableViewCellStyle style, const std::string& identifier)
-    : kit::TableViewCell(style, identifier), kind_(identifier == kIdentifier2 ? 2 : 1) {}
+    : kit::TableViewCell(style, identifier), form_(&formNamed(identifier)) {}
 
 void CommentCell::didCreate() {
     kit::TableViewCell::didCreate();
     setBackgroundColor(circle::hex("#E7E7E7"));
     contentView()->setBackgroundColor(circle::hex("#E7E7E7"));
-    kind_ == 2 ? buildSecond() : buildFirst();
+    (this->*form_->build)();
 }
 
-void CommentCell::buildFirst() {
-    std::weak_ptr<CommentCell> weak = sharedAs<CommentCell>();
-    auto bind = [weak](void (CommentCell::*action)()) {
-        return [weak, action](kit::Control&) {
-            if (auto self = weak.lock()) {
-                ((*self).*action)();
-            }
-        };
+void CommentCell::buildInset() {
+    const auto bind = [self = sharedAs<CommentCell>()](void (CommentCell::*action)()) {
+        return kit::weakly(self, [action](CommentCell& me, kit::Control&) { (me.*action)(); });
     };
     backView1 = kit::create<kit::View>(kit::Rect());
     backView1->setBackgroundColor(kit::Color::whiteColor());
@@ -172,14 +189,9 @@ void CommentCell::buildFirst() {
     deleteButton1->setHidden(true);
 }
 
-void CommentCell::buildSecond() {
-    std::weak_ptr<CommentCell> weak = sharedAs<CommentCell>();
-    auto bind = [weak](void (CommentCell::*action)()) {
-        return [weak, action](kit::Control&) {
-            if (auto self = weak.lock()) {
-                ((*self).*action)();
-            }
-        };
+void CommentCell::buildNotice() {
+    const auto bind = [self = sharedAs<CommentCell>()](void (CommentCell::*action)()) {
+        return kit::weakly(self, [action](CommentCell& me, kit::Control&) { (me.*action)(); });
     };
     backView2 = kit::create<kit::View>(kit::Rect());
     backView2->setBackgroundColor(kit::Color::whiteColor());

@@ -5,8 +5,8 @@
 //  2. the message centre's comment notices: the sender's head, name, sex and time, the sender's
 //     text (a reply starts with "回复 <name>:"), a line naming what was answered, a reply button;
 //  3. a notice drawn in the views of layout 1 (no screen shows it).
-// The cell is made as one of its two kinds: the first kind holds the views of layouts 1 and 3
-// ("CommentCell1"), the second those of layout 2 ("CommentCell2").
+// The cell is made as one of its two kinds: Inset holds the views of layouts 1 and 3
+// ("CommentCell1"), Notice those of layout 2 ("CommentCell2").
 
 #include "kit/ui/TableViewCell.h"
 
@@ -45,9 +45,15 @@ public:
     static constexpr const char* kNameColor = "#333333";
     static constexpr const char* kReplyNameColor = "#007AFF";
 
-    // kind 1: the first cell of the interface file (layouts 1 and 3); 2: the second (layout 2).
-    explicit CommentCell(int kind = 1);
-    // As a table makes a registered cell: the kind by its reuse name.
+    enum class Kind {
+        // Layouts 1 and 3: a comment over an inset with what was commented.
+        Inset,
+        // Layout 2: a notice with its reply button.
+        Notice,
+    };
+
+    explicit CommentCell(Kind kind = Kind::Inset);
+    // As a table makes a registered cell: the kind by its reuse name (Inset for any other name).
     CommentCell(kit::TableViewCellStyle style, const std::string& identifier);
     void didCreate() override;
     void layoutSubviews() override;
@@ -73,7 +79,7 @@ public:
     void clickHeadrButton1();
     void clickHeaderButton2();
 
-    int kind() const { return kind_; }
+    Kind kind() const { return form_->kind; }
 
     std::weak_ptr<CommentCellDelegate> delegate;
     std::shared_ptr<PushMessageVO> currentVO;
@@ -120,10 +126,19 @@ public:
     std::shared_ptr<kit::Label> activeContentLable2;
 
 private:
-    void buildFirst();
-    void buildSecond();
+    // What makes a kind: its reuse name and the views it builds.
+    struct Form {
+        Kind kind;
+        const char* identifier;
+        void (CommentCell::*build)();
+    };
+    static const Form& formOf(Kind kind);
+    static const Form& formNamed(const std::string& identifier);
+
+    void buildInset();
+    void buildNotice();
     void roundHead(const std::shared_ptr<kit::Button>& head, const std::string& url);
-    int kind_;
+    const Form* form_;
 };
 
 } // namespace pellak

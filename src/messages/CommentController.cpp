@@ -175,7 +175,7 @@ std::shared_ptr<kit::TableViewCell> CommentController::cellForRowAtIndexPath(kit
     auto cell = std::dynamic_pointer_cast<CommentCell>(
         table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier2));
     if (!cell) {
-        cell = kit::create<CommentCell>(2);
+        cell = kit::create<CommentCell>(CommentCell::Kind::Notice);
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
         cell->lineView2->setHidden(false);
         cell->delegate = std::static_pointer_cast<CommentCellDelegate>(sharedAs<CommentController>());

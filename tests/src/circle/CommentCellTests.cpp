@@ -64,7 +64,7 @@ kit::Color colorAt(const kit::AttributedString& text, const std::string& part) {
 }
 
 TEST_F(CommentCellTest, AReplyNoticeNamesWhomItAnswersInBlueAndIsMeasuredWithoutTheBlank) {
-    auto cell = kit::create<CommentCell>(2);
+    auto cell = kit::create<CommentCell>(CommentCell::Kind::Notice);
     cell->setCellWithVO2(commentNotice("1"), true);
     const auto& line = cell->sendTitleLable->attributedText();
     ASSERT_TRUE(line);
@@ -120,7 +120,7 @@ TEST_F(CommentCellTest, TheSendersSexShowsItsIconAndColourAndAnUnknownOneNeither
         {"", nullptr, CommentCell::kNameColor},
     };
     // One cell for all, as a table reuses it: nothing of an earlier sender stays.
-    auto cell = kit::create<CommentCell>(2);
+    auto cell = kit::create<CommentCell>(CommentCell::Kind::Notice);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sex);
         cell->setCellWithVO2(commentNotice("0", c.sex), true);
@@ -138,7 +138,7 @@ TEST_F(CommentCellTest, TheSendersSexShowsItsIconAndColourAndAnUnknownOneNeither
 
 TEST_F(CommentCellTest, TheHeadsTellTheirDelegateWhichRecordTheyHold) {
     auto heard = std::make_shared<Heard>();
-    auto second = kit::create<CommentCell>(2);
+    auto second = kit::create<CommentCell>(CommentCell::Kind::Notice);
     second->delegate = heard;
     second->setCellWithVO2(commentNotice("0"), true);
     second->headerButton2->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
@@ -149,7 +149,7 @@ TEST_F(CommentCellTest, TheHeadsTellTheirDelegateWhichRecordTheyHold) {
     EXPECT_EQ(heard->calls, (std::vector<std::string>{"notice head", "reply", "post head"}));
 
     heard->calls.clear();
-    auto first = kit::create<CommentCell>(1);
+    auto first = kit::create<CommentCell>(CommentCell::Kind::Inset);
     first->delegate = heard;
     auto post = CircleListVO::create();
     post->commentText = "五点四十左右，刚好日落";
@@ -169,7 +169,7 @@ TEST_F(CommentCellTest, ThePostLayoutShowsTheOwnCommentOverThePostAndTheThirdLay
     auto& defaults = kit::UserDefaults::standard();
     defaults.setObject(kit::Value("小雨"), "nickName");
     defaults.setObject(kit::Value("5"), "sex");
-    auto cell = kit::create<CommentCell>(1);
+    auto cell = kit::create<CommentCell>(CommentCell::Kind::Inset);
     auto post = CircleListVO::create();
     post->commentText = "羡慕";
     post->text = "清晨的操场";
@@ -223,6 +223,30 @@ TEST_F(CommentCellTest, AnOlderOwnPostRecordBecomesACirclePostWithItsCarriedFiel
     EXPECT_EQ(post->userId, "1");
     for (const auto* left : {&post->info, &post->header, &post->groupId, &post->sex, &post->commentText}) {
         EXPECT_FALSE(*left);
+    }
+}
+
+TEST_F(CommentCellTest, ACellATableMakesByItsReuseNameBuildsTheViewsOfThatKind) {
+    struct Case {
+        const char* identifier;
+        CommentCell::Kind kind;
+    };
+    const Case cases[] = {{CommentCell::kIdentifier1, CommentCell::Kind::Inset},
+                          {CommentCell::kIdentifier2, CommentCell::Kind::Notice},
+                          {"SomeOtherCell", CommentCell::Kind::Inset}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto table = kit::create<kit::TableView>(kit::Rect(0, 0, 320, 480));
+        table->registerClass<CommentCell>(c.identifier);
+        auto cell =
+            std::dynamic_pointer_cast<CommentCell>(table->dequeueReusableCellWithIdentifier(c.identifier));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->kind(), c.kind);
+        EXPECT_EQ(cell->reuseIdentifier(), c.identifier);
+        const bool notice = c.kind == CommentCell::Kind::Notice;
+        EXPECT_EQ(cell->backView1 != nullptr, !notice);
+        EXPECT_EQ(cell->backView2 != nullptr, notice);
+        EXPECT_EQ(cell->huifuButton2 != nullptr, notice);
     }
 }
 
