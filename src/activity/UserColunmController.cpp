@@ -14,6 +14,7 @@
 #include "net/PortAPI+Account.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/ImageView+WebCache.h"
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -23,9 +24,8 @@ void UserColunmController::viewDidLoad() {
     const auto self = sharedAs<UserColunmController>();
     NavBar::setRightButtonWithTitle(self, std::string("关闭"),
                                     kit::weakly(self, &UserColunmController::back));
-    pageRowNo = 10;
-    currentPageNo = 0;
-    initDatas();
+    makeList();
+    list_->loadFirst(false);
     kit::dispatch::main(kit::weakly(self, [](UserColunmController& me) {
         me.tableView = kit::create<kit::TableView>(me.view()->bounds(), kit::TableViewStyle::Grouped);
         me.tableView->setDataSource(me.sharedAs<kit::TableViewDataSource>());
@@ -43,36 +43,59 @@ void UserColunmController::back() {
     }
 }
 
-void UserColunmController::initDatas() {
-    loading_ = true;
+void UserColunmController::makeList() {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    spec.pageKey = "currentPageNo";
+    spec.firstPage = 0;
+    spec.sendFirstPage = true;
+    spec.pageSize = kPageRows;
+    list_ = kit::create<PagedList>(std::move(spec));
     const auto self = sharedAs<UserColunmController>();
-    PortAPI::getPartUser(
-        *this, activityId, currentPageNo, pageRowNo,
-        kit::weakly(self,
-                    [](UserColunmController& me, const std::vector<std::shared_ptr<UserInfoEntity>>& page) {
-                        me.loading_ = false;
-                        me.baseMoreLoad = false;
-                        if (me.currentPageNo == 0) {
-                            me.usersList = page;
-                        } else {
-                            me.usersList.insert(me.usersList.end(), page.begin(), page.end());
-                        }
-                        // A short or empty page is the last: the list never asks on without end.
-                        me.atEnd = static_cast<long>(page.size()) < me.pageRowNo;
-                        if (me.tableView) {
-                            me.tableView->reloadData();
-                        }
-                    }),
-        kit::weakly(self, [](UserColunmController& me, const PortAPI::Failure&) {
-            me.loading_ = false;
-            if (me.currentPageNo > 0) {
-                --me.currentPageNo;
+    list_->send = kit::weakly(self, [](UserColunmController& me, const std::string&, const kit::Value& params,
+                                       const PagedListSuccess& ok, const PagedListFailure& fail) {
+        PortAPI::getPartUser(
+            me, me.activityId, static_cast<long>(params["currentPageNo"].integerValue()),
+            static_cast<long>(kPageRows),
+            [ok](const std::vector<std::shared_ptr<UserInfoEntity>>& users) {
+                kit::Array rows;
+                for (const auto& user : users) {
+                    rows.add(kit::Value(kit::Dictionary{{"user", kit::Value(user)}}));
+                }
+                ok(kit::Value(
+                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
+            },
+            [fail](const PortAPI::Failure&) { fail(); });
+    });
+    list_->view.reload = kit::weakly(self, [](UserColunmController& me) {
+        me.usersList.clear();
+        for (const auto& row : me.list_->rows()) {
+            if (auto user = row["user"].objectAs<UserInfoEntity>()) {
+                me.usersList.push_back(std::move(user));
             }
-            me.baseMoreLoad = true;
-            if (me.tableView) {
-                me.tableView->reloadData();
-            }
-        }));
+        }
+        if (me.tableView) {
+            me.tableView->reloadData();
+        }
+    });
+    list_->view.endLoading = kit::weakly(self, [](UserColunmController& me) { me.loading_ = false; });
+    list_->view.setAtEnd = kit::weakly(self, [](UserColunmController& me, bool end) { me.atEnd = end; });
+    list_->replyApplied =
+        kit::weakly(self, [](UserColunmController& me, const kit::Value&, bool) { me.baseMoreLoad = false; });
+    list_->requestFailed = kit::weakly(self, [](UserColunmController& me, bool) {
+        me.baseMoreLoad = true;
+        if (me.tableView) {
+            me.tableView->reloadData();
+        }
+    });
+}
+
+void UserColunmController::loadMore() {
+    if (loading_) {
+        return;
+    }
+    loading_ = true;
+    list_->loadMore();
 }
 
 UserColunmCell::UserColunmCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
@@ -126,9 +149,8 @@ std::shared_ptr<kit::TableViewCell> UserColunmController::cellForRowAtIndexPath(
 void UserColunmController::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                                            const kit::IndexPath& path) {
     const std::size_t n = usersList.size();
-    if (path.row == n && n > 0 && !baseMoreLoad && !atEnd && !loading_) {
-        ++currentPageNo;
-        initDatas();
+    if (path.row == n && n > 0 && !baseMoreLoad && !atEnd) {
+        loadMore();
     }
 }
 
@@ -143,7 +165,7 @@ void UserColunmController::didSelectRowAtIndexPath(kit::TableView&, const kit::I
             tableView->reloadData();
         }
         if (usersList.empty()) {
-            initDatas();
+            list_->retry();
         }
     }
 }

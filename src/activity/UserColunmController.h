@@ -1,6 +1,8 @@
 #pragma once
 // The REST server's activity module, the participants of one activity (opened from its detail's
-// participants row): a page at a time, each row opening the person's home.
+// participants row): pages of ten from page 0 on the paged-list engine, a short page ending the
+// list, each row opening the person's home. A failed page turns the load-more row into the retry
+// form; a tap on it asks again (the first page, when no row is shown).
 
 #include "base/BSViewController.h"
 #include "kit/ui/TableView.h"
@@ -17,6 +19,7 @@ class Label;
 
 namespace pellak {
 
+class PagedList;
 struct UserInfoEntity;
 
 // A participant's row: head and name.
@@ -34,15 +37,15 @@ class UserColunmController : public BSViewController,
                              public kit::TableViewDataSource,
                              public kit::TableViewDelegate {
 public:
+    static constexpr std::size_t kPageRows = 10;
+
     std::string activityId;
+    // The rows shown, as the engine holds them.
     std::vector<std::shared_ptr<UserInfoEntity>> usersList;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
-    // A page shorter than pageRowNo (or empty) ends the list.
+    // The list's end, as the engine marked it: a page shorter than kPageRows (or empty).
     bool atEnd = false;
 
     void viewDidLoad() override;
-    void initDatas();
     void back();
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
@@ -58,6 +61,10 @@ public:
     std::shared_ptr<kit::TableView> tableView;
 
 private:
+    void makeList();
+    // The next page, at most one ask at a time.
+    void loadMore();
+    std::shared_ptr<PagedList> list_;
     bool loading_ = false;
 };
 

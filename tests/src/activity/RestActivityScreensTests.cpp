@@ -23,6 +23,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -550,6 +551,39 @@ TEST_F(RestActivityScreens, OwnListsAskPagesFromZeroAndParticipantsEndOnAShortPa
     EXPECT_EQ(people->usersList.size(), 6U);
     EXPECT_EQ(people->tableView->numberOfRowsInSection(0), 6U) << "a short page ends the list";
     EXPECT_EQ(requestsTo("rest/activity/queryPartUser").size(), 1U);
+}
+
+TEST_F(RestActivityScreens, ParticipantsWhoseFirstPageFailedAreAskedAgainFromTheRetryRow) {
+    student();
+    standIn.setFailingAll(true);
+    auto people = kit::create<UserColunmController>();
+    people->activityId = "6";
+    push(people);
+    ASSERT_TRUE(waitFor([&] { return people->baseMoreLoad && people->tableView; }));
+    EXPECT_EQ(people->tableView->numberOfRowsInSection(0), 1U) << "the retry row alone";
+    auto text = kit::testing::findLabel(window, "加载数据失败");
+    ASSERT_TRUE(text);
+    // The row is what takes the tap, its words being no control.
+    std::shared_ptr<kit::View> retry = text;
+    while (retry && !std::dynamic_pointer_cast<kit::TableViewCell>(retry)) {
+        retry = retry->superview();
+    }
+    ASSERT_TRUE(retry);
+
+    standIn.setFailingAll(false);
+    ASSERT_TRUE(kit::testing::tap(retry));
+    ASSERT_TRUE(waitFor([&] { return people->usersList.size() == 6U; }));
+    settle();
+    EXPECT_FALSE(people->baseMoreLoad);
+    EXPECT_TRUE(people->atEnd);
+    EXPECT_EQ(people->tableView->numberOfRowsInSection(0), 6U);
+    EXPECT_FALSE(kit::testing::findLabel(window, "加载数据失败"));
+    const auto asked = requestsTo("rest/activity/queryPartUser");
+    ASSERT_EQ(asked.size(), 2U);
+    for (const auto& request : asked) {
+        EXPECT_EQ(request.field("currentPageNo"), "0");
+        EXPECT_EQ(request.field("pageRowNo"), "10");
+    }
 }
 
 } // namespace
