@@ -27,7 +27,6 @@
 #include "net/Object+HttpWithSession.h"
 #include "web/GoWebTool.h"
 #include "web/WebAddress.h"
-#include "widgets/GradualColorLayerTool.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -70,10 +69,6 @@ std::shared_ptr<kit::Label> adminMakeLabel(double size, const char* color) {
     label->setFont(kit::Font::systemFont(size));
     label->setTextColor(adminHex(color));
     return label;
-}
-
-kit::Color adminBarGradient(const kit::Rect& frame) {
-    return GradualColorLayerTool::BgImageFromColors({adminHex("#32cbbb"), adminHex("#42de8e")}, frame);
 }
 
 } // namespace
@@ -300,92 +295,6 @@ void AdminActivityCell::setModel(std::shared_ptr<Acitivities> record) {
         activityTimeleftLabel->setHidden(true);
     }
     setNeedsLayout();
-}
-
-// ---- Top bar -----------------------------------------------------------------------------------
-
-std::shared_ptr<AdminNaviBar> AdminNaviBar::adminNaviBar() {
-    return kit::create<AdminNaviBar>();
-}
-
-void AdminNaviBar::didCreate() {
-    kit::View::didCreate();
-    std::weak_ptr<AdminNaviBar> weak = sharedAs<AdminNaviBar>();
-    auto make = [&](const char* title, long index) {
-        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-        if (title) {
-            button->setTitle(std::string(title));
-        }
-        button->titleLabel()->setFont(kit::Font::systemFont(15));
-        button->setTitleColor(adminHex("4c8772"));
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->select(index);
-            }
-        });
-        addSubview(button);
-        return button;
-    };
-    backButton = make(nullptr, 3);
-    backButton->setImage(kit::Image::named("common_navbar_back_nor"));
-    allButton = make("全部", 4);
-    schoolActivity = make("学校", 1);
-    communityActBtn = make("社团", 2);
-    zindleActBtn = make("平台", 0);
-    optionBtn = make("筛选", 5);
-    optionBtn->setTitleColor(kit::Color::whiteColor());
-    allButton->setTitleColor(kit::Color::whiteColor());
-    adminIndicator = kit::create<kit::View>();
-    adminIndicator->setBackgroundColor(kit::Color::whiteColor());
-    addSubview(adminIndicator);
-}
-
-void AdminNaviBar::layoutSubviews() {
-    const double width = bounds().width();
-    backButton->setFrame(kit::Rect(0, 20, 44, 44));
-    const double tabWidth = (width - 44 - 56) / 4;
-    const std::shared_ptr<kit::Button> tabs[] = {allButton, schoolActivity, communityActBtn, zindleActBtn};
-    for (int i = 0; i < 4; ++i) {
-        tabs[i]->setFrame(kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
-    }
-    optionBtn->setFrame(kit::Rect(width - 56, 20, 56, 44));
-    if (adminIndicator->frame().width() == 0) {
-        adminIndicator->setFrame(kit::Rect(44 + tabWidth / 2 - 15, 60, 30, 2));
-    }
-}
-
-void AdminNaviBar::select(long index) {
-    if (auto owner = delegate.lock()) {
-        owner->barButtonClicked(index);
-    }
-    std::shared_ptr<kit::Button> tapped;
-    switch (index) {
-    case 4:
-        tapped = allButton;
-        break;
-    case 1:
-        tapped = schoolActivity;
-        break;
-    case 2:
-        tapped = communityActBtn;
-        break;
-    case 0:
-        tapped = zindleActBtn;
-        break;
-    default:
-        return;
-    }
-    for (const auto& tab : {allButton, schoolActivity, communityActBtn, zindleActBtn}) {
-        tab->setTitleColor(tab == tapped ? kit::Color::whiteColor() : adminHex("4c8772"));
-    }
-    const auto frame = tapped->frame();
-    auto indicator = adminIndicator;
-    kit::View::animate(0.25,
-                       [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 15, 60, 30, 2)); });
-}
-
-void AdminNaviBar::moveToAllButton() {
-    select(4);
 }
 
 // ---- Hint overlay ------------------------------------------------------------------------------
@@ -644,10 +553,20 @@ void AdminActivityController::initPullingTableView() {
 }
 
 void AdminActivityController::initNaviBar() {
-    naviBar = AdminNaviBar::adminNaviBar();
-    naviBar->setFrame(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 64));
-    naviBar->setBackgroundColor(adminBarGradient(naviBar->bounds()));
-    naviBar->delegate = std::static_pointer_cast<AdminNaviBarDelegate>(sharedAs<AdminActivityController>());
+    const auto self = sharedAs<AdminActivityController>();
+    const std::pair<const char*, SponsorTab> tabs[] = {{"全部", SponsorTab::All},
+                                                       {"学校", SponsorTab::School},
+                                                       {"社团", SponsorTab::Community},
+                                                       {"平台", SponsorTab::Platform}};
+    ActivityBarSpec bar;
+    bar.back = kit::weakly(self, &AdminActivityController::backBtnClicked);
+    for (const auto& [title, tab] : tabs) {
+        bar.tabs.push_back(
+            {title, kit::weakly(self, [tab = tab](AdminActivityController& me) { me.chooseTab(tab); })});
+    }
+    bar.button = ActivityBarEntry{"筛选", kit::weakly(self, &AdminActivityController::optionBtnClicked)};
+    bar.lineWidth = 30;
+    naviBar = ActivityTabBar::make(std::move(bar), kit::Screen::main().bounds().width());
     view()->addSubview(naviBar);
 }
 
@@ -660,7 +579,7 @@ void AdminActivityController::viewDidLoad() {
         navigation->setNavigationBarHidden(true, false);
     }
     view()->setBackgroundColor(adminHex("#E7E7E7"));
-    allBtnClicked();
+    chooseTab(SponsorTab::All);
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<AdminActivityController>()),
         AdminActivityScanController::kRefreshNotify, nullptr,
@@ -670,31 +589,6 @@ void AdminActivityController::viewDidLoad() {
 
 void AdminActivityController::needRefreshData() {
     chooseTab(activityType);
-}
-
-void AdminActivityController::barButtonClicked(long index) {
-    switch (index) {
-    case 0:
-        zindleBtnClicked();
-        break;
-    case 1:
-        schoolBtnClicked();
-        break;
-    case 2:
-        communityBtnClicked();
-        break;
-    case 3:
-        backBtnClicked();
-        break;
-    case 4:
-        allBtnClicked();
-        break;
-    case 5:
-        optionBtnClicked();
-        break;
-    default:
-        break;
-    }
 }
 
 void AdminActivityController::backBtnClicked() {
@@ -760,7 +654,7 @@ void AdminActivityController::timeMenuChose(long index) {
         return;
     }
     if (index == 0) {
-        naviBar->moveToAllButton();
+        naviBar->chooseTab(0);
         return;
     }
     if (index == 4) {

@@ -5,8 +5,8 @@
 // management hub (own activities only) or the sign-in scanner. It reloads its tab when a scan
 // signed someone in ("AdminActivityNeedRefreshData").
 //
-// Also here: the row (AdminActivityCell), the top bar (AdminNaviBar), the month-range picker
-// (AdminActivityPickDateController) and the hint overlay (AdminActivityHintController).
+// Also here: the row (AdminActivityCell), the month-range picker (AdminActivityPickDateController)
+// and the hint overlay (AdminActivityHintController). The top bar is the lists' ActivityTabBar.
 
 #include "activity/ActivityLists.h"
 #include "base/BSViewController.h"
@@ -27,6 +27,7 @@ class Label;
 
 namespace pellak {
 
+class ActivityTabBar;
 class PagedList;
 struct AdminActivitiesInfoModel;
 struct Acitivities;
@@ -42,13 +43,6 @@ public:
     virtual void CellButtonClick(AdminActivityCell& cell) = 0;
     virtual void scanButtonClick(AdminActivityCell& cell) = 0;
     virtual void scanButtonJumpToActManager(AdminActivityCell& cell) = 0;
-};
-
-// The top bar's taps: back 3, all 4, school 1, community 2, platform 0, time filter 5.
-class AdminNaviBarDelegate {
-public:
-    virtual ~AdminNaviBarDelegate() = default;
-    virtual void barButtonClicked(long index) = 0;
 };
 
 // The month range chosen in the picker, each month as "yyyy-MM-10".
@@ -117,25 +111,6 @@ private:
     std::shared_ptr<Acitivities> model_;
     // The five tags in their order: type, organiser, online, vote, volunteer.
     std::vector<std::shared_ptr<kit::Label>> tags_;
-};
-
-// The top bar: back, the four tabs with their indicator, the time filter.
-class AdminNaviBar : public kit::View {
-public:
-    static std::shared_ptr<AdminNaviBar> adminNaviBar();
-    std::weak_ptr<AdminNaviBarDelegate> delegate;
-    void didCreate() override;
-    void layoutSubviews() override;
-    void moveToAllButton();
-    void select(long index);
-
-    std::shared_ptr<kit::Button> backButton;
-    std::shared_ptr<kit::Button> allButton;
-    std::shared_ptr<kit::Button> schoolActivity;
-    std::shared_ptr<kit::Button> communityActBtn;
-    std::shared_ptr<kit::Button> zindleActBtn;
-    std::shared_ptr<kit::Button> optionBtn;
-    std::shared_ptr<kit::View> adminIndicator;
 };
 
 // The hint panel: the message and its confirm button.
@@ -215,7 +190,6 @@ class AdminActivityController : public BSViewController,
                                 public kit::TableViewDelegate,
                                 public kit::RefreshTableViewDelegate,
                                 public AdminActivityCellDelegate,
-                                public AdminNaviBarDelegate,
                                 public AdminActivityPickDateControllerDelegate {
 public:
     static constexpr const char* kEmpty = "没有了哦";
@@ -242,13 +216,8 @@ public:
     void upLoadMore();
     void refreshData();
     void chooseTab(SponsorTab tab);
-    void allBtnClicked() { chooseTab(SponsorTab::All); }
-    void schoolBtnClicked() { chooseTab(SponsorTab::School); }
-    void communityBtnClicked() { chooseTab(SponsorTab::Community); }
-    void zindleBtnClicked() { chooseTab(SponsorTab::Platform); }
     void backBtnClicked();
     void optionBtnClicked();
-    void barButtonClicked(long index) override;
     // The time menu: 0 all, 1 three months, 2 six months, 3 a year, 4 the month-range picker.
     void timeMenuChose(long index);
     void pickStartDateAndEndDate();
@@ -273,7 +242,8 @@ public:
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
-    std::shared_ptr<AdminNaviBar> naviBar;
+    // Back, the sponsor tabs (all, school, community, platform) and the time filter.
+    std::shared_ptr<ActivityTabBar> naviBar;
 
 private:
     void makeList();

@@ -18,7 +18,6 @@
 #include "kit/ui/Screen.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
-#include "widgets/GradualColorLayerTool.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -290,77 +289,6 @@ void UserCollectedActivityCell::layoutSubviews() {
     bottomBtn->setFrame(kit::Rect(width - 100, 168, 90, 32));
 }
 
-// ---- Top bar -----------------------------------------------------------------------------------
-
-std::shared_ptr<UserNaviBar> UserNaviBar::userNaviBar() {
-    return kit::create<UserNaviBar>();
-}
-
-void UserNaviBar::didCreate() {
-    kit::View::didCreate();
-    std::weak_ptr<UserNaviBar> weak = sharedAs<UserNaviBar>();
-    auto make = [&](const char* title, long code) {
-        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-        if (title) {
-            button->setTitle(std::string(title));
-            button->titleLabel()->setFont(kit::Font::systemFont(15));
-            button->setTitleColor(userHex("4c8772"));
-        }
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, code](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->select(code);
-            }
-        });
-        addSubview(button);
-        return button;
-    };
-    backButton = make(nullptr, 3);
-    backButton->setImage(kit::Image::named(BSViewController::kBackImage));
-    hotActivityButton = make("热门活动", 0);
-    myActivityBtn = make("我的活动", 1);
-    myCollectionBtn = make("我的收藏", 2);
-    hotActivityButton->setTitleColor(kit::Color::whiteColor());
-    userIndicator = kit::create<kit::View>();
-    userIndicator->setBackgroundColor(kit::Color::whiteColor());
-    addSubview(userIndicator);
-}
-
-void UserNaviBar::layoutSubviews() {
-    kit::View::layoutSubviews();
-    const double width = bounds().width();
-    backButton->setFrame(kit::Rect(0, 20, 44, 44));
-    const double tabWidth = (width - 88) / 3;
-    const std::shared_ptr<kit::Button> tabs[] = {hotActivityButton, myActivityBtn, myCollectionBtn};
-    for (int i = 0; i < 3; ++i) {
-        tabs[i]->setFrame(kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
-    }
-    // Under the hot tab until a tab is tapped.
-    if (userIndicator->frame().width() == 0) {
-        userIndicator->setFrame(kit::Rect(44 + tabWidth / 2 - 20, 60, 40, 2));
-    }
-}
-
-void UserNaviBar::select(long code) {
-    if (auto owner = delegate.lock()) {
-        owner->ButtonClicked(code);
-    }
-    mark(code);
-}
-
-void UserNaviBar::mark(long code) {
-    const std::shared_ptr<kit::Button> tabs[] = {hotActivityButton, myActivityBtn, myCollectionBtn};
-    if (code < 0 || code > 2) {
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        tabs[i]->setTitleColor(i == code ? kit::Color::whiteColor() : userHex("4c8772"));
-    }
-    const auto frame = tabs[code]->frame();
-    auto indicator = userIndicator;
-    kit::View::animate(0.25,
-                       [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 20, 60, 40, 2)); });
-}
-
 // ---- The lists ---------------------------------------------------------------------------------
 
 void UserActivityController::makeList() {
@@ -402,28 +330,27 @@ void UserActivityController::pageApplied(const kit::Value& reply, bool first) {
     }
 }
 
-const std::shared_ptr<UserNaviBar>& UserActivityController::naviBar() {
+const std::shared_ptr<ActivityTabBar>& UserActivityController::naviBar() {
     if (!naviBar_) {
-        const double width = kit::Screen::main().bounds().width();
-        naviBar_ = UserNaviBar::userNaviBar();
-        naviBar_->setFrame(kit::Rect(0, 0, width, 64));
-        naviBar_->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
-            {userHex("#32cbbb"), userHex("#42de8e")}, naviBar_->bounds()));
-        naviBar_->delegate =
-            std::static_pointer_cast<UserNaviBarDelegate>(sharedAs<UserActivityController>());
+        const auto self = sharedAs<UserActivityController>();
+        const std::pair<const char*, ParticipantTab> tabs[] = {{"热门活动", ParticipantTab::Hot},
+                                                               {"我的活动", ParticipantTab::Mine},
+                                                               {"我的收藏", ParticipantTab::Collected}};
+        ActivityBarSpec bar;
+        bar.back = kit::weakly(self, [](UserActivityController& me) {
+            if (auto navigation = me.navigationController()) {
+                navigation->popViewController(true);
+            }
+        });
+        for (const auto& [title, tab] : tabs) {
+            bar.tabs.push_back(
+                {title, kit::weakly(self, [tab = tab](UserActivityController& me) { me.chooseTab(tab); })});
+        }
+        bar.lineWidth = 40;
+        naviBar_ = ActivityTabBar::make(std::move(bar), kit::Screen::main().bounds().width());
         view()->addSubview(naviBar_);
     }
     return naviBar_;
-}
-
-void UserActivityController::ButtonClicked(long code) {
-    if (code >= 0 && code <= 2) {
-        chooseTab(static_cast<ParticipantTab>(code));
-    } else if (code == 3) {
-        if (auto navigation = navigationController()) {
-            navigation->popViewController(true);
-        }
-    }
 }
 
 void UserActivityController::needRefreshData() {

@@ -24,6 +24,7 @@ class Label;
 
 namespace pellak {
 
+class ActivityTabBar;
 class PagedList;
 
 class UserMyActivityCell;
@@ -120,33 +121,6 @@ public:
     std::shared_ptr<kit::Button> bottomBtn;
 };
 
-// The lists' own top bar: back and the three tabs with their indicator.
-class UserNaviBarDelegate {
-public:
-    virtual ~UserNaviBarDelegate() = default;
-    // 0 hot, 1 own, 2 collected, 3 back.
-    virtual void ButtonClicked(long code) = 0;
-};
-
-class UserNaviBar : public kit::View {
-public:
-    static std::shared_ptr<UserNaviBar> userNaviBar();
-    void didCreate() override;
-    void layoutSubviews() override;
-    // A tab tapped, or chosen by the lists: tells the delegate, then marks the tab.
-    void select(long code);
-
-    std::shared_ptr<kit::Button> backButton;
-    std::shared_ptr<kit::Button> hotActivityButton;
-    std::shared_ptr<kit::Button> myActivityBtn;
-    std::shared_ptr<kit::Button> myCollectionBtn;
-    std::shared_ptr<kit::View> userIndicator;
-    std::weak_ptr<UserNaviBarDelegate> delegate;
-
-private:
-    void mark(long code);
-};
-
 // The state button's kind for a record of the own tab (by `auditedStatus` and `signin`); the
 // earlier kind for a state that maps to none.
 int funcTypeFor(const UserHotActivityInfoModel& record, int earlier);
@@ -156,7 +130,6 @@ class UserActivityController : public BSViewController,
                                public kit::TableViewDataSource,
                                public kit::TableViewDelegate,
                                public kit::RefreshTableViewDelegate,
-                               public UserNaviBarDelegate,
                                public UserMyActivityCellDelegate,
                                public UserCollectedActivityCellDelegate {
 public:
@@ -179,7 +152,6 @@ public:
     kit::Dictionary savedUserParams;
     const std::shared_ptr<PagedList>& list() const { return list_; }
     void chooseTab(ParticipantTab tab);
-    void ButtonClicked(long code) override;
     void CellButtonClick(UserMyActivityCell& cell, int funcType) override;
     void CellBottomButtonClick(UserCollectedActivityCell& cell) override;
     // The own tab is shown again after a sign-in; the other tabs stay as they are.
@@ -197,13 +169,13 @@ public:
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
-    // Made on first use and added to the view.
-    const std::shared_ptr<UserNaviBar>& naviBar();
+    // Back and the three tabs; made on first use and added to the view.
+    const std::shared_ptr<ActivityTabBar>& naviBar();
 
 private:
     void makeList();
     std::shared_ptr<PagedList> list_;
-    std::shared_ptr<UserNaviBar> naviBar_;
+    std::shared_ptr<ActivityTabBar> naviBar_;
     // The reply the engine applied, read into the records.
     void pageApplied(const kit::Value& reply, bool first);
 };

@@ -10,6 +10,7 @@
 #include "activity/AdminActivityController.h"
 #include "activity/AdminActivityRecords.h"
 #include "activity/AdminActivityScanController.h"
+#include "activity/ListScreenView.h"
 #include "activity/UserActivityController.h"
 #include "activitymanage/ActivityScreens.h"
 #include "activitymanage/ManagerPanels.h"
@@ -140,7 +141,7 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "到头啦~"), 1);
 
     // The time menu's entries are within reach; "3个月内" asks again with hold 1.
-    ASSERT_TRUE(kit::testing::tap(screen->naviBar->optionBtn));
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->rightButton));
     auto threeMonths = kit::testing::findButton(window, " 3个月内");
     ASSERT_TRUE(threeMonths);
     ASSERT_TRUE(kit::testing::tap(threeMonths));
@@ -213,7 +214,7 @@ TEST_F(ActivityScreens, OrganiserListReadsEachReplyIntoItsRecords) {
         return shown;
     };
 
-    screen->schoolBtnClicked();
+    screen->chooseTab(SponsorTab::School);
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_TRUE(screen->savedParams.sameObject(*sent.back().dictionary()));
     answer(page(1, {"甲", "乙"}));
@@ -234,14 +235,14 @@ TEST_F(ActivityScreens, OrganiserListReadsEachReplyIntoItsRecords) {
     EXPECT_EQ(kit::testing::lastToast().value_or(""), "到头啦~");
 
     // A null `data` on a first page: no rows, the empty state, the table hidden.
-    screen->allBtnClicked();
+    screen->chooseTab(SponsorTab::All);
     answer(kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"data", kit::Value::null()}}));
     ASSERT_TRUE(screen->model);
     EXPECT_TRUE(screen->model->activities.empty());
     EXPECT_TRUE(screen->tableView->isHidden());
     EXPECT_TRUE(kit::testing::findLabel(screen->view(), AdminActivityController::kEmpty));
     // The next non-empty first page shows the table again; a later `data` that is a text ends it.
-    screen->allBtnClicked();
+    screen->chooseTab(SponsorTab::All);
     answer(page(1, {"己"}));
     EXPECT_FALSE(screen->tableView->isHidden());
     screen->upLoadMore();
@@ -249,7 +250,7 @@ TEST_F(ActivityScreens, OrganiserListReadsEachReplyIntoItsRecords) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"己"}));
     EXPECT_TRUE(screen->list()->atEnd());
     // A refusal changes nothing.
-    screen->allBtnClicked();
+    screen->chooseTab(SponsorTab::All);
     answer(kit::Value(kit::Dictionary{{"error", kit::Value(1)}, {"data", page(1, {"庚"})["data"]}}));
     EXPECT_EQ(titles(), (std::vector<std::string>{"己"}));
     settle();
@@ -385,6 +386,69 @@ TEST_F(ActivityScreens, ScannerRefusesHostileCodesAndSignsTheStudentInOnce) {
     EXPECT_EQ(refreshes, 1);
     EXPECT_NE(navigation->topViewController(), scanner);
     kit::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// Each list's own bar: a tab tapped is the tab shown and the one marked (white, the line under
+// it); the list may choose a tab itself (the time menu's "全部"); back leaves the list.
+TEST_F(ActivityScreens, TheListsTopBarsOpenTheTabTappedMarkItAndGoBack) {
+    officer();
+    auto marked = [](const ActivityTabBar& bar) {
+        std::vector<std::size_t> white;
+        for (std::size_t i = 0; i < bar.tabButtons.size(); ++i) {
+            if (bar.tabButtons[i]->currentTitleColor() == kit::Color::whiteColor()) {
+                white.push_back(i);
+            }
+        }
+        return white;
+    };
+    auto lineUnder = [](const ActivityTabBar& bar, std::size_t tab) {
+        return bar.line->frame().midX() == bar.tabButtons[tab]->frame().midX();
+    };
+
+    auto organiser = push(kit::create<AdminActivityController>());
+    ASSERT_EQ(organiser->naviBar->tabButtons.size(), 4U);
+    EXPECT_EQ(organiser->naviBar->tabButtons[0]->currentTitle(), "全部");
+    EXPECT_EQ(marked(*organiser->naviBar), std::vector<std::size_t>{0});
+    EXPECT_TRUE(lineUnder(*organiser->naviBar, 0));
+    const SponsorTab sponsors[] = {SponsorTab::All, SponsorTab::School, SponsorTab::Community,
+                                   SponsorTab::Platform};
+    for (std::size_t tab : {2U, 3U, 1U}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(kit::testing::tap(organiser->naviBar->tabButtons[tab]));
+        settle();
+        EXPECT_EQ(organiser->activityType, sponsors[tab]);
+        EXPECT_EQ(marked(*organiser->naviBar), std::vector<std::size_t>{tab});
+        EXPECT_TRUE(lineUnder(*organiser->naviBar, tab));
+    }
+    ASSERT_TRUE(kit::testing::tap(organiser->naviBar->rightButton));
+    auto all = kit::testing::findButton(window, " 全部");
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(kit::testing::tap(all));
+    settle();
+    EXPECT_EQ(organiser->activityType, SponsorTab::All);
+    EXPECT_EQ(marked(*organiser->naviBar), std::vector<std::size_t>{0});
+    EXPECT_TRUE(lineUnder(*organiser->naviBar, 0));
+    ASSERT_TRUE(kit::testing::tap(organiser->naviBar->backButton));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    auto participant = push(kit::create<UserActivityController>());
+    const auto& bar = participant->naviBar();
+    ASSERT_EQ(bar->tabButtons.size(), 3U);
+    EXPECT_FALSE(bar->rightButton);
+    EXPECT_EQ(marked(*bar), std::vector<std::size_t>{0});
+    const ParticipantTab tabs[] = {ParticipantTab::Hot, ParticipantTab::Mine, ParticipantTab::Collected};
+    for (std::size_t tab : {2U, 1U, 0U}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(kit::testing::tap(bar->tabButtons[tab]));
+        settle();
+        EXPECT_EQ(participant->activityType, tabs[tab]);
+        EXPECT_EQ(marked(*bar), std::vector<std::size_t>{tab});
+        EXPECT_TRUE(lineUnder(*bar, tab));
+    }
+    ASSERT_TRUE(kit::testing::tap(bar->backButton));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
 }
 
 TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
