@@ -500,7 +500,6 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
     const double width = tableView.bounds().width();
     auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 1);
     const auto self = sharedAs<SchoolActivityDatailCon>();
-    std::weak_ptr<SchoolActivityDatailCon> weak = self;
     if (!cell) {
         cell = SchoolActivityDatailCell::variant(1);
         auto count = detailLabel(cell->contentView(), 13, "#666666");
@@ -513,14 +512,13 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
             head->layer.cornerRadius = 17.5;
             head->setClipsToBounds(true);
             head->setHidden(true);
-            std::weak_ptr<UserButton> button = head;
-            head->addTarget(kit::ControlEventTouchUpInside, [weak, button](kit::Control&) {
-                auto me = weak.lock();
-                auto tapped = button.lock();
-                if (me && tapped && tapped->userInfo) {
-                    me->showActivityUserInfo(tapped->userInfo);
-                }
-            });
+            head->addTarget(kit::ControlEventTouchUpInside,
+                            kit::weakly(self, [](SchoolActivityDatailCon& me, kit::Control& tapped) {
+                                const auto* button = dynamic_cast<UserButton*>(&tapped);
+                                if (button && button->userInfo) {
+                                    me.showActivityUserInfo(button->userInfo);
+                                }
+                            }));
             cell->contentView()->addSubview(head);
         }
         auto more = kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(width - 45, 40, 35, 35));

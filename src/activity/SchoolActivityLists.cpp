@@ -240,7 +240,7 @@ void SchoolActivityMainCon::viewWillAppear(bool animated) {
 }
 
 void SchoolActivityMainCon::initUI() {
-    restShowTitle(sharedAs<SchoolActivityMainCon>(), std::string("活动"));
+    showTitle(std::string("活动"));
 }
 
 void SchoolActivityMainCon::initSearchView() {
@@ -332,33 +332,23 @@ void SchoolActivityMainCon::initFilterView() {
 }
 
 void SchoolActivityMainCon::makeList() {
-    list_ = restActivityList(sharedAs<SchoolActivityMainCon>(), 3);
+    makeRestList(3);
     // The keyword and the filter travel with every page.
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    list_->decorate = [weak, next = list_->decorate](kit::Dictionary& params, bool first) {
-        next(params, first);
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const std::pair<const char*, const std::optional<std::string>*> filters[] = {
-            {"key", &me->queryWord},
-            {"scope", &me->scope},
-            {"activityTime", &me->activityTime},
-            {"activityType", &me->activityType}};
-        for (const auto& [key, value] : filters) {
-            if (*value) {
-                params.set(key, kit::Value(**value));
-            }
-        }
-    };
-}
-
-void SchoolActivityMainCon::initData() {
-    if (table && !datas.empty()) {
-        table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
-    }
-    list_->loadFirst(false);
+    list_->decorate =
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [next = list_->decorate](SchoolActivityMainCon& me, kit::Dictionary& params, bool first) {
+                        next(params, first);
+                        const std::pair<const char*, const std::optional<std::string>*> filters[] = {
+                            {"key", &me.queryWord},
+                            {"scope", &me.scope},
+                            {"activityTime", &me.activityTime},
+                            {"activityType", &me.activityType}};
+                        for (const auto& [key, value] : filters) {
+                            if (*value) {
+                                params.set(key, kit::Value(**value));
+                            }
+                        }
+                    });
 }
 
 void SchoolActivityMainCon::applyRows() {
@@ -374,15 +364,6 @@ void SchoolActivityMainCon::applyRows() {
         table->resetNoMoreData();
     }
     table->reloadData();
-}
-
-void SchoolActivityMainCon::startLoadMore() {
-    loadMoreAfterPull(sharedAs<SchoolActivityMainCon>(), &SchoolActivityMainCon::loadMorePending_,
-                      &SchoolActivityMainCon::loadMoreData);
-}
-
-void SchoolActivityMainCon::loadMoreData() {
-    list_->loadMore();
 }
 
 void SchoolActivityMainCon::refreshingloadData() {
@@ -420,50 +401,13 @@ void SchoolActivityMainCon::refreshingloadData() {
                     }));
 }
 
-std::size_t SchoolActivityMainCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return datas.size() + (atEnd ? 0 : 1);
-}
-
-std::optional<double> SchoolActivityMainCon::heightForRowAtIndexPath(kit::TableView&,
-                                                                     const kit::IndexPath& path) {
-    return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
-}
-
-std::shared_ptr<kit::TableViewCell> SchoolActivityMainCon::cellForRowAtIndexPath(kit::TableView& tableView,
-                                                                                 const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size())) {
-        return createMoreCell(table, tableView.backgroundColor());
-    }
-    auto cell = std::dynamic_pointer_cast<SchoolActivityCell>(
-        tableView.dequeueReusableCellWithIdentifier(SchoolActivityCell::kIdentifier));
-    if (!cell) {
-        cell = kit::create<SchoolActivityCell>();
-        cell->activityStatusImage->setHidden(true);
-    }
-    cell->fill(*datas[path.row]);
-    return cell;
-}
-
-void SchoolActivityMainCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                                            const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size()) && !datas.empty() && !atEnd && !baseMoreLoad) {
-        startLoadMore();
-    }
-}
-
 void SchoolActivityMainCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     restEndEditing();
-    if (restIsMoreRow(path.row, datas.size())) {
+    if (isMoreRow(path.row)) {
         if (!typeDatas) {
             initActivityDatas();
         }
-        if (baseMoreLoad) {
-            baseMoreLoad = false;
-            applyRows();
-            if (datas.empty()) {
-                list_->retry();
-            }
-        }
+        retryFromMoreRow();
         return;
     }
     openDetail(path.row);
@@ -477,24 +421,24 @@ void SchoolActivityMainCon::openDetail(std::size_t row) {
     detail->datas = typeDatas;
     detail->schoolActivityEntityList = datas[row];
     detail->idNumber = datas[row]->idNumber.value_or("");
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     // The row is found again by its record: rows above it may have come in meanwhile.
-    std::weak_ptr<SchoolActivityEntity> shown = datas[row];
-    detail->TapBackBlock2 = [weak, shown](const std::shared_ptr<SchoolActivityEntity>& entity) {
-        auto me = weak.lock();
-        auto old = shown.lock();
-        if (!me || !old || !entity) {
-            return;
-        }
-        for (auto& row : me->list_->mutableRows()) {
-            if (restEntity(row) == old) {
-                row = restRow(entity);
-                me->datas = restEntities(me->list_->rows());
-                me->applyRows();
-                return;
-            }
-        }
-    };
+    detail->TapBackBlock2 =
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [shown = std::weak_ptr<SchoolActivityEntity>(datas[row])](
+                        SchoolActivityMainCon& me, const std::shared_ptr<SchoolActivityEntity>& entity) {
+                        auto old = shown.lock();
+                        if (!old || !entity) {
+                            return;
+                        }
+                        for (auto& listed : me.list_->mutableRows()) {
+                            if (restEntity(listed) == old) {
+                                listed = restRow(entity);
+                                me.datas = restEntities(me.list_->rows());
+                                me.applyRows();
+                                return;
+                            }
+                        }
+                    });
     isHiddenBorder = true;
     if (auto navigation = navigationController()) {
         navigation->pushViewController(detail, true);
@@ -505,16 +449,6 @@ void SchoolActivityMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTable
     kit::dispatch::after(kRestPullDelay,
                          kit::weakly(sharedAs<SchoolActivityMainCon>(),
                                      [](SchoolActivityMainCon& me) { me.refreshingloadData(); }));
-}
-
-void SchoolActivityMainCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (atEnd || baseMoreLoad) {
-        if (table) {
-            table->endFooterRefreshing();
-        }
-        return;
-    }
-    startLoadMore();
 }
 
 // ---- Search strip and filter panel -------------------------------------------------------------
@@ -667,12 +601,8 @@ void SchoolActivityMainCon::filterButtonClick() {
     } else {
         clickFilterView(false);
         if (filterView) {
-            std::weak_ptr<FilterView> panel = filterView;
-            filterView->hiddenFilter([panel] {
-                if (auto me = panel.lock()) {
-                    me->setHidden(true);
-                }
-            });
+            filterView->hiddenFilter(
+                kit::weakly(filterView, [](FilterView& panel) { panel.setHidden(true); }));
         }
     }
 }

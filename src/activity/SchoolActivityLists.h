@@ -2,10 +2,10 @@
 // The REST server's activity module, its lists: the school's activities with keyword search and a
 // three-part filter (SchoolActivityMainCon, here), and the signed-in user's published, collected
 // and joined activities (SchoolActivityMyCon, in its own file). Both show SchoolActivityCell rows
-// (here), page on the module's list (RestActivityList) and open the activity's detail
+// (here), page on the module's list and share its rows (RestActivityList) and open the activity's detail
 // (SchoolActivityDatailCon); the main list's menu opens the own lists and the publishing form.
 
-#include "base/BSViewController.h"
+#include "activity/RestActivityList.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -94,12 +94,7 @@ public:
     virtual void updateNewTable(const std::string& activityId) = 0;
 };
 
-class PagedList;
-
-class SchoolActivityMainCon : public BSViewController,
-                              public kit::TableViewDataSource,
-                              public kit::TableViewDelegate,
-                              public kit::RefreshTableViewDelegate,
+class SchoolActivityMainCon : public RestActivityListScreen,
                               public kit::TextFieldDelegate,
                               public FilterViewSelectDelegate,
                               public UpdateActivityMainDelegate {
@@ -117,13 +112,13 @@ public:
     static constexpr int kPanelTitleTag = 33333;
     static constexpr int kPanelConfirmTag = 44444;
 
+    SchoolActivityMainCon() : RestActivityListScreen(false) {}
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
     // Loading.
-    void initData();
     void initActivityDatas();
-    void loadMoreData();
     void refreshingloadData();
     // The search strip and the filter panel.
     void searchButtonClick();
@@ -137,22 +132,14 @@ public:
     void updateNewTable(const std::string& activityId) override;
     void updateNewTable2();
 
-    // kit::TableViewDataSource / Delegate
-    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
-                                                              const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                         const kit::IndexPath&) override;
+    // kit::TableViewDelegate
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
-    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
     // kit::TextFieldDelegate
     void textFieldDidBeginEditing(kit::TextField&) override;
     bool textFieldShouldReturn(kit::TextField&) override;
     bool textFieldShouldClear(kit::TextField&) override;
 
-    std::shared_ptr<kit::RefreshTableView> table;
     std::shared_ptr<kit::View> searchView;
     std::shared_ptr<kit::View> searchAllView;
     std::shared_ptr<kit::TextField> searchTextField;
@@ -161,16 +148,12 @@ public:
     std::shared_ptr<RightView> moreView;
     double searchViewConTain = 0;
 
-    std::vector<std::shared_ptr<SchoolActivityEntity>> datas;
     std::optional<ActivityFilters> typeDatas;
     std::optional<std::string> queryWord;
     std::optional<std::string> activityType;
     std::optional<std::string> scope;
     std::optional<std::string> activityTime;
-    // The list's end, as its engine marked it.
-    bool atEnd = false;
-    // The table drawn afresh from the rows.
-    void applyRows();
+    void applyRows() override;
 
 private:
     void makeList();
@@ -187,12 +170,7 @@ private:
     // The keyword check when keyword entry ends: an empty word is refused with a toast unless the
     // entry ended by a tap on the dimmed list; any other is searched for.
     void keywordCheck();
-    void startLoadMore();
     void openDetail(std::size_t row);
-    std::shared_ptr<PagedList> list_;
-    // The keyword just sent by Return or the search button; the keyboard hiding after it does
-    // not send it again.
-    bool loadMorePending_ = false;
 };
 
 } // namespace pellak

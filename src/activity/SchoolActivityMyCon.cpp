@@ -1,16 +1,11 @@
 #include "activity/SchoolActivityMyCon.h"
 
-#include "CoreLib/ViewController+HUD.h"
 #include "Entity/SchoolActivityEntity.h"
-#include "activity/RestActivityList.h"
 #include "activity/SchoolActivityDetail.h"
 #include "kit/foundation/Dispatch.h"
-#include "kit/graphics/Font.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/Label.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/NavigationController.h"
-
-#include <algorithm>
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -45,8 +40,8 @@ std::optional<std::string> SchoolActivityMyCon::statusImageFor(const std::option
 void SchoolActivityMyCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    restShowTitle(sharedAs<SchoolActivityMyCon>(), titleFor(type));
-    list_ = restActivityList(sharedAs<SchoolActivityMyCon>(), type);
+    showTitle(titleFor(type));
+    makeRestList(type);
     initData();
     kit::dispatch::main(
         kit::weakly(sharedAs<SchoolActivityMyCon>(), [](const std::shared_ptr<SchoolActivityMyCon>& me) {
@@ -76,73 +71,10 @@ void SchoolActivityMyCon::applyRows() {
     table->reloadData();
 }
 
-void SchoolActivityMyCon::initData() {
-    if (table && !datas.empty()) {
-        table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
-    }
-    list_->loadFirst(false);
-}
-
-void SchoolActivityMyCon::startLoadMore() {
-    loadMoreAfterPull(sharedAs<SchoolActivityMyCon>(), &SchoolActivityMyCon::loadMorePending_,
-                      &SchoolActivityMyCon::loadMoreData);
-}
-
-void SchoolActivityMyCon::loadMoreData() {
-    list_->loadMore();
-}
-
-std::size_t SchoolActivityMyCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return datas.size() + (atEnd ? 0 : 1);
-}
-
-std::optional<double> SchoolActivityMyCon::heightForRowAtIndexPath(kit::TableView&,
-                                                                   const kit::IndexPath& path) {
-    return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
-}
-
-std::shared_ptr<kit::TableViewCell> SchoolActivityMyCon::cellForRowAtIndexPath(kit::TableView& tableView,
-                                                                               const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size())) {
-        return createMoreCell(table, tableView.backgroundColor());
-    }
-    auto cell = std::dynamic_pointer_cast<SchoolActivityCell>(
-        tableView.dequeueReusableCellWithIdentifier(SchoolActivityCell::kIdentifier));
-    if (!cell) {
-        cell = kit::create<SchoolActivityCell>();
-    }
-    cell->fill(*datas[path.row]);
-    cell->setStatus(datas[path.row]->activityStatus);
-    return cell;
-}
-
-void SchoolActivityMyCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                                          const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size()) && !datas.empty() && !atEnd && !baseMoreLoad) {
-        startLoadMore();
-    }
-}
-
-void SchoolActivityMyCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (atEnd || baseMoreLoad) {
-        if (table) {
-            table->endFooterRefreshing();
-        }
-        return;
-    }
-    startLoadMore();
-}
-
 void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     restEndEditing();
-    if (restIsMoreRow(path.row, datas.size())) {
-        if (baseMoreLoad) {
-            baseMoreLoad = false;
-            applyRows();
-            if (datas.empty()) {
-                list_->retry();
-            }
-        }
+    if (isMoreRow(path.row)) {
+        retryFromMoreRow();
         return;
     }
     const auto entity = datas[path.row];
@@ -150,18 +82,17 @@ void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::In
     detail->datas = datasDic;
     detail->idNumber = entity->idNumber.value_or("");
     detail->isFinish = entity->activityStatus == "已结束";
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    std::weak_ptr<SchoolActivityEntity> shown = entity;
-    auto removeRow = [weak, shown] {
-        auto me = weak.lock();
-        auto row = shown.lock();
-        if (!me || !row) {
-            return;
-        }
-        me->list_->removeWhere([&](const kit::Value& shown) { return restEntity(shown) == row; });
-        me->datas = restEntities(me->list_->rows());
-        me->applyRows();
-    };
+    auto removeRow = kit::weakly(
+        sharedAs<SchoolActivityMyCon>(),
+        [shown = std::weak_ptr<SchoolActivityEntity>(entity)](SchoolActivityMyCon& me) {
+            auto row = shown.lock();
+            if (!row) {
+                return;
+            }
+            me.list_->removeWhere([&](const kit::Value& listed) { return restEntity(listed) == row; });
+            me.datas = restEntities(me.list_->rows());
+            me.applyRows();
+        });
     if (type == 1) {
         detail->TapBackBlock3 = removeRow;
     } else if (type == 2) {
