@@ -464,20 +464,6 @@ bool NavigationController::shouldPopItem(NavigationBar&, NavigationItem& item) {
     return false;
 }
 
-std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
-    return popRecognizer_;
-}
-
-bool NavigationController::performInteractivePop() {
-    if (!popRecognizer_->enabled || !canPopInteractively()) {
-        return false;
-    }
-    if (auto d = popRecognizer_->delegate.lock(); d && !d->gestureRecognizerShouldBegin(*popRecognizer_)) {
-        return false;
-    }
-    return popViewController(true) != nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 

@@ -36,11 +36,6 @@ void TabBarItem::setImage(ImagePtr image) {
     changed();
 }
 
-void TabBarItem::setSelectedImage(ImagePtr image) {
-    selectedImage_ = std::move(image);
-    changed();
-}
-
 void TabBarItem::setBadgeValue(std::optional<std::string> value) {
     badgeValue_ = std::move(value);
     changed();

@@ -124,14 +124,6 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
     }
 }
 
-void TabBarController::setSelectedViewController(const ViewControllerPtr& controller) {
-    KIT_DCHECK_MAIN_THREAD();
-    auto it = std::find(controllers_.begin(), controllers_.end(), controller);
-    if (controller && it != controllers_.end()) {
-        setSelectedIndex(static_cast<long>(it - controllers_.begin()));
-    }
-}
-
 void TabBarController::setSelectedIndex(long index) {
     KIT_DCHECK_MAIN_THREAD();
     if (index < 0 || static_cast<std::size_t>(index) >= controllers_.size() || index == selected_) {
