@@ -41,6 +41,24 @@ TEST(WeakBindTest, ABlockThatHandsTheObjectOnGetsItsOwningPointer) {
     EXPECT_EQ(handedOn, counter);
 }
 
+TEST(WeakBindTest, ABlockThatAnswersAnswersEmptyOnceTheObjectIsGone) {
+    auto counter = std::make_shared<Counter>();
+    counter->heard = {"one", "two"};
+    std::function<std::size_t()> size = kit::weakly(counter, [](Counter& me) { return me.heard.size(); });
+    std::function<std::shared_ptr<Counter>()> owner =
+        kit::weakly(counter, [](const std::shared_ptr<Counter>& me) { return me; });
+    std::function<std::string(std::size_t)> word =
+        kit::weakly(counter, [](Counter& me, std::size_t at) { return me.heard.at(at); });
+    EXPECT_EQ(size(), 2U);
+    EXPECT_EQ(owner(), counter);
+    EXPECT_EQ(word(1), "two");
+
+    counter.reset();
+    EXPECT_EQ(size(), 0U);
+    EXPECT_EQ(owner(), nullptr);
+    EXPECT_EQ(word(1), "");
+}
+
 int slot(const std::function<void()>&) {
     return 0;
 }
