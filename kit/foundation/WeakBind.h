@@ -9,7 +9,8 @@
 // The block is called with the arguments it accepts and no others, so a callback slot with
 // overloads picks the same one it would pick for the block itself.
 // A block that answers (a view to show, a list to read) answers the same through the binding,
-// and once the object is gone the binding answers an empty value (nullptr, false, 0, "").
+// by value (a member's reference is copied: the object may go while the caller holds it), and
+// once the object is gone the binding answers an empty value (nullptr, false, 0, "").
 
 #include <functional>
 #include <memory>
@@ -28,12 +29,12 @@ concept CallsOnOwner = std::is_invocable_v < const F&,
 &, Args... > ;
 
 template <class F, class T, class... Args> struct WeakAnswer {
-    using type = std::invoke_result_t<const F&, const std::shared_ptr<T>&, Args...>;
+    using type = std::remove_cvref_t<std::invoke_result_t<const F&, const std::shared_ptr<T>&, Args...>>;
 };
 template <class F, class T, class... Args>
 requires CallsOnObject<F, T, Args...>
 struct WeakAnswer<F, T, Args...> {
-    using type = std::invoke_result_t<const F&, T&, Args...>;
+    using type = std::remove_cvref_t<std::invoke_result_t<const F&, T&, Args...>>;
 };
 
 } // namespace detail

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -13,6 +14,7 @@ struct Counter {
     std::vector<std::string> heard;
     void hear(const std::string& word) { heard.push_back(word); }
     void ping() { heard.emplace_back("ping"); }
+    const std::vector<std::string>& words() const { return heard; }
 };
 
 TEST(WeakBindTest, ABlockRunsWithItsArgumentsOnlyWhileTheObjectLives) {
@@ -52,11 +54,17 @@ TEST(WeakBindTest, ABlockThatAnswersAnswersEmptyOnceTheObjectIsGone) {
     EXPECT_EQ(size(), 2U);
     EXPECT_EQ(owner(), counter);
     EXPECT_EQ(word(1), "two");
+    // A member answering a reference is answered by a copy, which outlives the object.
+    auto words = kit::weakly(counter, &Counter::words);
+    static_assert(std::is_same_v<decltype(words()), std::vector<std::string>>);
+    const auto kept = words();
 
     counter.reset();
     EXPECT_EQ(size(), 0U);
     EXPECT_EQ(owner(), nullptr);
     EXPECT_EQ(word(1), "");
+    EXPECT_EQ(kept, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(words().empty());
 }
 
 int slot(const std::function<void()>&) {
