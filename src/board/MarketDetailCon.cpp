@@ -227,23 +227,19 @@ void MarketDetailCon::rightConfig() {
 
 void MarketDetailCon::changeStatus(long index) {
     HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string("修改中.."));
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-    std::weak_ptr<MarketDatailEntity> weakRecord = findLostDatailEntity;
     PortAPI::updateMarketStatus(
         *this, idNumber, std::string(index == 1 ? "offline" : "sold"),
-        [weak, weakRecord, index] {
-            auto me = weak.lock();
-            auto record = weakRecord.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            if (record) {
-                record->status = board::marketStatusText(std::string(index == 1 ? "offline" : "sold"));
-            }
-            me->navigationItem()->setRightBarButtonItem(nullptr);
-            me->isUpdateDetail = true;
-        },
+        kit::weakly(sharedAs<MarketDetailCon>(),
+                    [weakRecord = std::weak_ptr<MarketDatailEntity>(findLostDatailEntity),
+                     index](const std::shared_ptr<MarketDetailCon>& me) {
+                        HUD::hideLoading(me);
+                        if (auto record = weakRecord.lock()) {
+                            record->status =
+                                board::marketStatusText(std::string(index == 1 ? "offline" : "sold"));
+                        }
+                        me->navigationItem()->setRightBarButtonItem(nullptr);
+                        me->isUpdateDetail = true;
+                    }),
         kit::weakly(sharedAs<MarketDetailCon>(),
                     [](const std::shared_ptr<MarketDetailCon>& me, const PortAPI::Failure&) {
                         HUD::hideLoading(me);
