@@ -468,26 +468,25 @@ void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
     if (!page || !page->list()) {
         return;
     }
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    std::weak_ptr<ApplyPageView> weakPage = page;
     PagedList::Change change{
         ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
-    change.applied = [weak, weakPage, reloadCount, batch](const kit::Value& reply) {
-        auto me = weak.lock();
-        auto shown = weakPage.lock();
-        if (!me || !shown || !applyChangeDone(reply)) {
-            return;
-        }
-        HUD::showToast(me, std::string(ApplyTexts::kDone));
-        shown->loadCellData();
-        if (batch) {
-            me->editMode_->selectionSpent();
-        }
-        if (reloadCount) {
-            me->loadBottomFirstChoseData();
-        }
-        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
-    };
+    change.applied = kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                                 [weakPage = std::weak_ptr<ApplyPageView>(page), reloadCount, batch](
+                                     const std::shared_ptr<OrgDetailApplyCont>& me, const kit::Value& reply) {
+                                     auto shown = weakPage.lock();
+                                     if (!shown || !applyChangeDone(reply)) {
+                                         return;
+                                     }
+                                     HUD::showToast(me, std::string(ApplyTexts::kDone));
+                                     shown->loadCellData();
+                                     if (batch) {
+                                         me->editMode_->selectionSpent();
+                                     }
+                                     if (reloadCount) {
+                                         me->loadBottomFirstChoseData();
+                                     }
+                                     kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+                                 });
     page->list()->change(std::move(change));
 }
 
