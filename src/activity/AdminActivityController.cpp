@@ -317,13 +317,13 @@ void AdminActivityHintView::didCreate() {
     confirmButton->setBackgroundColor(adminHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
     addSubview(confirmButton);
-    std::weak_ptr<AdminActivityHintView> weak = sharedAs<AdminActivityHintView>();
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto owner = me ? me->delegate.lock() : nullptr) {
-            owner->confirmBtnClick();
-        }
-    });
+    confirmButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminActivityHintView>(), [](AdminActivityHintView& me, kit::Control&) {
+            if (auto owner = me.delegate.lock()) {
+                owner->confirmBtnClick();
+            }
+        }));
 }
 
 const std::shared_ptr<AdminActivityHintView>& AdminActivityHintController::hintView() {

@@ -223,13 +223,13 @@ void UserMyActivityCell::didCreate() {
     multipleFuncsRButton->setClipsToBounds(true);
     multipleFuncsRButton->setBackgroundColor(userHex("#F7C645"));
     contentView()->addSubview(multipleFuncsRButton);
-    std::weak_ptr<UserMyActivityCell> weak = sharedAs<UserMyActivityCell>();
-    multipleFuncsRButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto list = me ? me->delegate.lock() : nullptr) {
-            list->CellButtonClick(*me, me->funcType);
-        }
-    });
+    multipleFuncsRButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserMyActivityCell>(), [](UserMyActivityCell& me, kit::Control&) {
+            if (auto list = me.delegate.lock()) {
+                list->CellButtonClick(me, me.funcType);
+            }
+        }));
 }
 
 void UserMyActivityCell::layoutSubviews() {
@@ -273,13 +273,13 @@ void UserCollectedActivityCell::didCreate() {
     bottomBtn->layer.borderWidth = 1;
     bottomBtn->layer.borderColor = userHex("#FD5056");
     contentView()->addSubview(bottomBtn);
-    std::weak_ptr<UserCollectedActivityCell> weak = sharedAs<UserCollectedActivityCell>();
-    bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto list = me ? me->delegate.lock() : nullptr) {
-            list->CellBottomButtonClick(*me);
-        }
-    });
+    bottomBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserCollectedActivityCell>(), [](UserCollectedActivityCell& me, kit::Control&) {
+            if (auto list = me.delegate.lock()) {
+                list->CellBottomButtonClick(me);
+            }
+        }));
 }
 
 void UserCollectedActivityCell::layoutSubviews() {
@@ -570,13 +570,13 @@ void UserActivityHintView::didCreate() {
     confirmButton->setBackgroundColor(userHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
     addSubview(confirmButton);
-    std::weak_ptr<UserActivityHintView> weak = sharedAs<UserActivityHintView>();
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto owner = me ? me->delegate.lock() : nullptr) {
-            owner->confirmBtnClick();
-        }
-    });
+    confirmButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserActivityHintView>(), [](UserActivityHintView& me, kit::Control&) {
+            if (auto owner = me.delegate.lock()) {
+                owner->confirmBtnClick();
+            }
+        }));
 }
 
 UserActivityHintController::UserActivityHintController(std::string message) : message_(std::move(message)) {}
