@@ -356,10 +356,10 @@ std::optional<PagePlacement> PageShow::update() {
         }
     }
     // A page of another size than the picture kept starts a picture of its own.
-    if (kept_.width != width || kept_.height != height || keptScale_ != scale) {
-        kept_ = PagePixels{};
-        kept_.width = width;
-        kept_.height = height;
+    if (keptWidth_ != width || keptHeight_ != height || keptScale_ != scale) {
+        kept_.reset();
+        keptWidth_ = width;
+        keptHeight_ = height;
         keptScale_ = scale;
         if (auto picture = picture_.lock()) {
             picture->setImage(nullptr);
@@ -370,31 +370,36 @@ std::optional<PagePlacement> PageShow::update() {
 }
 
 void PageShow::keep(const WidgetPlace& part, const PagePixels& pixels) {
-    if (pixels.width != part.width || pixels.height != part.height || kept_.width <= 0 || kept_.height <= 0 ||
+    if (pixels.width != part.width || pixels.height != part.height || keptWidth_ <= 0 || keptHeight_ <= 0 ||
         pixels.argb.size() != static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height)) {
         return;
     }
-    if (kept_.argb.empty()) {
-        kept_.argb.assign(static_cast<std::size_t>(kept_.width) * static_cast<std::size_t>(kept_.height),
-                          kBlankPixel);
+    std::vector<std::uint32_t> argb;
+    if (kept_) {
+        argb = kept_->pixels();
+    } else {
+        argb.assign(static_cast<std::size_t>(keptWidth_) * static_cast<std::size_t>(keptHeight_),
+                    kBlankPixel);
     }
     for (int row = 0; row < part.height; ++row) {
         const int y = part.y + row;
-        if (y < 0 || y >= kept_.height) {
+        if (y < 0 || y >= keptHeight_) {
             continue;
         }
         for (int column = 0; column < part.width; ++column) {
             const int x = part.x + column;
-            if (x >= 0 && x < kept_.width) {
-                kept_.argb[static_cast<std::size_t>(y) * kept_.width + x] =
+            if (x >= 0 && x < keptWidth_) {
+                argb[static_cast<std::size_t>(y) * keptWidth_ + x] =
                     pixels.argb[static_cast<std::size_t>(row) * part.width + column];
             }
         }
     }
-    auto image = Image::fromPixels(kept_.width, kept_.height, kept_.argb, keptScale_);
+    auto image = Image::fromPixels(keptWidth_, keptHeight_, std::move(argb), keptScale_);
     if (!image) {
         return;
     }
+    // The earlier picture goes as the new one takes its place.
+    kept_ = image;
     auto picture = picture_.lock();
     if (!picture) {
         picture = kit::create<ImageView>(view_.bounds());
@@ -423,7 +428,9 @@ void PageShow::showPicture(bool shown) {
 }
 
 void PageShow::forget() {
-    kept_ = PagePixels{};
+    kept_.reset();
+    keptWidth_ = 0;
+    keptHeight_ = 0;
     keptScale_ = 0;
     if (auto picture = picture_.lock()) {
         picture->removeFromSuperview();

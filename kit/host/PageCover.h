@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace kit {
+class Image;
 class ImageView;
 class View;
 } // namespace kit
@@ -89,9 +90,13 @@ private:
     std::function<double()> pixelsPerPoint_;
     std::weak_ptr<ImageView> picture_;
     bool pictureShown_ = false;
-    // What is kept of the page, at the page's size in pixels, and the scale it was read at.
-    PagePixels kept_;
+    // The page's size in pixels and the scale the picture is kept at, and the picture kept: its
+    // pixels are the only copy of what was read (a page's picture is a screen's worth of memory),
+    // the next part read starting from them.
+    int keptWidth_ = 0;
+    int keptHeight_ = 0;
     double keptScale_ = 0;
+    std::shared_ptr<Image> kept_;
 };
 
 } // namespace kit::host

@@ -261,6 +261,14 @@ TEST_F(PageCoverScreen, ThePictureKeptOfThePageShowsWhereThePageDoesNot) {
     EXPECT_EQ(picture->image()->pixel(10, 10), 0xff336699u);
     EXPECT_EQ(picture->image()->pixel(10, 400), 0xffffffffu);
     EXPECT_EQ(picture->image()->pixel(200, 203), 0xffffffffu);
+    // A later part read is added to what the picture holds: the parts read before stay.
+    show.keep({0, 300, 750, 20}, PagePixels{750, 20, std::vector<std::uint32_t>(750 * 20, 0xff112233u)});
+    ASSERT_EQ(pictures().size(), 1u);
+    EXPECT_EQ(pictures().front(), picture);
+    ASSERT_TRUE(picture->image());
+    EXPECT_EQ(picture->image()->pixel(10, 10), 0xff336699u);
+    EXPECT_EQ(picture->image()->pixel(10, 305), 0xff112233u);
+    EXPECT_EQ(picture->image()->pixel(10, 400), 0xffffffffu);
 
     // Whole again: the picture hides; a page of another size starts a picture of its own.
     toast->removeFromSuperview();
