@@ -560,89 +560,96 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // sandbox, and none survives the logout's clearing; a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
 // huge title reaches the screen's bar cut; and the engine's process killed under the page screen
-// leaves its failure page, whose 重新加载 shows the page again in a new process.
-TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
-    struct Road {
-        const char* name;
-        const char* engine;
-    };
-    for (const Road& road : {Road{"process", PELLAK_WEB_PROCESS}, Road{"module", PELLAK_WEB_MODULE}}) {
-        SCOPED_TRACE(road.name);
-        const auto folder = home() / road.name;
-        const auto program = programBeside(folder / "program", road.engine);
-        const auto user = folder / "user";
-        std::filesystem::create_directories(user);
-        // A home of its own: whatever the engine writes outside the sandbox lands there.
-        auto env = demoEnvironment(server_->display());
-        std::erase_if(env, [](const std::string& entry) {
-            return entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
-                   entry.rfind("PELLAK_HOME=", 0) == 0;
-        });
-        env.push_back("HOME=" + user.string());
-        env.push_back("XDG_CACHE_HOME=" + (user / ".cache").string());
-        env.push_back("XDG_DATA_HOME=" + (user / ".local/share").string());
-        env.push_back("XDG_CONFIG_HOME=" + (user / ".config").string());
-        env.push_back("PELLAK_HOME=" + (folder / "sandbox").string());
-        env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-        env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        Finished run = runProgram({program.string()}, env, 600);
-        ASSERT_FALSE(run.timedOut) << run.out << run.err;
-        // 5: the road's engine did not start (the program found no engine beside it).
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"),
-                  std::string::npos)
-            << run.out << run.err;
-        // Every case of both tables ran, each as on the headless engine.
-        EXPECT_NE(run.out.find("case an own page redirected to a command: ok\n"), std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find("bridge case gobackWithNumber two pages back: ok\n"), std::string::npos)
-            << run.out;
-        EXPECT_EQ(run.out.find(": got "), std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find(": the top moved to "), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("case a click in a frame of a prefixed name: ok\n"), std::string::npos)
-            << run.out;
-        // A page's title of sixteen million characters reaches the bar cut.
-        EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
-        // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
-        // process (the module's road has no process of its own).
-        EXPECT_NE(run.out.find(std::string(road.name) == "process"
-                                   ? "gone: failure=shown reload=shown process=new\n"
-                                   : "gone: no process of its own\n"),
-                  std::string::npos)
-            << run.out << run.err;
-        // A page callback that waits for a script's answer waits for the engine alone.
-        EXPECT_NE(
-            run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),
-            std::string::npos)
-            << run.out << run.err;
+// leaves its failure page, whose 重新加载 shows the page again in a new process. Each road is a
+// test of its own: each runs for minutes, and a parallel run takes them side by side.
+struct EngineRoad {
+    const char* name;
+    const char* engine;
+};
 
-        // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds
-        // either.
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (error) {
-                break;
-            }
-            const auto path = it->path();
-            const auto rights = std::filesystem::status(path).permissions();
-            const bool insideSandbox = path.string().rfind((folder / "sandbox").string(), 0) == 0;
-            if (insideSandbox && path.string().find("WebContentRules") != std::string::npos) {
-                EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-                          std::filesystem::perms::none)
-                    << path;
-            }
-            if (!it->is_regular_file() || path.parent_path() == folder / "program") {
-                continue;
-            }
-            std::ifstream in(path, std::ios::binary);
-            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
+class BrowserEngineRoadTest : public HostWindowTest, public ::testing::WithParamInterface<EngineRoad> {};
+
+TEST_P(BrowserEngineRoadTest,
+       TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
+    const EngineRoad& road = GetParam();
+    const auto folder = home() / road.name;
+    const auto program = programBeside(folder / "program", road.engine);
+    const auto user = folder / "user";
+    std::filesystem::create_directories(user);
+    // A home of its own: whatever the engine writes outside the sandbox lands there.
+    auto env = demoEnvironment(server_->display());
+    std::erase_if(env, [](const std::string& entry) {
+        return entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+               entry.rfind("PELLAK_HOME=", 0) == 0;
+    });
+    env.push_back("HOME=" + user.string());
+    env.push_back("XDG_CACHE_HOME=" + (user / ".cache").string());
+    env.push_back("XDG_DATA_HOME=" + (user / ".local/share").string());
+    env.push_back("XDG_CONFIG_HOME=" + (user / ".config").string());
+    env.push_back("PELLAK_HOME=" + (folder / "sandbox").string());
+    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    Finished run = runProgram({program.string()}, env, 600);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    // 5: the road's engine did not start (the program found no engine beside it).
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"), std::string::npos)
+        << run.out << run.err;
+    // Every case of both tables ran, each as on the headless engine.
+    EXPECT_NE(run.out.find("case an own page redirected to a command: ok\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bridge case gobackWithNumber two pages back: ok\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(": got "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(": the top moved to "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("case a click in a frame of a prefixed name: ok\n"), std::string::npos) << run.out;
+    // A page's title of sixteen million characters reaches the bar cut.
+    EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
+    // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
+    // process (the module's road has no process of its own).
+    EXPECT_NE(run.out.find(std::string(road.name) == "process"
+                               ? "gone: failure=shown reload=shown process=new\n"
+                               : "gone: no process of its own\n"),
+              std::string::npos)
+        << run.out << run.err;
+    // A page callback that waits for a script's answer waits for the engine alone.
+    EXPECT_NE(
+        run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),
+        std::string::npos)
+        << run.out << run.err;
+
+    // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds
+    // either.
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error) {
+            break;
         }
+        const auto path = it->path();
+        const auto rights = std::filesystem::status(path).permissions();
+        const bool insideSandbox = path.string().rfind((folder / "sandbox").string(), 0) == 0;
+        if (insideSandbox && path.string().find("WebContentRules") != std::string::npos) {
+            EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                      std::filesystem::perms::none)
+                << path;
+        }
+        if (!it->is_regular_file() || path.parent_path() == folder / "program") {
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, BrowserEngineRoadTest,
+                         ::testing::Values(EngineRoad{"process", PELLAK_WEB_PROCESS},
+                                           EngineRoad{"module", PELLAK_WEB_MODULE}),
+                         [](const ::testing::TestParamInfo<EngineRoad>& info) {
+                             return std::string(info.param.name);
+                         });
 #endif
 
 // The engine's module is looked for beside the program alone: a copy of the program in a folder
