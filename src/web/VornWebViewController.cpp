@@ -473,7 +473,7 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
         return;
     }
     const double h = kit::Application::shared().statusBarHidden ? 0 : 20;
-    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    const auto me = std::static_pointer_cast<VornWebViewController>(self());
     auto addPair = [&](int labelTag, int buttonTag, kit::Rect labelFrame, kit::Rect buttonFrame,
                        const char* caption, bool back) {
         if (root->viewWithTag(labelTag) || root->viewWithTag(buttonTag)) {
@@ -494,11 +494,10 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
         button->setFrame(buttonFrame);
         button->tag = buttonTag;
         button->setBackgroundColor(kit::Color::clearColor());
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, back](kit::Control&) {
-            if (auto me = weak.lock()) {
-                back ? me->gobackButton() : me->closeWebCon();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(me, [back](VornWebViewController& screen, kit::Control&) {
+                              back ? screen.gobackButton() : screen.closeWebCon();
+                          }));
         root->addSubview(button);
     };
     addPair(kBackLabelTag, kBackButtonTag, {{24, h + 12.5}, {35, 20}}, {{0, h}, {65, 45}}, "返回", true);

@@ -751,13 +751,18 @@ protected:
     // The first launch's guide skipped, the student signed in on the drawn login screen, 我的 open.
     static std::string signedIn() { return signedInHome() + "tap 337 645\nwait-label 我的圈子\n"; }
     // The same, on the home screen.
-    static std::string signedInHome() {
+    static std::string signedInHome(const std::string& account = "13800000001",
+                                    const std::string& password = "xuesheng123") {
         return "tap 325 48\n"
                "wait-label 欢迎登录\n"
                "tap 187 212\n"
-               "type 13800000001\n"
+               "type " +
+               account +
+               "\n"
                "tap 187 266\n"
-               "type xuesheng123\n"
+               "type " +
+               password +
+               "\n"
                "tap 187 362\n"
                "wait-label 校园通知\n" +
                passTips();
@@ -1237,8 +1242,8 @@ int killDescendants(const std::string& name, int depth) {
 // What runs an open page ends: on the process road the engine's process (pellak-web), on the
 // module road the engine's own web process. The page shows the app's failure (its message, its
 // 重新加载 and the temporary bar with the way back), not a white window for good. On the process
-// road a click on 重新加载, once the failure page shows, loads the page again in the process started
-// next.
+// road a click on 重新加载 as soon as the failure page is drawn loads the page again in the process
+// started next.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
@@ -1256,25 +1261,27 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                             : killDescendants("WebKitWebProces", 2);
             std::ofstream(killedFile) << "killed\n";
         });
-        // Pages are read only in the engine's own process: on the module's road the app's settling
-        // is waited for.
+        // On the process road 重新加载 is clicked as soon as the failure page is drawn, as a person
+        // clicks it. Pages are read only in the engine's own process: on the module's road the app's
+        // settling is waited for.
         const bool read = road.name == "process";
-        auto pageShows = [&](const std::string& text) {
-            return read ? "pointer 187 400\nwait-page-text " + text + "\n" : std::string("wait-pages\n");
-        };
-        Finished run =
-            app(signedIn() +
-                    "tap 60 286\n"
-                    "wait-pages\n"
-                    "screenshot " +
-                    marker.string() + "\n" + "wait-file " + killedFile.string() +
-                    "\n"
-                    "wait-label 加载出错，请重试\n" +
-                    pageShows("页面加载失败，请检查网络后重试") + "wait-idle\n" + shotStep(p + "-ended") +
-                    (read ? "click 187 217\n" + pageShows("输入支付密码") + "wait-pages\nwait-idle\n" +
-                                shotStep(p + "-again")
-                          : std::string()),
-                settings(), road.program);
+        Finished run = app(signedIn() +
+                               "tap 60 286\n"
+                               "wait-pages\n"
+                               "screenshot " +
+                               marker.string() + "\n" + "wait-file " + killedFile.string() +
+                               "\n"
+                               "wait-label 加载出错，请重试\n"
+                               "wait-pages\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-ended") +
+                               (read ? "click 187 217\n"
+                                       "wait-page-text 输入支付密码\n"
+                                       "wait-pages\n"
+                                       "wait-idle\n" +
+                                           shotStep(p + "-again")
+                                     : std::string()),
+                           settings(), road.program);
         if (!std::filesystem::exists(marker)) {
             std::ofstream(marker) << "ended\n";
         }
@@ -1304,6 +1311,46 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
             EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10) << run.err;
         }
     }
+}
+
+// A graduate student whose school binds graduates' records, and who has bound none, opens the
+// timetable: the app offers to bind, and 确认 opens the binding page without the app's bar. The
+// floating 返回 and 关闭 lie over the page's header in their dark labels; around them the header shows
+// as the page draws it, one ground with no stray text of the page's and no box cut out of it, and
+// the page's title shows whole.
+TEST_F(AppPagesTest, TheBindingPageKeepsItsHeaderTextClearOfTheFloatingPair) {
+    Finished run = app(signedInHome("13800000007", "yanjiu123") +
+                           "tap 187 260\n" // 课程表
+                           "wait-label 温馨提示\n"
+                           "tap 247 380\n" // 确认
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 绑定\n"
+                           "wait-idle\n" +
+                           shotStep("binding"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto binding = shot("binding");
+    ASSERT_TRUE(binding);
+    // The pair: each label dark and translucent, its caption white on it.
+    for (const kit::Rect label : {kit::Rect{25, 33.5, 33, 18}, kit::Rect{65.5, 33.5, 33, 18}}) {
+        EXPECT_GT(count(binding, label, [](auto c) { return c.red() < 0.6 && c.red() > 0.3; }),
+                  33 * 18 * 4 / 2);
+        EXPECT_GT(
+            count(binding, label, [](auto c) { return c.red() > 0.9 && c.green() > 0.9 && c.blue() > 0.9; }),
+            40);
+    }
+    // Around the labels, the header's ground alone.
+    const kit::Color ground = binding->colorAt(2 * 115, 2 * 42);
+    const kit::Rect around[] = {
+        {0, 22, 23, 40}, {60, 22, 4, 40}, {100.5, 22, 12, 40}, {23, 22, 78, 9}, {23, 54, 78, 8}};
+    for (const kit::Rect& part : around) {
+        EXPECT_EQ(count(binding, part, [&](auto c) { return !near(c, ground); }), 0)
+            << part.minX() << "," << part.minY();
+    }
+    // The page's title, in the middle of its header.
+    EXPECT_GT(count(binding, {130, 22, 115, 40}, [&](auto c) { return !near(c, ground); }), 300);
 }
 
 // The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
