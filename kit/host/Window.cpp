@@ -284,6 +284,11 @@ private:
         options_.scale = fit;
         gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * fit)),
                                     static_cast<int>(std::lround(device_.height * fit)));
+        // A window the person cannot resize grows with its content but keeps a size it once had:
+        // let go of that size, so that it also shrinks with a smaller tab.
+        gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+        gtk_window_set_default_size(GTK_WINDOW(window_), 1, 1);
+        gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         queueDraw();
     }
 
