@@ -987,6 +987,8 @@ private:
 std::optional<std::pair<int, int>> tabBarIn(const kit::Image& tab, const kit::Image& app, double scale) {
     const int bar = static_cast<int>(std::lround(49 * scale));
     const int top = app.pixelHeight() - bar;
+    // At most one sample in fifty may differ (a badge's count may have changed in between).
+    const int barSamples = ((bar + 2) / 3) * ((app.pixelWidth() + 2) / 3);
     auto near = [](const kit::Color& a, const kit::Color& b) {
         return std::abs(a.red() - b.red()) < 0.06 && std::abs(a.green() - b.green()) < 0.06 &&
                std::abs(a.blue() - b.blue()) < 0.06;
@@ -999,11 +1001,11 @@ std::optional<std::pair<int, int>> tabBarIn(const kit::Image& tab, const kit::Im
                     ++seen;
                     alike += near(app.colorAt(x, y), tab.colorAt(x + dx, y + dy)) ? 1 : 0;
                 }
-                if (alike + 20 < seen) {
+                if ((seen - alike) * 50 > barSamples) {
                     break;
                 }
             }
-            if (alike + 20 >= seen) {
+            if ((seen - alike) * 50 <= barSamples) {
                 return std::pair{dx, dy};
             }
         }
