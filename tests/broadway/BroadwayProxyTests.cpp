@@ -2,7 +2,7 @@
 // are rewritten; the proxy on real sockets in front of a stand-in daemon (a Unix socket that
 // answers pages and echoes a WebSocket's bytes); the proxy program and its address file; and,
 // where Debian's Chromium and GTK's Broadway daemon are installed, a real browser against a real
-// window.
+// window, and the app itself fitted to a small tab.
 
 #include "BroadwayProxy.h"
 #include "kit/foundation/Json.h"
