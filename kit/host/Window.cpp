@@ -77,6 +77,8 @@ constexpr guint kLaunchWritesBoundMilliseconds = 2000;
 // Frames of what moves by itself that change no pixel, in a row, after which it is taken as
 // hidden and no longer drawn until the next change.
 constexpr int kStillMotionFrames = 2;
+// The smallest scale the window is fitted to a browser's tab at (fittingScale's own floor).
+constexpr double kSmallestFit = 0.5;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
@@ -280,10 +282,33 @@ private:
         if (area.width <= 0 || area.height <= 0) {
             return;
         }
-        const double fit = fittingScale(device_, area.width, area.height);
+        double fit = fittingScale(device_, area.width, area.height);
+        // Once shown, the window's frame is known: here it draws its title bar and a shadow around
+        // the screen itself, which take more than the window manager's frame fittingScale allows
+        // for. A tenth less, down to the smallest scale, until the whole window lies in the tab.
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+        if (surface && gtk_widget_get_width(area_) > 0) {
+            const int frameWidth = gdk_surface_get_width(surface) - gtk_widget_get_width(area_);
+            const int frameHeight = gdk_surface_get_height(surface) - gtk_widget_get_height(area_);
+            while (fit > kSmallestFit && (std::lround(device_.width * fit) + frameWidth > area.width ||
+                                          std::lround(device_.height * fit) + frameHeight > area.height)) {
+                fit = std::round(fit * 10 - 1) / 10;
+            }
+        }
+        const int width = static_cast<int>(std::lround(device_.width * fit));
+        const int height = static_cast<int>(std::lround(device_.height * fit));
+        int requestedWidth = 0, requestedHeight = 0;
+        gtk_widget_get_size_request(area_, &requestedWidth, &requestedHeight);
+        if (width == requestedWidth && height == requestedHeight) {
+            return;
+        }
         options_.scale = fit;
-        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * fit)),
-                                    static_cast<int>(std::lround(device_.height * fit)));
+        gtk_widget_set_size_request(area_, width, height);
+        // A window the person cannot resize grows with its content but keeps a size it once had:
+        // let go of that size, so that it also shrinks with a smaller tab.
+        gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+        gtk_window_set_default_size(GTK_WINDOW(window_), 1, 1);
+        gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         queueDraw();
     }
 
@@ -442,6 +467,8 @@ private:
             printFirstFrame();
         }
         releaseLaunchWrites();
+        // Shown, the window's frame is known: served to a browser, it fits the tab again.
+        fitTab();
     }
 
     void releaseLaunchWrites() {

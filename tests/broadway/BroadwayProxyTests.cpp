@@ -2,10 +2,17 @@
 // are rewritten; the proxy on real sockets in front of a stand-in daemon (a Unix socket that
 // answers pages and echoes a WebSocket's bytes); the proxy program and its address file; and,
 // where Debian's Chromium and GTK's Broadway daemon are installed, a real browser against a real
-// window.
+// window, and the app itself fitted to a small tab.
 
 #include "BroadwayProxy.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/TaggedJson.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
+#ifdef PELLAK_APP
+#include "standin/src/StandIn.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -23,12 +30,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -546,7 +555,8 @@ struct Child {
     }
 };
 
-bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string> env = {}) {
+bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string> env = {},
+           const std::string& output = "/dev/null") {
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
@@ -564,8 +574,8 @@ bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -652,34 +662,18 @@ TEST_F(BroadwayProxyTest, TheProgramWritesItsAddressForTheUserAloneAndServesIt) 
 
 // ---- A real browser ------------------------------------------------------------------------------
 
-#ifdef PELLAK_HOST_DEMO
-// The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
-// at the printed address gets the window's page and, on its WebSocket, the window's pictures.
-// Debian's headless Chromium then plays the other side: the address without its secret shows
-// nothing of the window, and a page of another origin that opens the window's WebSocket is
-// refused. (The daemon serves one WebSocket client in its life: the picture check goes first. Once
-// that client has gone, GTK 4.8's daemon may abort on the window's next change, "assertion failed:
-// (node == reused_node)", after which every request through the door rightly gets "Bad Gateway":
-// the picture check's socket stays open until the window's page has been asked for.)
-TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
-    const char* chromium = "/usr/bin/chromium";
-    const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
-    if (access(chromium, X_OK) != 0 || access(daemonProgram, X_OK) != 0) {
-        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
-    }
-    daemon.reset();
-    const auto run = home() / "run";
-    std::filesystem::create_directories(run);
-    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    // A display of its own (the daemon ends at once when the number is taken: try the next).
-    Child broadwayd;
-    std::string display;
-    for (int n = 40 + (getpid() % 40); n < 120 && display.empty(); ++n) {
+// GTK's Broadway daemon on a display of its own, serving on the Unix socket `run`/http.socket (the
+// daemon ends at once when the number is taken: the next is tried). Answers the display, empty
+// when none could be had.
+std::string startDaemon(Child& broadwayd, const std::filesystem::path& run) {
+    for (int n = 40 + (getpid() % 40); n < 120; ++n) {
         std::filesystem::remove(run / "http.socket");
-        ASSERT_TRUE(
-            spawn(broadwayd,
-                  {daemonProgram, "--unixsocket", (run / "http.socket").string(), ":" + std::to_string(n)},
-                  {"XDG_RUNTIME_DIR=" + run.string()}));
+        if (!spawn(broadwayd,
+                   {"/usr/bin/gtk4-broadwayd", "--unixsocket", (run / "http.socket").string(),
+                    ":" + std::to_string(n)},
+                   {"XDG_RUNTIME_DIR=" + run.string()})) {
+            return "";
+        }
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::seconds(static_cast<int>(5 * kit::testing::kHangGuardStretch));
         int status = 0;
@@ -693,11 +687,32 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
             poll(nullptr, 0, 20);
         }
         if (!ended && accepting(run / "http.socket")) {
-            display = ":" + std::to_string(n);
-        } else {
-            broadwayd.end();
+            return ":" + std::to_string(n);
         }
+        broadwayd.end();
     }
+    return "";
+}
+
+#ifdef PELLAK_HOST_DEMO
+// The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
+// at the printed address gets the window's page and, on its WebSocket, the window's pictures.
+// Debian's headless Chromium then plays the other side: the address without its secret shows
+// nothing of the window, and a page of another origin that opens the window's WebSocket is
+// refused. (The picture check goes first, its socket open until the window's page has been asked
+// for.)
+TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
+    const char* chromium = "/usr/bin/chromium";
+    const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
+    if (access(chromium, X_OK) != 0 || access(daemonProgram, X_OK) != 0) {
+        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
+    }
+    daemon.reset();
+    const auto run = home() / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    Child broadwayd;
+    const std::string display = startDaemon(broadwayd, run);
     ASSERT_FALSE(display.empty());
     Child proxy;
     ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (run / "http.socket").string(),
@@ -708,10 +723,10 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     ASSERT_TRUE(readAddress(text, port, secret)) << text;
     const std::string address = text.substr(0, text.size() - 1);
     Child app;
-    ASSERT_TRUE(spawn(app, {PELLAK_HOST_DEMO},
-                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display,
-                       "XDG_RUNTIME_DIR=" + run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
-                       "GSK_RENDERER=cairo", "ASAN_OPTIONS=detect_leaks=0"}));
+    ASSERT_TRUE(
+        spawn(app, {PELLAK_HOST_DEMO},
+              {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + run.string(),
+               "PELLAK_HOME=" + (home() / "sandbox").string(), "ASAN_OPTIONS=detect_leaks=0"}));
 
     // The printed address: the window's page, and its pictures on the WebSocket.
     int fd = connectTo(port);
@@ -818,6 +833,317 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     const std::string page = dom(address, "window");
     EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
     client.reset();
+}
+#endif
+
+#ifdef PELLAK_APP
+// Debian's headless Chromium driven over its debugging pipe (descriptors 3 and 4, one JSON message
+// each, ended by a NUL byte), with a tab of a given size: what the tab shows, clicks in it.
+class Browser {
+public:
+    bool start(const std::filesystem::path& profile, const std::filesystem::path& log) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 3);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 4);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
+        // needs user namespaces a test machine may not give, and refuses to run as root with one).
+        std::vector<std::string> args = {"/usr/bin/chromium",
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + profile.string(),
+                                         "--remote-debugging-pipe",
+                                         "about:blank"};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string homeVar = "HOME=" + profile.parent_path().string();
+        std::vector<char*> envp = {homeVar.data(), nullptr};
+        const bool spawned =
+            posix_spawn(&child_.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toBrowser_ = in[1];
+        fromBrowser_ = out[0];
+        if (!spawned) {
+            child_.pid = 0;
+            return false;
+        }
+        const kit::Value targets = call("Target.getTargets", "{}");
+        for (std::size_t i = 0; i < targets["targetInfos"].count(); ++i) {
+            const kit::Value target = targets["targetInfos"].at(i);
+            if (target["type"].textOr() == "page") {
+                session_ = call("Target.attachToTarget", R"({"targetId":")" + target["targetId"].textOr() +
+                                                             R"(","flatten":true})")["sessionId"]
+                               .textOr();
+                break;
+            }
+        }
+        return !session_.empty();
+    }
+    ~Browser() {
+        if (toBrowser_ >= 0) {
+            close(toBrowser_);
+            close(fromBrowser_);
+        }
+    }
+
+    // The tab's size in CSS pixels, as the page sees it (and is told of, as of a resized window).
+    void resize(int width, int height) {
+        page("Emulation.setDeviceMetricsOverride", R"({"width":)" + std::to_string(width) + R"(,"height":)" +
+                                                       std::to_string(height) +
+                                                       R"(,"deviceScaleFactor":1,"mobile":false})");
+    }
+    void open(const std::string& url) { page("Page.navigate", R"({"url":")" + url + R"("})"); }
+    // What the tab shows, as a PNG file.
+    bool screenshot(const std::filesystem::path& path) {
+        const auto bytes =
+            kit::tagged::base64Decode(page("Page.captureScreenshot", R"({"format":"png"})")["data"].textOr());
+        if (!bytes) {
+            return false;
+        }
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        return true;
+    }
+    // A click of the mouse's first button at the tab's point.
+    void click(int x, int y) {
+        for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
+            page("Input.dispatchMouseEvent",
+                 std::string(R"({"type":")") + type + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
+                     std::to_string(y) + R"(,"button":")" +
+                     (std::strcmp(type, "mouseMoved") == 0 ? "none" : "left") + R"(","clickCount":1})");
+        }
+    }
+    // An expression's value in the page, as text.
+    std::string evaluate(const std::string& expression) {
+        return page("Runtime.evaluate",
+                    R"({"expression":")" + expression + R"(","returnByValue":true})")["result"]["value"]
+            .stringValue();
+    }
+
+private:
+    kit::Value page(const std::string& method, const std::string& params) {
+        return call(method, params, session_);
+    }
+
+    // Sends the command and answers its result (none when it failed or no answer came).
+    kit::Value call(const std::string& method, const std::string& params, const std::string& session = "") {
+        const int id = ++lastId_;
+        std::string message = R"({"id":)" + std::to_string(id) + R"(,"method":")" + method +
+                              R"(","params":)" + params +
+                              (session.empty() ? "" : R"(,"sessionId":")" + session + "\"") + "}";
+        message.push_back('\0');
+        if (write(toBrowser_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+            return {};
+        }
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto end = buffer_.find('\0');
+            if (end == std::string::npos) {
+                pollfd reader{fromBrowser_, POLLIN, 0};
+                char chunk[65536];
+                ssize_t got = poll(&reader, 1, 1000) > 0 ? read(fromBrowser_, chunk, sizeof chunk) : 0;
+                if (got < 0 || (got == 0 && reader.revents & POLLHUP)) {
+                    return {};
+                }
+                buffer_.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+                continue;
+            }
+            const kit::Value reply = kit::json::parse(std::string_view(buffer_).substr(0, end));
+            buffer_.erase(0, end + 1);
+            if (reply["id"].intValue() == id) {
+                return reply["result"];
+            }
+        }
+        return {};
+    }
+
+    Child child_;
+    int toBrowser_ = -1, fromBrowser_ = -1;
+    int lastId_ = 0;
+    std::string buffer_;
+    std::string session_;
+};
+
+// Where the app's tab bar (the bottom 49 points of its picture, drawn at `scale` pixels a point)
+// lies in the browser tab's picture: the offset of the app's picture in the tab, or none when the
+// bar is not drawn inside the tab.
+std::optional<std::pair<int, int>> tabBarIn(const kit::Image& tab, const kit::Image& app, double scale) {
+    const int bar = static_cast<int>(std::lround(49 * scale));
+    const int top = app.pixelHeight() - bar;
+    // At most one sample in fifty may differ (a badge's count may have changed in between).
+    const int barSamples = ((bar + 2) / 3) * ((app.pixelWidth() + 2) / 3);
+    auto near = [](const kit::Color& a, const kit::Color& b) {
+        return std::abs(a.red() - b.red()) < 0.06 && std::abs(a.green() - b.green()) < 0.06 &&
+               std::abs(a.blue() - b.blue()) < 0.06;
+    };
+    for (int dy = 0; dy + app.pixelHeight() <= tab.pixelHeight(); ++dy) {
+        for (int dx = 0; dx + app.pixelWidth() <= tab.pixelWidth(); ++dx) {
+            int alike = 0, seen = 0;
+            for (int y = top; y < app.pixelHeight(); y += 3) {
+                for (int x = 0; x < app.pixelWidth(); x += 3) {
+                    ++seen;
+                    alike += near(app.colorAt(x, y), tab.colorAt(x + dx, y + dy)) ? 1 : 0;
+                }
+                if ((seen - alike) * 50 > barSamples) {
+                    break;
+                }
+            }
+            if ((seen - alike) * 50 <= barSamples) {
+                return std::pair{dx, dy};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The app served to a real browser through the door, in a tab smaller than its window at the
+// default scale: the window fits the tab, so the tab bar is drawn inside it and a click on one of
+// its tabs through the browser switches tabs; made smaller still, the window shrinks with the tab.
+TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
+    if (access("/usr/bin/chromium", X_OK) != 0 || access("/usr/bin/gtk4-broadwayd", X_OK) != 0) {
+        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
+    }
+    daemon.reset();
+    const auto run = home() / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    Child broadwayd;
+    const std::string display = startDaemon(broadwayd, run);
+    ASSERT_FALSE(display.empty());
+    Child proxy;
+    ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (run / "http.socket").string(),
+                              "--address-out", (run / "address").string()}));
+    const std::string text = awaitFile(run / "address");
+    ASSERT_FALSE(text.empty());
+    const std::string address = text.substr(0, text.size() - 1);
+
+    // The stand-in finds the app current: no dialog over the first screen.
+    standin::StandIn standIn;
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin";
+    options.newestVersion = "1.4.1";
+    std::string error;
+    ASSERT_TRUE(standIn.start(options, &error)) << error;
+    kit::Dictionary servers;
+    for (const auto& [key, value] : standIn.settings()) {
+        servers.set(key, value);
+    }
+    const auto settings = home() / "settings.json";
+    std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
+
+    // The tab, 420 x 760, open at the printed address before the app starts.
+    Browser browser;
+    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
+    browser.resize(420, 760);
+    browser.open(address);
+
+    // The app signs the student in by its own scripted input, then waits for the test at each
+    // stage; what it shows is checked through the browser.
+    const auto stage = [&](const char* name) { return (home() / name).string(); };
+    const auto steps = home() / "steps.txt";
+    std::ofstream(steps) << "tap 325 48\nwait-label 欢迎登录\n"
+                            "tap 187 212\ntype 13800000001\ntap 187 266\ntype xuesheng123\ntap 187 362\n"
+                            "wait-label 校园通知\n"
+                            "wait-label 点这里查看本周课程表\ntap 187 330\n"
+                            "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
+                            "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n"
+                         << "screenshot " << stage("home.png") << "\nmark " << stage("home") << "\n"
+                         << "wait-file " << stage("clicked") << "\nwait-label 我的圈子\nwait-idle\n"
+                         << "screenshot " << stage("mine.png") << "\nmark " << stage("mine") << "\n"
+                         << "wait-file " << stage("resized") << "\nwait-idle\n"
+                         << "screenshot " << stage("smaller.png") << "\nmark " << stage("smaller") << "\n"
+                         << "wait-file " << stage("seen") << "\nquit\n";
+    Child app;
+    ASSERT_TRUE(
+        spawn(app, {PELLAK_APP, "--script", steps.string()},
+              {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + run.string(),
+               "PELLAK_HOME=" + (home() / "sandbox").string(), "PELLAK_SETTINGS=" + settings.string(),
+               "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES, "ASAN_OPTIONS=detect_leaks=0"},
+              (home() / "app.log").string()));
+    const auto appLog = [&] {
+        std::ifstream in(home() / "app.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // (A stage's mark is an empty file.)
+    const auto awaitStage = [&](const char* name) {
+        awaitFile(home() / name, 300);
+        return std::filesystem::exists(home() / name);
+    };
+    // The tab's picture with the app's tab bar found in it (the browser draws what the daemon sent
+    // a moment after the app drew it: a few tries).
+    const auto findTabBar = [&](const char* shown,
+                                const char* appPicture) -> std::optional<std::pair<int, int>> {
+        const auto own = kit::Image::fromFile(home() / appPicture);
+        if (!own) {
+            return std::nullopt;
+        }
+        const double scale = own->pixelWidth() / 375.0;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (!browser.screenshot(home() / shown)) {
+                continue;
+            }
+            if (const auto tab = kit::Image::fromFile(home() / shown)) {
+                if (auto offset = tabBarIn(*tab, *own, scale)) {
+                    return offset;
+                }
+            }
+            poll(nullptr, 0, 250);
+        }
+        return std::nullopt;
+    };
+
+    ASSERT_TRUE(awaitStage("home")) << appLog();
+    const auto home1 = kit::Image::fromFile(home() / "home.png");
+    ASSERT_TRUE(home1);
+    const double scale = home1->pixelWidth() / 375.0;
+    const auto offset = findTabBar("tab-home.png", "home.png");
+    ASSERT_TRUE(offset) << "the tab bar is not drawn inside the 420 x 760 tab (tab-home.png)";
+    EXPECT_LE(offset->second + home1->pixelHeight(), 760);
+
+    // 我的, the last tab, clicked through the browser.
+    browser.click(offset->first + static_cast<int>(std::lround(337 * scale)),
+                  offset->second + static_cast<int>(std::lround(645 * scale)));
+    std::ofstream(home() / "clicked").close();
+    ASSERT_TRUE(awaitStage("mine")) << appLog();
+    EXPECT_TRUE(findTabBar("tab-mine.png", "mine.png")) << "the browser does not show the switched tab";
+
+    // A smaller tab: the window shrinks to fit it, nothing of it reaching past the tab (its title
+    // bar and its shadow included, which take more than a window manager's frame would).
+    browser.resize(420, 590);
+    bool fits = false;
+    for (int attempt = 0; attempt < 40 && !fits; ++attempt) {
+        fits = browser.evaluate("String(document.documentElement.scrollHeight <= innerHeight && "
+                                "document.documentElement.scrollWidth <= innerWidth)") == "true";
+        if (!fits) {
+            poll(nullptr, 0, 250);
+        }
+    }
+    EXPECT_TRUE(fits) << "the window reaches past the 420 x 590 tab: "
+                      << browser.evaluate("document.documentElement.scrollWidth + ' x ' + "
+                                          "document.documentElement.scrollHeight");
+    std::ofstream(home() / "resized").close();
+    ASSERT_TRUE(awaitStage("smaller")) << appLog();
+    const auto smaller = findTabBar("tab-smaller.png", "smaller.png");
+    EXPECT_TRUE(smaller) << "the tab bar is not drawn inside the 420 x 590 tab (tab-smaller.png)";
+    std::ofstream(home() / "seen").close();
+    standIn.stop();
 }
 #endif
 
