@@ -2164,7 +2164,13 @@ private:
         const bool closedItself =
             restacked && after.stacked.size() < before.stacked.size() &&
             std::equal(after.stacked.begin(), after.stacked.end(), before.stacked.begin());
-        if ((after.signature != before.signature && !typing && !doneTyping) || restacked) {
+        // The same screens stacked and the same screen drawn, its title reading otherwise: a value
+        // chosen in place (a week picked from the list the screen lays under its title), not
+        // another screen to go back from.
+        const bool retitled = !restacked && !after.alert && !before.alert && after.screen == before.screen &&
+                              after.page == before.page && after.root == before.root &&
+                              after.keyboard == before.keyboard && after.title != before.title;
+        if ((after.signature != before.signature && !typing && !doneTyping && !retitled) || restacked) {
             outcome_ = "screen " + after.signature;
             if ((passedBefore(after.signature) && !deeper) || closedItself) {
                 return std::nullopt; // a way back to a screen of the road, taken
