@@ -2081,6 +2081,7 @@ private:
                                  (target.tap.kind == "button" || target.tap.kind == "item" ||
                                   target.tap.kind == "segment" || target.tap.kind == "view");
         const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
+        const auto placesBefore = mayShowRows ? controlPlaces() : std::set<std::string>();
         act(target);
         rest();
         alertOptions_.clear();
@@ -2182,7 +2183,9 @@ private:
             if (deeper && !item.empty()) {
                 checkItem(next, before.title, item, after);
             }
-            const bool first = visit(next, after, true);
+            // What a tab's row opens is looked at and left: the screens of its kind are walked
+            // where the screen's own rows open them.
+            const bool first = visit(next, after, !inPlace_);
             return leave(next, before, after, first);
         }
         std::vector<kit::Rect> own;
@@ -2253,10 +2256,69 @@ private:
             if (std::any_of(rowsNow.begin(), rowsNow.end(),
                             [&](const std::string& shown) { return !rowsBefore.contains(shown); })) {
                 walkInPlace(next, after, rowsBefore);
-                return std::nullopt;
+                return comeBack(road, before, target, placesBefore);
             }
         }
         return after;
+    }
+
+    // Where each control a finger can tap is drawn, by its kind and place.
+    static std::set<std::string> controlPlaces() {
+        std::set<std::string> out;
+        for (const auto& target : targetsDrawn()) {
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f", target.frame.x(), target.frame.y());
+            out.insert(target.tap.kind + place);
+        }
+        return out;
+    }
+
+    // Back on the screen as it was before its tab was tapped, so the walk goes on from there: a
+    // screen the road opens anew shows its first tab again, while a tab's own screen, which stays,
+    // keeps the tab last shown, and the tab shown before (drawn as a control again where none
+    // could be tapped) is tapped once more. Where that does not bring it back, the app starts anew.
+    std::optional<Sight> comeBack(const Road& road, const Sight& before, const Target& tab,
+                                  const std::set<std::string>& placesBefore) {
+        if (!reach(road)) {
+            return std::nullopt;
+        }
+        Sight now = look();
+        if (backTo(before, now)) {
+            return now;
+        }
+        // The tab drawn as a control again where none could be tapped first, then the others of
+        // its strip (drawn in its band, of its kind) in reading order, the first shown most often.
+        std::vector<Target> strip;
+        for (auto& target : targetsDrawn()) {
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f", target.frame.x(), target.frame.y());
+            const bool inBand =
+                std::abs(centre(target.frame).y - centre(tab.frame).y) < tab.frame.height() / 2;
+            if (target.tap.kind != tab.tap.kind || target.tap == tab.tap || !inBand) {
+                continue;
+            }
+            if (!placesBefore.contains(target.tap.kind + place)) {
+                strip.insert(strip.begin(), std::move(target));
+            } else {
+                strip.push_back(std::move(target));
+            }
+        }
+        for (const auto& other : strip) {
+            auto again = findTarget(other.tap);
+            if (!again) {
+                continue;
+            }
+            act(*again);
+            rest();
+            now = look();
+            if (backTo(before, now)) {
+                return now;
+            }
+        }
+        std::printf("crawler %s: %s: the tab shown before is not shown again; the app starts anew\n",
+                    role_.c_str(), describe(road).c_str());
+        startAgain();
+        return std::nullopt;
     }
 
     // The rows (and cells) drawn now, by their kind and words.
