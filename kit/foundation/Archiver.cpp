@@ -20,27 +20,8 @@ void Coder::encode(std::string_view key, const Value& value) {
     fields_.set(key, value);
 }
 
-bool Coder::containsValue(std::string_view key) const {
-    return fields_.contains(key);
-}
-
 Value Coder::decodeValue(std::string_view key) const {
     return fields_.get(key);
-}
-
-std::int64_t Coder::decodeInt(std::string_view key) const {
-    return fields_.get(key).integerValue();
-}
-
-std::optional<std::string> Coder::decodeText(std::string_view key) const {
-    Value value = fields_.get(key);
-    if (value.isText()) {
-        return *value.text();
-    }
-    if (value.isNumber()) {
-        return value.stringValue();
-    }
-    return std::nullopt;
 }
 
 // ---- the class registry ----

@@ -54,11 +54,7 @@ public:
     }
 
     // Reading. Missing keys give none / 0 / false / nothing.
-    bool containsValue(std::string_view key) const;
     Value decodeValue(std::string_view key) const;
-    std::int64_t decodeInt(std::string_view key) const;
-    // A text; a number decodes as its text. Anything else is nothing.
-    std::optional<std::string> decodeText(std::string_view key) const;
     template <class T> std::shared_ptr<T> decodeObject(std::string_view key) const {
         return decodeValue(key).objectAs<T>();
     }

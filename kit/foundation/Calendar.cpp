@@ -299,6 +299,9 @@ void DateComponents::setValue(CalendarUnit unit, std::optional<int64_t> value) {
     }
 }
 
+// The first week of a month or year is the one holding its first day.
+constexpr int kMinimumDaysInFirstWeek = 1;
+
 struct Calendar::Impl {
     mutable Mutex mutex;
     // ICU's calendar, made when first needed; null after that only if ICU could not make one.
@@ -308,7 +311,6 @@ struct Calendar::Impl {
     std::optional<TimeZone> zone KIT_GUARDED_BY(mutex);
     mutable unsigned long appliedDefault KIT_GUARDED_BY(mutex) = 0;
     int firstWeekday KIT_GUARDED_BY(mutex) = 1;
-    int minimumDays KIT_GUARDED_BY(mutex) = 1;
 
     // The zone in use.
     TimeZone currentZone() const KIT_REQUIRES(mutex) { return zone ? *zone : TimeZone::defaultZone(); }
@@ -321,7 +323,7 @@ struct Calendar::Impl {
             auto made = std::make_unique<icu::GregorianCalendar>(icu::Locale("en_US_POSIX"), status);
             if (U_SUCCESS(status)) {
                 made->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
-                made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDays));
+                made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(kMinimumDaysInFirstWeek));
                 made->setLenient(true);
                 if (zone) {
                     made->setTimeZone(zone->impl().icuZone());
@@ -350,7 +352,6 @@ struct Calendar::Impl {
         std::optional<TimeZone> copiedZone;
         unsigned long applied;
         int weekday;
-        int days;
         {
             MutexLock lock(other.mutex);
             copied.reset(other.calendar ? other.calendar->clone() : nullptr);
@@ -358,7 +359,6 @@ struct Calendar::Impl {
             copiedZone = other.zone;
             applied = other.appliedDefault;
             weekday = other.firstWeekday;
-            days = other.minimumDays;
         }
         MutexLock lock(mutex);
         calendar = std::move(copied);
@@ -366,7 +366,6 @@ struct Calendar::Impl {
         zone = std::move(copiedZone);
         appliedDefault = applied;
         firstWeekday = weekday;
-        minimumDays = days;
     }
 };
 
@@ -423,23 +422,12 @@ void Calendar::setFirstWeekday(int weekday) {
     }
 }
 
-void Calendar::setMinimumDaysInFirstWeek(int days) {
-    if (days < 1 || days > 7) {
-        return;
-    }
-    MutexLock lock(impl_->mutex);
-    impl_->minimumDays = days;
-    if (impl_->calendar) {
-        impl_->calendar->setMinimalDaysInFirstWeek(static_cast<uint8_t>(days));
-    }
-}
-
 DateComponents Calendar::components(Date date) const {
     DateComponents out;
     auto ms = millis(date);
     MutexLock lock(impl_->mutex);
     if (auto plain = plainWall(date, impl_->currentZone())) {
-        return plainComponents(plain->wall, impl_->firstWeekday, impl_->minimumDays);
+        return plainComponents(plain->wall, impl_->firstWeekday, kMinimumDaysInFirstWeek);
     }
     auto* calendar = impl_->prepared();
     if (!calendar || !ms) {

@@ -71,8 +71,6 @@ public:
     // 1 (Sunday) to 7 (Saturday); values out of range are ignored.
     int firstWeekday() const;
     void setFirstWeekday(int weekday);
-    // 1 to 7; values out of range are ignored.
-    void setMinimumDaysInFirstWeek(int days);
 
     // Every component of the instant, all present. A date that is not a finite number, or lies
     // beyond what the calendar can hold, gives empty components.

@@ -29,13 +29,6 @@ std::string hex(const Data& data) {
     return out;
 }
 
-Data subdata(const Data& data, Range range) {
-    const std::size_t begin = std::min(range.location, data.size());
-    const std::size_t length = std::min(range.length, data.size() - begin);
-    return Data(data.begin() + static_cast<std::ptrdiff_t>(begin),
-                data.begin() + static_cast<std::ptrdiff_t>(begin + length));
-}
-
 void append(Data& data, const Data& more) {
     if (&data == &more) {
         // Inserting a vector's own range into it is not allowed; double it through a copy.

@@ -17,8 +17,6 @@ Data fromString(std::string_view text);
 std::optional<std::string> toString(const Data& data);
 // Two lower-case hex digits per byte.
 std::string hex(const Data& data);
-// The bytes in range (clamped to the data).
-Data subdata(const Data& data, Range range);
 void append(Data& data, const Data& more);
 void append(Data& data, std::string_view bytes);
 

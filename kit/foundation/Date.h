@@ -13,7 +13,6 @@ public:
     // The current instant, read from the installed kit::Clock (real, or manual in tests).
     static Date now();
     static constexpr Date distantFuture() { return Date(64092211200.0); }
-    static constexpr Date distantPast() { return Date(-62135769600.0); }
 
     constexpr double timeIntervalSince1970() const { return seconds_; }
     constexpr double timeIntervalSince(Date other) const { return seconds_ - other.seconds_; }

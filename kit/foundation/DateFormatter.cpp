@@ -333,10 +333,6 @@ DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 DateFormatter::~DateFormatter() = default;
 
-const std::string& DateFormatter::dateFormat() const {
-    return impl_->pattern;
-}
-
 void DateFormatter::setDateFormat(std::string pattern) {
     if (pattern != impl_->pattern) {
         impl_->pattern = std::move(pattern);
@@ -357,11 +353,6 @@ void DateFormatter::setTimeZone(const TimeZone& zone) {
     if (impl_->reader) {
         impl_->reader->setTimeZone(zone.impl().icuZone());
     }
-    impl_->appliedDefault = 0;
-}
-
-void DateFormatter::resetTimeZone() {
-    impl_->zone.reset();
     impl_->appliedDefault = 0;
 }
 

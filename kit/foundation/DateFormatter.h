@@ -35,14 +35,11 @@ public:
     DateFormatter& operator=(DateFormatter&&) noexcept;
     ~DateFormatter();
 
-    const std::string& dateFormat() const;
     void setDateFormat(std::string pattern);
 
     // The zone in use: the one set, else the current default zone.
     TimeZone timeZone() const;
     void setTimeZone(const TimeZone& zone);
-    // Back to following the default zone.
-    void resetTimeZone();
 
     // A locale identifier ("en_US_POSIX", "zh_CN").
     const std::string& locale() const;

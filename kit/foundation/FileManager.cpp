@@ -146,38 +146,6 @@ std::optional<std::uint64_t> FileManager::fileSize(const fs::path& path) {
     return static_cast<std::uint64_t>(size);
 }
 
-std::uint64_t FileManager::folderSize(const fs::path& path) {
-    std::error_code ec;
-    auto status = fs::symlink_status(path, ec);
-    if (ec) {
-        return 0;
-    }
-    if (fs::is_regular_file(status)) {
-        return fileSize(path).value_or(0);
-    }
-    if (!fs::is_directory(status)) {
-        return 0;
-    }
-    std::uint64_t total = 0;
-    fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
-    if (ec) {
-        return 0;
-    }
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            break;
-        }
-        std::error_code entryError;
-        if (it->is_regular_file(entryError) && !it->is_symlink(entryError)) {
-            auto size = it->file_size(entryError);
-            if (!entryError) {
-                total += static_cast<std::uint64_t>(size);
-            }
-        }
-    }
-    return total;
-}
-
 namespace {
 
 std::string temporarySuffix() {

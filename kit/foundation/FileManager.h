@@ -44,9 +44,6 @@ public:
 
     // Size in bytes of a regular file (symbolic links followed); nothing for anything else.
     static std::optional<std::uint64_t> fileSize(const std::filesystem::path& path);
-    // Total size of the regular files below a folder (links not followed); a file's own size for a
-    // file; 0 for nothing.
-    static std::uint64_t folderSize(const std::filesystem::path& path);
 
     // Writes the bytes to a temporary file beside path, flushes it to the disk and renames it over
     // path, so a reader sees the old content or the new, never a part. The file gets the given

@@ -20,9 +20,6 @@ struct IndexPath {
     static constexpr IndexPath forRow(std::size_t row, std::size_t section) {
         return IndexPath(section, row);
     }
-    static constexpr IndexPath forItem(std::size_t item, std::size_t section) {
-        return IndexPath(section, item);
-    }
 
     // Collections call the row an item.
     constexpr std::size_t item() const { return row; }

@@ -39,7 +39,6 @@ public:
 
     void lock() KIT_ACQUIRE() { mutex_.lock(); }
     void unlock() KIT_RELEASE() { mutex_.unlock(); }
-    bool tryLock() KIT_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
 private:
     friend class ConditionVariable;

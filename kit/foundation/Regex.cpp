@@ -118,15 +118,6 @@ const std::string& Regex::pattern() const {
     return impl_ ? impl_->source : empty;
 }
 
-std::size_t Regex::captureGroupCount() const {
-    if (!isValid()) {
-        return 0;
-    }
-    const icu::UnicodeString empty;
-    auto m = impl_->matcher(empty);
-    return m ? static_cast<std::size_t>(m->groupCount()) : 0;
-}
-
 bool Regex::matches(std::string_view text) const {
     const Impl::Search search(impl_, text);
     if (!search) {

@@ -36,9 +36,6 @@ public:
 
         Range range() const { return ranges.empty() ? Range::none() : ranges[0]; }
         std::string text() const { return texts.empty() ? std::string() : texts[0]; }
-        Range rangeAt(std::size_t group) const {
-            return group < ranges.size() ? ranges[group] : Range::none();
-        }
         std::string group(std::size_t index) const {
             return index < texts.size() ? texts[index] : std::string();
         }
@@ -55,8 +52,6 @@ public:
 
     bool isValid() const;
     const std::string& pattern() const;
-    // Number of capture groups (0 for an invalid pattern).
-    std::size_t captureGroupCount() const;
 
     // The whole text matches the pattern, with or without "^" and "$" in it.
     bool matches(std::string_view text) const;

@@ -95,8 +95,4 @@ std::filesystem::path Sandbox::caches() {
 std::filesystem::path Sandbox::preferences() {
     return ensured(home() / "Library" / "Preferences");
 }
-std::filesystem::path Sandbox::tmp() {
-    return ensured(home() / "tmp");
-}
-
 } // namespace kit

@@ -3,9 +3,8 @@
 //  - home: the folder set by setHome, else $PELLAK_HOME, else $XDG_DATA_HOME/pellak, else
 //    ~/.local/share/pellak.
 //  - documents() = home/Documents, library() = home/Library, caches() = home/Library/Caches,
-//    preferences() = home/Library/Preferences, tmp() = home/tmp. Each accessor creates its
-//    folder when it is missing (a failure to create is not reported here; the first write into
-//    it reports it).
+//    preferences() = home/Library/Preferences. Each accessor creates its folder when it is
+//    missing (a failure to create is not reported here; the first write into it reports it).
 //  - The sandbox is the user's alone: home and the folders above are made (and, once a process,
 //    narrowed to) mode 0700, and the kit's files in it 0600 (kit::FileManager), so that the
 //    machine's other users read nothing of the app's data.
@@ -29,7 +28,6 @@ public:
     static std::filesystem::path library();
     static std::filesystem::path caches();
     static std::filesystem::path preferences();
-    static std::filesystem::path tmp();
 
     // The default home, ignoring setHome.
     static std::filesystem::path defaultHome();

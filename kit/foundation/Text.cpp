@@ -205,10 +205,6 @@ CharacterSet CharacterSet::whitespaceAndNewline() {
     return set;
 }
 
-CharacterSet CharacterSet::newlines() {
-    return fromString("\n\v\f\r\u0085\u2028\u2029");
-}
-
 CharacterSet CharacterSet::controlCharacters() {
     CharacterSet set;
     set.categories_ = U_GC_CC_MASK | U_GC_CF_MASK;
@@ -224,12 +220,6 @@ CharacterSet CharacterSet::decimalDigits() {
 CharacterSet CharacterSet::letters() {
     CharacterSet set;
     set.categories_ = U_GC_L_MASK | U_GC_M_MASK;
-    return set;
-}
-
-CharacterSet CharacterSet::alphanumerics() {
-    CharacterSet set;
-    set.categories_ = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
     return set;
 }
 
@@ -342,21 +332,6 @@ std::size_t length16(std::string_view s) {
     return units;
 }
 
-char16_t characterAt16(std::string_view s, std::size_t index16) {
-    std::size_t units = 0;
-    for (const Character& c : Characters(s)) {
-        const std::size_t n = units16(c.codePoint);
-        if (index16 < units + n) {
-            if (n == 1) {
-                return static_cast<char16_t>(c.codePoint);
-            }
-            return index16 == units ? highSurrogate(c.codePoint) : lowSurrogate(c.codePoint);
-        }
-        units += n;
-    }
-    return 0;
-}
-
 std::size_t byteOffset(std::string_view s, std::size_t offset16) {
     std::size_t units = 0;
     for (const Character& c : Characters(s)) {
@@ -426,10 +401,6 @@ std::string replace16(std::string_view s, Range range16, std::string_view replac
 
 bool hasPrefix(std::string_view s, std::string_view prefix) {
     return !prefix.empty() && s.starts_with(prefix);
-}
-
-bool hasSuffix(std::string_view s, std::string_view suffix) {
-    return !suffix.empty() && s.ends_with(suffix);
 }
 
 bool contains(std::string_view s, std::string_view part) {
@@ -595,18 +566,6 @@ std::string trim(std::string_view s, const CharacterSet& set) {
         end = start;
     }
     return std::string(s.substr(begin, end - begin));
-}
-
-Range rangeOfCharacterFromSet(std::string_view s, const CharacterSet& set) {
-    std::size_t units = 0;
-    for (const Character& c : Characters(s)) {
-        const std::size_t n = units16(c.codePoint);
-        if (set.contains(c.codePoint)) {
-            return Range(units, n);
-        }
-        units += n;
-    }
-    return Range::none();
 }
 
 // ---- Percent escaping ------------------------------------------------------------------------

@@ -29,16 +29,12 @@ public:
     static CharacterSet whitespace();
     // whitespace() plus line breaks: U+000A to U+000D, U+0085 and the Zl and Zp separators.
     static CharacterSet whitespaceAndNewline();
-    // U+000A to U+000D, U+0085, U+2028, U+2029.
-    static CharacterSet newlines();
     // Control (Cc) and format (Cf) characters.
     static CharacterSet controlCharacters();
     // Decimal digits of every script (Nd).
     static CharacterSet decimalDigits();
     // Letters and marks (L*, M*).
     static CharacterSet letters();
-    // Letters, marks and numbers (L*, M*, N*).
-    static CharacterSet alphanumerics();
     // Punctuation (P*).
     static CharacterSet punctuation();
     // Exactly the characters of a UTF-8 text.
@@ -73,10 +69,6 @@ std::string fromCodePoint(char32_t codePoint);
 
 // Length in UTF-16 code units.
 std::size_t length16(std::string_view s);
-// The UTF-16 unit at index16 (one half of a surrogate pair for characters beyond U+FFFF);
-// 0 past the end.
-char16_t characterAt16(std::string_view s, std::size_t index16);
-
 // Byte offset of a UTF-16 offset, and the reverse. Clamped to the text; an offset inside a
 // character moves back to the character's start.
 std::size_t byteOffset(std::string_view s, std::size_t offset16);
@@ -93,11 +85,10 @@ std::string substringTo16(std::string_view s, std::size_t location16);
 std::string replace16(std::string_view s, Range range16, std::string_view replacement);
 
 // ---- Searching and splitting -----------------------------------------------------------------
-// As on the phone, an empty part is never found: hasPrefix(s, ""), hasSuffix(s, "") and
+// As on the phone, an empty part is never found: hasPrefix(s, "") and
 // contains(s, "") are false and rangeOf(s, "") is not found.
 
 bool hasPrefix(std::string_view s, std::string_view prefix);
-bool hasSuffix(std::string_view s, std::string_view suffix);
 bool contains(std::string_view s, std::string_view part);
 // UTF-16 range of the first occurrence of part, or Range::none().
 Range rangeOf(std::string_view s, std::string_view part);
@@ -123,8 +114,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // The text without the set's characters at either end.
 std::string trim(std::string_view s, const CharacterSet& set);
-// UTF-16 range of the first character of the text that is in the set, or Range::none().
-Range rangeOfCharacterFromSet(std::string_view s, const CharacterSet& set);
 
 // ---- Percent escaping ------------------------------------------------------------------------
 

@@ -134,20 +134,6 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
     return TimeZone(icuImpl(zone.release()));
 }
 
-TimeZone TimeZone::forSecondsFromGMT(int seconds) {
-    constexpr int day = 24 * 3600;
-    seconds = seconds < -day ? -day : (seconds > day ? day : seconds);
-    std::string name = "GMT";
-    if (seconds != 0) {
-        int magnitude = seconds < 0 ? -seconds : seconds;
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%c%02d%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
-                      (magnitude % 3600) / 60);
-        name += buffer;
-    }
-    return TimeZone(fixedImpl(seconds, std::move(name)));
-}
-
 TimeZone TimeZone::utc() {
     return TimeZone();
 }
@@ -225,27 +211,6 @@ int TimeZone::secondsFromGMT(Date date) const {
         return zone.getRawOffset() / 1000;
     }
     return (raw + dst) / 1000;
-}
-
-bool TimeZone::isDaylightSavingTime(Date date) const {
-    const double seconds = date.timeIntervalSince1970();
-    switch (impl_->kind) {
-    case Impl::Kind::Fixed:
-        return false;
-    case Impl::Kind::File:
-        return std::isfinite(seconds) && impl_->rules.offsetAt(seconds).daylight;
-    case Impl::Kind::Icu:
-        break;
-    }
-    double ms = seconds * 1000.0;
-    if (!std::isfinite(ms)) {
-        return false;
-    }
-    int32_t raw = 0;
-    int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    impl_->icu->getOffset(ms, false, raw, dst, status);
-    return U_SUCCESS(status) && dst != 0;
 }
 
 bool TimeZone::operator==(const TimeZone& other) const {

@@ -28,9 +28,6 @@ public:
     // files inside the zone folder.
     static std::optional<TimeZone> named(std::string_view identifier);
     // A zone at a fixed distance from GMT, without daylight-saving time. Its identifier is
-    // "GMT" followed by the sign, hours and minutes ("GMT+0800"), or "GMT" for 0. Offsets beyond
-    // a day either way are clamped to a day.
-    static TimeZone forSecondsFromGMT(int seconds);
     static TimeZone utc();
     // The machine's zone (the TZ environment variable, else the system setting), worked out once
     // per process; UTC when it cannot be worked out.
@@ -46,7 +43,6 @@ public:
     // The zone's offset from GMT at the given instant, in seconds (daylight saving included).
     int secondsFromGMT(Date date) const;
     int secondsFromGMT() const { return secondsFromGMT(Date::now()); }
-    bool isDaylightSavingTime(Date date) const;
 
     // Same identifier and same rules.
     bool operator==(const TimeZone& other) const;

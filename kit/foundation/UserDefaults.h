@@ -11,7 +11,7 @@ class UserDefaults : public ValueStore {
 public:
     // The process-wide store. The reference stays valid for the whole process.
     static UserDefaults& standard();
-    // Forgets what the standard store holds in memory, its registered defaults included; the next
+    // Forgets what the standard store holds in memory; the next
     // use reads the file of the then current sandbox (tests switch sandboxes this way).
     static void resetStandard();
 

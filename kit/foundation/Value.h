@@ -271,7 +271,6 @@ public:
     bool boolValue() const;
     int intValue() const;
     std::int64_t integerValue() const;
-    long long longLongValue() const { return integerValue(); }
     double doubleValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }
 

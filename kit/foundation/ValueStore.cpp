@@ -31,7 +31,6 @@ void ValueStore::reset() {
     ++generation_;
     values_ = Dictionary();
     encoded_ = Dictionary();
-    registered_ = Dictionary();
 }
 
 namespace {
@@ -174,11 +173,7 @@ void ValueStore::keyRemoved(std::string_view) const {}
 Value ValueStore::objectForKey(std::string_view key) const {
     MutexLock lock(mutex_);
     loadLocked();
-    Value value = values_.get(key);
-    if (value.isNone()) {
-        value = registered_.get(key);
-    }
-    return value;
+    return values_.get(key);
 }
 
 std::optional<std::string> ValueStore::stringForKey(std::string_view key) const {
@@ -198,10 +193,6 @@ std::int64_t ValueStore::integerForKey(std::string_view key) const {
 
 bool ValueStore::boolForKey(std::string_view key) const {
     return objectForKey(key).boolValue();
-}
-
-double ValueStore::doubleForKey(std::string_view key) const {
-    return objectForKey(key).doubleValue();
 }
 
 std::optional<kit::Data> ValueStore::dataForKey(std::string_view key) const {
@@ -323,23 +314,10 @@ void ValueStore::removeObjectForKey(std::string_view key) {
     writeLocked();
 }
 
-void ValueStore::registerDefaults(const Dictionary& defaults) {
-    MutexLock lock(mutex_);
-    for (const auto& [key, value] : defaults) {
-        auto tree = tagged::encode(value);
-        if (!tree) {
-            continue;
-        }
-        registered_.set(key, tagged::decode(*tree, /*mutableContainers=*/false));
-    }
-}
-
 Dictionary ValueStore::dictionaryRepresentation() const {
     MutexLock lock(mutex_);
     loadLocked();
-    Dictionary all = registered_.mutableCopy();
-    all.addEntries(values_);
-    return all.copy();
+    return values_;
 }
 
 bool ValueStore::synchronize() {

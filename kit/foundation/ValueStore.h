@@ -1,7 +1,7 @@
 #pragma once
 // kit::ValueStore: a persistent, thread-safe key-value store of Values, the common part of
 // kit::UserDefaults and kit::SecureStore.
-//  - Typed reads convert as Foundation does: integerForKey/boolForKey/doubleForKey read numbers
+//  - Typed reads convert as Foundation does: integerForKey/boolForKey read numbers
 //    and texts through Value's conversions (anything else gives 0/false); stringForKey answers a
 //    text, or a number's text, else nothing.
 //  - Stored containers are deep immutable copies: changing a dictionary after storing it does not
@@ -47,8 +47,6 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
     std::int64_t integerForKey(std::string_view key) const;
     bool boolForKey(std::string_view key) const;
-    double doubleForKey(std::string_view key) const;
-    float floatForKey(std::string_view key) const { return static_cast<float>(doubleForKey(key)); }
     std::optional<kit::Data> dataForKey(std::string_view key) const;
     std::optional<kit::Array> arrayForKey(std::string_view key) const;
     std::optional<kit::Dictionary> dictionaryForKey(std::string_view key) const;
@@ -63,15 +61,9 @@ public:
     bool setObject(const Value& value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
     void setBool(bool value, std::string_view key) { setObject(Value(value), key); }
-    void setDouble(double value, std::string_view key) { setObject(Value(value), key); }
-    void setFloat(float value, std::string_view key) { setObject(Value(value), key); }
     void removeObjectForKey(std::string_view key);
 
-    // Values answered for keys that hold nothing (not persisted; a later registration of the same
-    // key replaces the earlier one).
-    void registerDefaults(const Dictionary& defaults);
-
-    // Every stored key and value (registered defaults included, stored values winning), immutable.
+    // Every stored key and value, immutable.
     Dictionary dictionaryRepresentation() const;
 
     // Writes the file now. Changes are already written as they happen; this retries a write that
@@ -147,7 +139,6 @@ private:
     mutable Location location_ KIT_GUARDED_BY(mutex_);
     mutable Dictionary values_ KIT_GUARDED_BY(mutex_);  // decoded, immutable
     mutable Dictionary encoded_ KIT_GUARDED_BY(mutex_); // the same entries in their tagged JSON form
-    Dictionary registered_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit

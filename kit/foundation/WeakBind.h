@@ -8,6 +8,9 @@
 //   kit::weakly(sharedAs<Screen>(), [](const std::shared_ptr<Screen>& me) { showToast(me, text); })
 // The block is called with the arguments it accepts and no others, so a callback slot with
 // overloads picks the same one it would pick for the block itself.
+// A block that answers (a view to show, a list to read) answers the same through the binding,
+// by value (a member's reference is copied: the object may go while the caller holds it), and
+// once the object is gone the binding answers an empty value (nullptr, false, 0, "").
 
 #include <functional>
 #include <memory>
@@ -16,19 +19,41 @@
 
 namespace kit {
 
+namespace detail {
+
+template <class F, class T, class... Args>
+concept CallsOnObject = std::is_invocable_v<const F&, T&, Args...>;
+template <class F, class T, class... Args>
+concept CallsOnOwner = std::is_invocable_v < const F&,
+        const std::shared_ptr<T>
+&, Args... > ;
+
+template <class F, class T, class... Args> struct WeakAnswer {
+    using type = std::remove_cvref_t<std::invoke_result_t<const F&, const std::shared_ptr<T>&, Args...>>;
+};
+template <class F, class T, class... Args>
+requires CallsOnObject<F, T, Args...>
+struct WeakAnswer<F, T, Args...> {
+    using type = std::remove_cvref_t<std::invoke_result_t<const F&, T&, Args...>>;
+};
+
+} // namespace detail
+
 template <class T, class F> auto weakly(const std::shared_ptr<T>& object, F call) {
     return [ weak = std::weak_ptr<T>(object), call = std::move(call) ]<class... Args>(
-               Args && ... args) requires std::is_invocable_v<const F&, T&, Args...> ||
-               std::is_invocable_v < const F&,
-           const std::shared_ptr<T>
-    &, Args... > {
+        Args && ... args) requires detail::CallsOnObject<F, T, Args...> ||
+        detail::CallsOnOwner<F, T, Args...> {
+        using Answer = typename detail::WeakAnswer<F, T, Args...>::type;
+        static_assert(std::is_void_v<Answer> || std::is_default_constructible_v<Answer>,
+                      "a bound block answers a value it can give empty once the object is gone");
         if (auto self = weak.lock()) {
-            if constexpr (std::is_invocable_v<const F&, T&, Args...>) {
-                std::invoke(call, *self, std::forward<Args>(args)...);
+            if constexpr (detail::CallsOnObject<F, T, Args...>) {
+                return static_cast<Answer>(std::invoke(call, *self, std::forward<Args>(args)...));
             } else {
-                std::invoke(call, self, std::forward<Args>(args)...);
+                return static_cast<Answer>(std::invoke(call, self, std::forward<Args>(args)...));
             }
         }
+        return Answer();
     };
 }
 

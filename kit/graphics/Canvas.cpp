@@ -926,12 +926,6 @@ void Canvas::clipToPath(const Path& path, FillRule rule) {
     cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
 }
 
-Rect Canvas::clipBounds() const {
-    double x0, y0, x1, y1;
-    cairo_clip_extents(impl_->cr, &x0, &y0, &x1, &y1);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 void Canvas::setFillColor(const Color& color) {
     impl_->state.fill = color;
 }

@@ -79,7 +79,6 @@ public:
     void clipToRoundedRect(const Rect& rect, double radius);
     void clipToPath(const Path& path, FillRule rule = FillRule::NonZero);
     // The clip's bounding box in current user coordinates.
-    Rect clipBounds() const;
 
     void setFillColor(const Color& color);
     void setStrokeColor(const Color& color);

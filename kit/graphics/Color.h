@@ -46,7 +46,6 @@ public:
     double green() const { return green_; }
     double blue() const { return blue_; }
     double alpha() const { return alpha_; }
-    bool isGray() const { return gray_; }
 
     // The pattern image (for a pattern colour), else null. A pattern colour's components are
     // opaque black and its alpha is 1; withAlpha sets the opacity the pattern is drawn with.

@@ -44,7 +44,6 @@ public:
     const std::string& family() const { return family_; }
     double pointSize() const { return size_; }
     FontWeight weight() const { return weight_; }
-    bool isBold() const { return weight_ == FontWeight::Bold || weight_ == FontWeight::Semibold; }
     bool isItalic() const { return italic_; }
 
     double lineHeight() const;

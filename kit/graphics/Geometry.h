@@ -182,8 +182,8 @@ struct Rect {
 };
 
 // An affine map: x' = a x + c y + tx, y' = b x + d y + ty.
-// translated/scaled/rotated put the new step *before* this transform (as the platform's
-// Translate/Scale/Rotate functions do), concat(other) applies this transform and then other.
+// scaled puts the new step *before* this transform (as the platform's Scale function does),
+// concat(other) applies this transform and then other.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
@@ -206,9 +206,7 @@ struct AffineTransform {
         return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
                 c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
-    constexpr AffineTransform translated(double x, double y) const { return translation(x, y).concat(*this); }
     constexpr AffineTransform scaled(double sx, double sy) const { return scale(sx, sy).concat(*this); }
-    AffineTransform rotated(double angle) const { return rotation(angle).concat(*this); }
 
     constexpr double determinant() const { return a * d - b * c; }
     constexpr bool isInvertible() const { return determinant() != 0; }

@@ -227,25 +227,6 @@ Size TextMeasurer::boundingSize(std::string_view text, const Font& font, Size co
     return layout(text, font, options).size;
 }
 
-Size TextMeasurer::sizeWithFont(std::string_view text, const Font& font, Size constrained,
-                                LineBreakMode mode) const {
-    TextLayoutOptions options;
-    options.maxWidth = constrained.width;
-    options.maxHeight = std::isnan(constrained.height) || constrained.height <= 0
-                            ? std::numeric_limits<double>::infinity()
-                            : constrained.height;
-    options.lineBreakMode = mode;
-    return layout(text, font, options).size.ceiled();
-}
-
-std::size_t TextMeasurer::lineCount(std::string_view text, const Font& font, double maxWidth,
-                                    LineBreakMode mode) const {
-    TextLayoutOptions options;
-    options.maxWidth = maxWidth;
-    options.lineBreakMode = mode;
-    return layout(text, font, options).lines.size();
-}
-
 // ---- FixedTextMeasurer
 
 namespace {

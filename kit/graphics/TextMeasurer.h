@@ -12,8 +12,7 @@
 //    hand: "你好ab" at 14 points is 14 + 14 + 7 + 7 = 42 wide and 16.8 high.
 //
 // All sizes are in points and exact (fractional). The platform's bounding rectangle is exact too;
-// its older "size with font" calls and the labels' sizeThatFits round up to whole points: that is
-// sizeWithFont() here, or Size::ceiled() on an exact size.
+// the labels' sizeThatFits rounds up to whole points: Size::ceiled() on an exact size.
 //
 // Texts are UTF-8; invalid bytes are measured as replacement characters, never crash. Hard line
 // breaks (\n, \r, \r\n, U+2028, U+2029) always start a new line; a text ending with one has an
@@ -95,14 +94,6 @@ public:
     // the height does not cut lines off), with the mode and an optional line limit. Exact.
     Size boundingSize(std::string_view text, const Font& font, Size constrained,
                       LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0) const;
-    // The older "size with font, constrained to size" measure: lines beyond the constrained height
-    // are dropped (one line always stays) and both sides round up to whole points.
-    Size sizeWithFont(std::string_view text, const Font& font,
-                      Size constrained = {std::numeric_limits<double>::infinity(),
-                                          std::numeric_limits<double>::infinity()},
-                      LineBreakMode mode = LineBreakMode::WordWrap) const;
-    std::size_t lineCount(std::string_view text, const Font& font, double maxWidth,
-                          LineBreakMode mode = LineBreakMode::WordWrap) const;
 
     // text cut to fit maxWidth with "…" at the end (tail), start (head) or middle; other modes
     // answer text unchanged. A text that fits is answered unchanged.

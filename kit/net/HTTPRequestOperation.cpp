@@ -186,7 +186,6 @@ private:
         operation.failure_ = nullptr;
         operation.uploadProgress_ = nullptr;
         operation.downloadProgress_ = nullptr;
-        operation.finishHandler_ = nullptr;
         if (operation.queue_ != nullptr) {
             operation.queue_->remove(operation);
         }
@@ -291,10 +290,6 @@ const Dictionary& HTTPRequestOperation::userInfo() const {
         userInfo_.emplace(initialUserInfo());
     }
     return *userInfo_;
-}
-
-std::optional<std::string> HTTPRequestOperation::responseString() const {
-    return kit::data::toString(responseData_);
 }
 
 std::shared_ptr<HTTPResponseSerializer> HTTPRequestOperation::responseSerializer() const {
@@ -546,9 +541,6 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     auto self = owning(*this);
     if (queue_ != nullptr) {
         queue_->remove(*this);
-    }
-    if (auto handler = std::move(finishHandler_)) {
-        handler(*this);
     }
     auto success = std::move(success_);
     auto failure = std::move(failure_);

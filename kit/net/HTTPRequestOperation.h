@@ -55,15 +55,12 @@ public:
     // Available once finished (the response also when the exchange failed after it arrived).
     const std::optional<HTTPURLResponse>& response() const { return response_; }
     const Data& responseData() const { return responseData_; }
-    // The body as UTF-8 text; nothing when it is not UTF-8.
-    std::optional<std::string> responseString() const;
     const Value& responseObject() const { return responseObject_; }
     const std::optional<Error>& error() const { return error_; }
 
     std::shared_ptr<HTTPResponseSerializer> responseSerializer() const;
     void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
     const Dictionary& userInfo() const;
-    void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
 
     void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
     void setUploadProgressBlock(ProgressBlock block);
@@ -76,15 +73,9 @@ public:
 
     void start();
     void cancel();
-    bool isReady() const { return state_ == State::Ready; }
     bool isExecuting() const { return state_ == State::Executing; }
     bool isFinished() const { return state_ == State::Finished; }
     bool isCancelled() const { return cancelled_; }
-
-    // Runs on the main thread once the operation finished (and left its queue), before its blocks;
-    // it gets the operation.
-    using FinishHandler = std::function<void(const HTTPRequestOperation&)>;
-    void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
 
     // The largest body kept in memory (64 MiB unless set). Safe from any thread.
     static constexpr std::size_t kDefaultMaximumResponseLength = 64u * 1024u * 1024u;
@@ -130,7 +121,6 @@ private:
     FailureBlock failure_;
     ProgressBlock uploadProgress_;
     ProgressBlock downloadProgress_;
-    FinishHandler finishHandler_;
     std::optional<std::filesystem::path> outputFile_;
     std::uint64_t outputFileLimit_ = 0;
 

@@ -28,8 +28,6 @@ public:
     const std::string& hostName() const { return hostName_; }
     NetworkStatus currentReachabilityStatus() const;
     bool isReachable() const { return currentReachabilityStatus() != NetworkStatus::NotReachable; }
-    bool isReachableViaWiFi() const { return currentReachabilityStatus() == NetworkStatus::ReachableViaWiFi; }
-    bool isReachableViaWWAN() const { return currentReachabilityStatus() == NetworkStatus::ReachableViaWWAN; }
 
     // Change notifications on (true) and off.
     bool startNotifier();

@@ -120,28 +120,6 @@ void MultipartFormData::appendPartWithFileData(const Data& data, std::string_vie
     parts_.push_back(Part{std::move(headers), data});
 }
 
-bool MultipartFormData::appendPartWithFileURL(const std::filesystem::path& file, std::string_view name,
-                                              std::string_view fileName, std::string_view mimeType,
-                                              std::optional<Error>* error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(file, code)) {
-        if (error != nullptr) {
-            *error = makeURLError(URLError::BadURL, file.string());
-        }
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error != nullptr) {
-            *error = makeURLError(URLError::Unknown, file.string());
-        }
-        return false;
-    }
-    appendPartWithFileData(bytes, name, fileName, mimeType);
-    return true;
-}
-
 void MultipartFormData::appendPartWithFormData(const Data& data, std::string_view name) {
     HeaderFields headers;
     headers.set("Content-Disposition", "form-data; name=\"" + quotedName(name) + "\"");

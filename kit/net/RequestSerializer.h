@@ -34,10 +34,6 @@ public:
 
     void appendPartWithFileData(const Data& data, std::string_view name, std::string_view fileName,
                                 std::string_view mimeType);
-    // Reads the file now; false (and the part left out) when it cannot be read.
-    bool appendPartWithFileURL(const std::filesystem::path& file, std::string_view name,
-                               std::string_view fileName, std::string_view mimeType,
-                               std::optional<Error>* error = nullptr);
     void appendPartWithFormData(const Data& data, std::string_view name);
 
     const std::string& boundary() const { return boundary_; }

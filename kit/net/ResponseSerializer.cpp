@@ -112,11 +112,6 @@ std::set<long> HTTPResponseSerializer::acceptableStatusCodes() const {
     return statusCodes_;
 }
 
-void HTTPResponseSerializer::setAcceptableStatusCodes(std::set<long> codes) {
-    MutexLock lock(mutex_);
-    statusCodes_ = std::move(codes);
-}
-
 std::optional<std::set<std::string>> HTTPResponseSerializer::acceptableContentTypes() const {
     MutexLock lock(mutex_);
     return contentTypes_;

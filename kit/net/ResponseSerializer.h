@@ -38,7 +38,6 @@ public:
     HTTPResponseSerializer();
 
     std::set<long> acceptableStatusCodes() const;
-    void setAcceptableStatusCodes(std::set<long> codes);
     // Nothing: any content type is accepted.
     std::optional<std::set<std::string>> acceptableContentTypes() const;
     void setAcceptableContentTypes(std::optional<std::set<std::string>> types);

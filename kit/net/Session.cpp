@@ -133,8 +133,8 @@ std::string_view trimLine(std::string_view line) {
 // The time of the engine's current round. The loop hands the engine its work in rounds (a ready
 // socket, the timer, starts) that take microseconds; what happens in one (bytes moved, time-outs
 // set and checked) is timed by one reading of the clock taken as it began rather than by one
-// reading per step: a reading costs as much as the work on a header line. Outside a round (a
-// synchronous request's engine) each step reads the clock.
+// reading per step: a reading costs as much as the work on a header line. Outside a round each
+// step reads the clock.
 class Round {
 public:
     Round() : outer_(current) { current = SteadyClock::now(); }
@@ -363,8 +363,7 @@ bool isGeneralField(std::string_view name) {
            HeaderFields::namesEqual(name, "Accept-Language");
 }
 
-// One libcurl multi handle and the exchanges on it. Whoever owns it drives it on one thread: the
-// session's own engine on the main run loop, a synchronous request's on the calling thread.
+// One libcurl multi handle and the exchanges on it, driven by the session on the main run loop.
 struct Engine {
     using TransferId = Session::TransferId;
     static constexpr int kMaximumRedirects = Session::kMaximumRedirects;
@@ -1016,17 +1015,11 @@ struct Session::Impl {
     // requestFd was written and not read yet: one write covers any number of hand-overs.
     bool signalled KIT_GUARDED_BY(mutex) = false;
     bool stopping KIT_GUARDED_BY(mutex) = false;
-    // Started and not completed, synchronous requests included.
+    // Started and not completed.
     std::size_t active KIT_GUARDED_BY(mutex) = 0;
     // Of those, the ones the server holds open until it has news.
     std::size_t held KIT_GUARDED_BY(mutex) = 0;
     std::atomic<TransferId> nextId{1};
-    // Synchronous requests running on their callers' threads, for cancelAll.
-    struct PrivateRun {
-        CURLM* multi;
-        std::atomic<bool> cancelled{false};
-    };
-    std::vector<PrivateRun*> privateRuns KIT_GUARDED_BY(mutex);
 
     int requestFd = -1;
     int timerFd = -1;
@@ -1424,10 +1417,6 @@ void Session::cancelAll() {
     {
         MutexLock lock(impl_->mutex);
         impl_->cancelBelow = impl_->nextId.load();
-        for (auto* run : impl_->privateRuns) {
-            run->cancelled.store(true);
-            curl_multi_wakeup(run->multi);
-        }
     }
     impl_->signal();
 }
@@ -1453,62 +1442,6 @@ bool Session::waitUntilIdle(double realTimeoutSeconds) const {
     while (impl_->active != 0 && impl_->idle.waitUntil(lock, deadline)) {
     }
     return impl_->active == 0;
-}
-
-Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& request) {
-    // A private engine on the calling thread: the request needs neither the main run loop (its
-    // thread may be the one waiting here) nor another thread.
-    auto state = std::make_shared<SynchronousResult>();
-    bool done = false;
-    Engine engine;
-    Impl::PrivateRun run{engine.multi};
-    {
-        MutexLock lock(impl_->mutex);
-        ++impl_->active;
-        if (request.heldByServer) {
-            ++impl_->held;
-        }
-        impl_->privateRuns.push_back(&run);
-    }
-    engine.ended = [this, held = request.heldByServer](bool) { impl_->ended(held); };
-    auto transfer = std::make_unique<Transfer>();
-    transfer->id = impl_->nextId.fetch_add(1);
-    transfer->original = std::make_shared<const URLRequest>(request);
-    transfer->lastActivity = SteadyClock::now();
-    transfer->callbacks.didReceiveData = [state](const std::uint8_t* bytes, std::size_t length) -> long {
-        state->data.insert(state->data.end(), bytes, bytes + length);
-        return 0;
-    };
-    transfer->callbacks.didComplete = [state, &done](std::optional<HTTPURLResponse>&& response,
-                                                     std::optional<Error>&& error) {
-        state->response = std::move(response);
-        state->error = std::move(error);
-        done = true;
-    };
-    engine.begin(std::move(transfer));
-    while (!done) {
-        if (run.cancelled.load()) {
-            engine.cancelAll();
-            break;
-        }
-        int running = 0;
-        curl_multi_perform(engine.multi, &running);
-        if (engine.settle() || done) {
-            continue;
-        }
-        auto wait = std::chrono::milliseconds(1000);
-        if (engine.nextDeadline != SteadyClock::time_point::max()) {
-            wait = std::min(
-                wait, std::chrono::ceil<std::chrono::milliseconds>(engine.nextDeadline - SteadyClock::now()));
-        }
-        curl_multi_poll(engine.multi, nullptr, 0, static_cast<int>(std::max<long long>(1, wait.count())),
-                        nullptr);
-    }
-    {
-        MutexLock lock(impl_->mutex);
-        std::erase(impl_->privateRuns, &run);
-    }
-    return std::move(*state);
 }
 
 bool Session::isValidURL(const std::string& url) {

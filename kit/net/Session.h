@@ -84,15 +84,6 @@ public:
     // drives the exchanges meanwhile (no task of the loop runs).
     bool waitUntilIdle(double realTimeoutSeconds) const;
 
-    // One exchange, run and waited for on the calling thread over a connection of its own; any
-    // thread, the loop thread too (the loop then waits with it). cancelAll() ends it too.
-    struct SynchronousResult {
-        std::optional<HTTPURLResponse> response;
-        Data data;
-        std::optional<Error> error;
-    };
-    SynchronousResult sendSynchronousRequest(const URLRequest& request);
-
     // Whether a URL text is one the session can send: http or https with a host, only characters
     // allowed in URLs and well-formed percent escapes.
     static bool isValidURL(const std::string& url);

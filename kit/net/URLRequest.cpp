@@ -99,27 +99,6 @@ std::string HTTPURLResponse::mimeType() const {
     return lowered(trimmed(view.substr(0, view.find(';'))));
 }
 
-std::string HTTPURLResponse::textEncodingName() const {
-    const std::string* type = headers.find("Content-Type");
-    std::string_view rest = type != nullptr ? std::string_view(*type) : std::string_view();
-    while (true) {
-        const auto semicolon = rest.find(';');
-        if (semicolon == std::string_view::npos) {
-            return "";
-        }
-        rest.remove_prefix(semicolon + 1);
-        std::string_view parameter = trimmed(rest.substr(0, rest.find(';')));
-        const auto equals = parameter.find('=');
-        if (equals != std::string_view::npos && lowered(trimmed(parameter.substr(0, equals))) == "charset") {
-            std::string_view charset = trimmed(parameter.substr(equals + 1));
-            if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
-                charset = charset.substr(1, charset.size() - 2);
-            }
-            return lowered(charset);
-        }
-    }
-}
-
 std::int64_t HTTPURLResponse::expectedContentLength() const {
     const std::string* length = headers.find("Content-Length");
     if (length == nullptr) {

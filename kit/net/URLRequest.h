@@ -85,8 +85,6 @@ struct HTTPURLResponse {
 
     // The Content-Type's media type, lower-cased, without parameters ("" when there is none).
     std::string mimeType() const;
-    // The Content-Type's charset parameter, lower-cased ("" when there is none).
-    std::string textEncodingName() const;
     // The Content-Length, or -1 when it is unknown.
     std::int64_t expectedContentLength() const;
     std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const {

@@ -531,7 +531,7 @@ void drawPageControl(Pass& pass, View& view, const Presentation&) {
     const Color current = control.currentPageIndicatorTintColor.value_or(Color::whiteColor());
     for (int page = 0; page < control.numberOfPages(); ++page) {
         Rect dot = control.dotRect(page);
-        fill(pass.cr, dot, dot.width() / 2, page == control.displayedPage() ? current : other);
+        fill(pass.cr, dot, dot.width() / 2, page == control.currentPage() ? current : other);
     }
 }
 

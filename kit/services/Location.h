@@ -102,7 +102,6 @@ public:
     void reverseGeocodeLocation(const Location& location, Completion completion);
     // The running lookup's completion will not run.
     void cancelGeocode();
-    bool isGeocoding() const { return request_ != nullptr; }
 
 private:
     struct Request;

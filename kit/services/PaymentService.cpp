@@ -78,16 +78,6 @@ std::optional<std::string> PaymentService::returnURL(const std::string& status,
     return std::nullopt;
 }
 
-bool PaymentService::finishPayment(const std::string& status, const std::string& memo) {
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (!orders_[i].answered) {
-            answer(i, resultOf(status, memo), nullptr);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool PaymentService::processOrderWithPaymentResult(const std::string& url, const Completion& standby) {
     if (url.size() > kMaxReturnURLLength || url.find('\0') != std::string::npos) {
         return false;

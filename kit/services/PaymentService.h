@@ -6,9 +6,9 @@
 // the order. No pay app exists on this machine, so the service records each order and:
 //  - with autoAnswer on (the default), answers it on the next run-loop turn with autoStatus
 //    ("6001", given up: nobody can pay here), straight to the completion;
-//  - with autoAnswer off, keeps it waiting until a test answers it, either straight
-//    (finishPayment) or through the return road: returnURL gives the URL the pay app would open,
-//    which the test hands to the application like the system would.
+//  - with autoAnswer off, keeps it waiting until a test answers it through the return road:
+//    returnURL gives the URL the pay app would open, which the test hands to the application like
+//    the system would.
 // A result is a dictionary with "ResultStatus", "memo" and "result" (texts). Main thread only.
 
 #include "kit/foundation/Value.h"
@@ -58,8 +58,6 @@ public:
     std::size_t waitingCount() const;
     // The URL the pay app would open for the oldest waiting order, or nothing when none waits.
     std::optional<std::string> returnURL(const std::string& status, const std::string& memo = {}) const;
-    // Answers the oldest waiting order straight away; false when none waits.
-    bool finishPayment(const std::string& status, const std::string& memo = {});
 
     PaymentService(const PaymentService&) = delete;
     PaymentService& operator=(const PaymentService&) = delete;

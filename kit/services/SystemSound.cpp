@@ -84,11 +84,6 @@ std::optional<SystemSoundID> SystemSounds::createSystemSound(const std::filesyst
     return id;
 }
 
-void SystemSounds::disposeSystemSound(SystemSoundID sound) {
-    sounds_.erase(sound);
-    completions_.erase(sound);
-}
-
 std::optional<double> SystemSounds::duration(SystemSoundID sound) const {
     if (sound == SystemSoundIDVibrate) {
         return kVibrationDuration;

@@ -34,7 +34,6 @@ public:
 
     // A new sound for the file; nothing when the file is missing or not a WAVE file with a length.
     std::optional<SystemSoundID> createSystemSound(const std::filesystem::path& file);
-    void disposeSystemSound(SystemSoundID sound);
     // Starts the sound (unknown identifiers play nothing and complete never).
     void playSystemSound(SystemSoundID sound);
     // One completion per sound; adding again replaces it.

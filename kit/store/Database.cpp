@@ -334,10 +334,6 @@ Status Statement::bindAll(const std::vector<Value>& values) {
     return {};
 }
 
-int Statement::parameterCount() const {
-    return valid() ? sqlite3_bind_parameter_count(impl_->stmt) : 0;
-}
-
 Step Statement::step() {
     if (!status_.ok()) {
         return Step::Error; // a failed prepare or bind: never run a half-bound statement
@@ -378,14 +374,6 @@ Status Statement::reset() {
 
 int Statement::columnCount() const {
     return valid() ? sqlite3_column_count(impl_->stmt) : 0;
-}
-
-std::string Statement::columnName(int index) const {
-    if (!valid() || index < 0 || index >= columnCount()) {
-        return {};
-    }
-    const char* name = sqlite3_column_name(impl_->stmt, index);
-    return name != nullptr ? name : "";
 }
 
 std::optional<int> Statement::columnIndex(std::string_view name) const {
@@ -651,19 +639,6 @@ Status Database::run(std::string_view sql, const std::vector<Value>& values) {
     return step == Step::Error ? statement.status() : Status{};
 }
 
-std::optional<int> Database::userVersion() {
-    Statement statement = prepare("PRAGMA user_version");
-    if (statement.step() != Step::Row) {
-        return std::nullopt;
-    }
-    return static_cast<int>(statement.integer(0));
-}
-
-Status Database::setUserVersion(int version) {
-    // Pragmas take no parameters; the number is formatted from an int, never from text.
-    return exec("PRAGMA user_version = " + std::to_string(version));
-}
-
 Status Database::enableWAL() {
     Statement statement = prepare("PRAGMA journal_mode = WAL");
     if (statement.step() != Step::Row) {
@@ -678,18 +653,6 @@ Status Database::enableWAL() {
         return Status{SQLITE_ERROR, "journal mode stayed " + mode};
     }
     return {};
-}
-
-std::optional<std::string> Database::journalMode() {
-    Statement statement = prepare("PRAGMA journal_mode");
-    if (statement.step() != Step::Row) {
-        return std::nullopt;
-    }
-    return statement.text(0);
-}
-
-std::int64_t Database::lastInsertRowId() const {
-    return isOpen() ? static_cast<std::int64_t>(sqlite3_last_insert_rowid(connection_->db)) : 0;
 }
 
 int Database::changes() const {

@@ -70,7 +70,6 @@ public:
     Status bindNull(int index);
     // Binds values to parameters 1, 2, ... in order.
     Status bindAll(const std::vector<Value>& values);
-    int parameterCount() const;
 
     Step step();
     // Rewinds to run again and forgets earlier bind and step errors; bindings are kept.
@@ -79,7 +78,6 @@ public:
     // Columns of the current row. An index out of range or an unknown name reads as NULL. Names
     // are looked up in a table made once per statement.
     int columnCount() const;
-    std::string columnName(int index) const;
     std::optional<int> columnIndex(std::string_view name) const;
     ColumnType columnType(int index) const;
     bool isNull(int index) const;
@@ -136,14 +134,9 @@ public:
     // Prepares, binds values to parameters 1, 2, ... and steps until done (INSERT/UPDATE/DELETE).
     Status run(std::string_view sql, const std::vector<Value>& values = {});
 
-    // The user_version pragma (schema version for migrations).
-    std::optional<int> userVersion();
-    Status setUserVersion(int version);
     // Switches the file to write-ahead logging.
     Status enableWAL();
-    std::optional<std::string> journalMode();
 
-    std::int64_t lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     bool inTransaction() const;

@@ -517,21 +517,6 @@ bool tapNear(const std::string& text, double dx, double dy) {
     return true;
 }
 
-bool longPressText(const std::string& text, double seconds) {
-    auto found = reachable([&](const DrawnText& d) { return d.text == text; });
-    if (found.empty()) {
-        ADD_FAILURE() << "longPressText: \"" << text
-                      << "\" is not drawn where a finger reaches it.\nOn screen: " << describeScreen();
-        return false;
-    }
-    const Point p = centre(found.back().frame);
-    sendFinger(TouchPhase::Began, p);
-    advance(seconds);
-    sendFinger(TouchPhase::Ended, p);
-    runUntilIdle();
-    return true;
-}
-
 void swipeFrom(Point start, SwipeDirection direction, double distance) {
     const Point by = offset(direction, distance);
     sendFinger(TouchPhase::Began, start);

@@ -84,8 +84,6 @@ bool tapImage(const std::string& name);
 // Taps at an offset (dx, dy points) from the centre of the drawn text, as a person aims at what
 // is drawn beside a caption (the picture above a name); the touch lands on whatever is there.
 bool tapNear(const std::string& text, double dx, double dy);
-// Holds a finger on the drawn text for seconds of the manual clock.
-bool longPressText(const std::string& text, double seconds = 1);
 
 // A finger moving distance points from the start in the direction, quickly (a flick).
 void swipeFrom(Point start, SwipeDirection direction, double distance = 100);

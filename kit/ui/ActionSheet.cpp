@@ -38,14 +38,6 @@ void ActionSheet::setTitle(std::optional<std::string> title) {
     }
 }
 
-long ActionSheet::addButtonWithTitle(std::string title) {
-    titles_.push_back(std::move(title));
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-    return static_cast<long>(titles_.size()) - 1;
-}
-
 std::optional<std::string> ActionSheet::buttonTitleAtIndex(long index) const {
     if (index < 0 || index >= numberOfButtons()) {
         return std::nullopt;

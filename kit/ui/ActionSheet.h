@@ -55,7 +55,6 @@ public:
     std::weak_ptr<ActionSheetDelegate> delegate;
     ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
 
-    long addButtonWithTitle(std::string title);
     long numberOfButtons() const { return static_cast<long>(titles_.size()); }
     std::optional<std::string> buttonTitleAtIndex(long index) const;
     // -1 when there is none.

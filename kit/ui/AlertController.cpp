@@ -8,6 +8,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace kit {
@@ -144,17 +145,16 @@ void AlertController::rebuild() {
         messageLabel_->setAttributedText(attributedMessage_);
     }
     buttons_ = parts.buttons;
-    std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(self());
     for (std::size_t i = 0; i < buttons_.size() && i < actions_.size(); ++i) {
         actions_[i]->button_ = buttons_[i];
-        std::weak_ptr<AlertAction> action = actions_[i];
-        buttons_[i]->addTarget(ControlEventTouchUpInside, [weak, action](Control&) {
-            auto s = weak.lock();
-            auto a = action.lock();
-            if (s && a) {
-                s->tapAction(a);
-            }
-        });
+        buttons_[i]->addTarget(
+            ControlEventTouchUpInside,
+            kit::weakly(sharedAs<AlertController>(),
+                        [action = std::weak_ptr<AlertAction>(actions_[i])](AlertController& s, Control&) {
+                            if (auto a = action.lock()) {
+                                s.tapAction(a);
+                            }
+                        }));
     }
     // Escape takes the cancel action where there is a choice; a lone action is no way out.
     std::shared_ptr<Button> cancel;

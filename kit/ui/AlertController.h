@@ -69,8 +69,6 @@ public:
     const std::optional<std::string>& message() const { return message_; }
     void setMessage(std::optional<std::string> message);
     // Styled title or message text (the plain text follows the attributed one's characters).
-    const std::optional<AttributedString>& attributedTitle() const { return attributedTitle_; }
-    const std::optional<AttributedString>& attributedMessage() const { return attributedMessage_; }
     void setAttributedMessage(std::optional<AttributedString> message);
     AlertControllerStyle preferredStyle() const { return style_; }
 

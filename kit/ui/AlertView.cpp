@@ -355,14 +355,6 @@ void AlertView::setMessage(std::optional<std::string> message) {
     }
 }
 
-long AlertView::addButtonWithTitle(std::string title) {
-    titles_.push_back(std::move(title));
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-    return static_cast<long>(titles_.size()) - 1;
-}
-
 std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
     if (index < 0 || index >= numberOfButtons()) {
         return std::nullopt;

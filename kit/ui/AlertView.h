@@ -143,8 +143,6 @@ public:
     void setMessage(std::optional<std::string> message);
     std::weak_ptr<AlertViewDelegate> delegate;
 
-    // Adds a button; answers its index.
-    long addButtonWithTitle(std::string title);
     long numberOfButtons() const { return static_cast<long>(titles_.size()); }
     // Empty for an index out of range.
     std::optional<std::string> buttonTitleAtIndex(long index) const;
@@ -152,7 +150,6 @@ public:
     long cancelButtonIndex() const { return cancelIndex_; }
     long firstOtherButtonIndex() const;
 
-    AlertViewStyle alertViewStyle() const { return style_; }
     void setAlertViewStyle(AlertViewStyle style);
     // The text field at an index (nothing for an index the style does not have).
     std::shared_ptr<TextField> textFieldAtIndex(long index) const;

@@ -96,7 +96,6 @@ public:
     StatusBarStyle statusBarStyle = StatusBarStyle::Default;
     bool statusBarHidden = false;
     bool idleTimerDisabled = false;
-    ApplicationState applicationState() const { return state_; }
     // Remote notification registration requested by the app.
     bool registeredForRemoteNotifications = false;
     void registerForRemoteNotifications() { registeredForRemoteNotifications = true; }

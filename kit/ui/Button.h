@@ -62,9 +62,7 @@ public:
 
     const EdgeInsets& contentEdgeInsets() const { return contentEdgeInsets_; }
     void setContentEdgeInsets(const EdgeInsets& insets);
-    const EdgeInsets& titleEdgeInsets() const { return titleEdgeInsets_; }
     void setTitleEdgeInsets(const EdgeInsets& insets);
-    const EdgeInsets& imageEdgeInsets() const { return imageEdgeInsets_; }
     void setImageEdgeInsets(const EdgeInsets& insets);
     // The control's alignments, with a relayout.
     void setContentHorizontalAlignment(ContentHorizontalAlignment alignment);

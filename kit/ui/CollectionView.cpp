@@ -457,44 +457,10 @@ void CollectionView::queue(const std::function<void(detail::ListUpdates&)>& add)
     }
 }
 
-void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
-    queue([&](detail::ListUpdates& u) {
-        u.insertedRows.insert(u.insertedRows.end(), paths.begin(), paths.end());
-    });
-}
-
-void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
-    queue([&](detail::ListUpdates& u) {
-        u.deletedRows.insert(u.deletedRows.end(), paths.begin(), paths.end());
-    });
-}
-
-void CollectionView::deleteSections(const std::vector<std::size_t>& sections) {
-    queue([&](detail::ListUpdates& u) {
-        u.deletedSections.insert(u.deletedSections.end(), sections.begin(), sections.end());
-    });
-}
-
 void CollectionView::reloadSections(const std::vector<std::size_t>& sections) {
     queue([&](detail::ListUpdates& u) {
         u.reloadedSections.insert(u.reloadedSections.end(), sections.begin(), sections.end());
     });
-}
-
-void CollectionView::performBatchUpdates(const std::function<void()>& updates,
-                                         const std::function<void(bool)>& completion) {
-    KIT_DCHECK_MAIN_THREAD();
-    auto self = sharedAs<CollectionView>();
-    ++cells_->batch.depth;
-    if (updates) {
-        updates();
-    }
-    if (--cells_->batch.depth == 0) {
-        applyUpdates();
-    }
-    if (completion) {
-        dispatch::after(kBatchDuration, [completion] { completion(true); });
-    }
 }
 
 void CollectionView::applyUpdates() {
@@ -531,12 +497,6 @@ void CollectionView::applyUpdates() {
 
 void CollectionView::registerClass(const std::string& identifier, CellFactory factory) {
     cells_->pool.registerFactory(identifier, std::move(factory));
-}
-
-void CollectionView::registerNib(const std::string& layoutName, const std::string& identifier) {
-    registerClass(identifier, [layoutName](const std::string&) {
-        return Layouts::loadFirst<CollectionViewCell>(layoutName);
-    });
 }
 
 void CollectionView::registerClassForSupplementaryViewOfKind(const std::string& kind,
@@ -752,26 +712,6 @@ CollectionView::supplementaryViewForElementKind(const std::string& kind, std::si
 
 // ---------------------------------------------------------------------------------------------
 // Selection and touches
-
-void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path, bool) {
-    KIT_DCHECK_MAIN_THREAD();
-    ensureModel();
-    if (!path) {
-        for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
-            cells_->visible.setSelected(p, false);
-        }
-        return;
-    }
-    if (!validPath(*path)) {
-        return;
-    }
-    if (!allowsMultipleSelection) {
-        for (const auto& p : cells_->visible.selectedExcept(path)) {
-            cells_->visible.setSelected(p, false);
-        }
-    }
-    cells_->visible.setSelected(*path, true);
-}
 
 void CollectionView::userSelect(const IndexPath& path) {
     auto self = sharedAs<CollectionView>();

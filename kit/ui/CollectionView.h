@@ -62,10 +62,8 @@ public:
 
     // Fills the cell; the app adds its subviews here.
     const std::shared_ptr<View>& contentView() const { return contentView_; }
-    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
     // Shown behind the content while selected or highlighted.
-    const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackgroundView_; }
     void setSelectedBackgroundView(std::shared_ptr<View> view);
 
     bool isSelected() const { return selected_; }
@@ -146,19 +144,13 @@ public:
 
 class CollectionViewFlowLayout : public Object {
 public:
-    Size itemSize() const { return itemSize_; }
     void setItemSize(Size size);
-    double minimumLineSpacing() const { return minimumLineSpacing_; }
     void setMinimumLineSpacing(double spacing);
-    double minimumInteritemSpacing() const { return minimumInteritemSpacing_; }
     void setMinimumInteritemSpacing(double spacing);
-    const EdgeInsets& sectionInset() const { return sectionInset_; }
     void setSectionInset(const EdgeInsets& insets);
     CollectionViewScrollDirection scrollDirection() const { return scrollDirection_; }
     void setScrollDirection(CollectionViewScrollDirection direction);
-    Size headerReferenceSize() const { return headerReferenceSize_; }
     void setHeaderReferenceSize(Size size);
-    Size footerReferenceSize() const { return footerReferenceSize_; }
 
     // Asks the collection to lay out again (the properties above do it themselves).
     void invalidateLayout();
@@ -220,7 +212,6 @@ public:
     std::shared_ptr<CollectionViewDelegate> delegate() const;
     void setDelegate(const std::weak_ptr<CollectionViewDelegate>& delegate);
 
-    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
     bool allowsSelection = true;
     bool allowsMultipleSelection = false;
@@ -229,21 +220,13 @@ public:
     void reloadData();
     std::size_t numberOfSections();
     std::size_t numberOfItemsInSection(std::size_t section);
-    void insertItemsAtIndexPaths(const std::vector<IndexPath>& paths);
-    void deleteItemsAtIndexPaths(const std::vector<IndexPath>& paths);
-    void deleteSections(const std::vector<std::size_t>& sections);
     void reloadSections(const std::vector<std::size_t>& sections);
-    // The updates made inside run as one batch; the completion runs 0.3 s later (finished true).
-    void performBatchUpdates(const std::function<void()>& updates,
-                             const std::function<void(bool)>& completion = nullptr);
 
     // Reuse.
     void registerClass(const std::string& identifier, CellFactory factory);
     template <class Cell> void registerClass(const std::string& identifier) {
         registerClass(identifier, [](const std::string&) { return kit::create<Cell>(); });
     }
-    // Cells for this identifier come from the layout of that name (its first CollectionViewCell).
-    void registerNib(const std::string& layoutName, const std::string& identifier);
     void registerClassForSupplementaryViewOfKind(const std::string& kind, const std::string& identifier,
                                                  SupplementaryFactory factory);
     // A pooled view, or one made from the registration; nothing when neither exists.
@@ -265,9 +248,7 @@ public:
     std::shared_ptr<CollectionReusableView> supplementaryViewForElementKind(const std::string& kind,
                                                                             std::size_t section);
 
-    // Selection (in code: no delegate calls).
     std::vector<IndexPath> indexPathsForSelectedItems() const;
-    void selectItemAtIndexPath(const std::optional<IndexPath>& path, bool animated);
 
     void layoutSubviews() override;
     void touchesBegan(const std::vector<Touch>& touches) override;

@@ -54,7 +54,6 @@ public:
     virtual void setHighlighted(bool highlighted);
     unsigned state() const;
     bool isTracking() const { return tracking_; }
-    bool isTouchInside() const { return touchInside_; }
     ContentHorizontalAlignment contentHorizontalAlignment = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment contentVerticalAlignment = ContentVerticalAlignment::Center;
 
@@ -72,7 +71,6 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
-    bool isHitTestableControl() const { return enabled_; }
     std::shared_ptr<View> hitTest(Point point) override;
 
 protected:

@@ -45,7 +45,6 @@ public:
 
     // Location of the gesture (the centroid of its touches) in the given view's coordinates.
     Point locationInView(const std::shared_ptr<View>& view) const;
-    std::size_t numberOfTouches() const { return touches_.size(); }
 
     // Another recognizer that must fail before this one may recognize (double tap over tap).
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
@@ -66,7 +65,6 @@ public:
 protected:
     // Moves to a state; Began, Changed, Ended (Recognized) and Cancelled call the actions.
     void setState(GestureState state);
-    const std::vector<Touch>& currentTouches() const { return touches_; }
     std::shared_ptr<GestureRecognizer> mustFail() const { return mustFail_.lock(); }
 
 private:

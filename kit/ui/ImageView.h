@@ -27,9 +27,7 @@ public:
 
     // Frames shown in turn while animating, over animationDuration seconds (0: 1/30 s a frame),
     // animationRepeatCount times (0: until stopped).
-    const std::vector<ImagePtr>& animationImages() const { return animationImages_; }
     void setAnimationImages(std::vector<ImagePtr> images);
-    const std::vector<ImagePtr>& highlightedAnimationImages() const { return highlightedAnimationImages_; }
     double animationDuration = 0;
     int animationRepeatCount = 0;
     // Starting with no animation images does nothing.

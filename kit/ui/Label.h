@@ -42,7 +42,6 @@ public:
     void setFont(const Font& font);
     const Color& textColor() const { return textColor_; }
     void setTextColor(const Color& color);
-    const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }
     void setHighlightedTextColor(std::optional<Color> color);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
@@ -61,7 +60,6 @@ public:
     void setShadowOffset(Size offset);
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
-    double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(double factor);
     // Preferred wrap width for intrinsicContentSize of multi-line labels (0: none).
     double preferredMaxLayoutWidth = 0;

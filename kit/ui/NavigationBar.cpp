@@ -160,15 +160,6 @@ NavigationItemPtr NavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
 }
 
-void NavigationBar::pushNavigationItem(const NavigationItemPtr& item, bool) {
-    if (!item || std::find(items_.begin(), items_.end(), item) != items_.end()) {
-        return;
-    }
-    items_.push_back(item);
-    item->bar_ = std::static_pointer_cast<NavigationBar>(shared_from_this());
-    refresh();
-}
-
 NavigationItemPtr NavigationBar::popNavigationItem(bool) {
     if (items_.size() < 2) {
         return nullptr;

@@ -85,8 +85,6 @@ using NavigationItemPtr = std::shared_ptr<NavigationItem>;
 class NavigationBarDelegate {
 public:
     virtual ~NavigationBarDelegate() = default;
-    virtual bool shouldPushItem(NavigationBar&, NavigationItem&) { return true; }
-    virtual void didPushItem(NavigationBar&, NavigationItem&) {}
     virtual bool shouldPopItem(NavigationBar&, NavigationItem&) { return true; }
     virtual void didPopItem(NavigationBar&, NavigationItem&) {}
 };
@@ -105,9 +103,7 @@ public:
     NavigationItemPtr topItem() const;
     // The item below the top one, or nothing.
     NavigationItemPtr backItem() const;
-    // Changes made in code do not consult the delegate (it hears the user's back taps). An item
-    // already in the stack is not pushed again.
-    void pushNavigationItem(const NavigationItemPtr& item, bool animated = false);
+    // Changes made in code do not consult the delegate (it hears the user's back taps).
     // Pops the top item (never the last one); answers it, or nothing.
     NavigationItemPtr popNavigationItem(bool animated = false);
     std::weak_ptr<NavigationBarDelegate> delegate;

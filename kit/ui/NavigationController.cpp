@@ -89,11 +89,8 @@ void NavigationController::didCreate() {
     ViewController::didCreate();
     auto me = std::static_pointer_cast<NavigationController>(self());
     navigationBar_->delegate = me;
-    std::weak_ptr<NavigationController> weak = me;
-    std::static_pointer_cast<EdgeSwipeRecognizer>(popRecognizer_)->canPop = [weak] {
-        auto s = weak.lock();
-        return s && s->canPopInteractively();
-    };
+    std::static_pointer_cast<EdgeSwipeRecognizer>(popRecognizer_)->canPop =
+        kit::weakly(me, [](NavigationController& s) { return s.canPopInteractively(); });
     popRecognizer_->addTarget(kit::weakly(me,
                                           [](NavigationController& s, GestureRecognizer&) {
                                               if (s.canPopInteractively()) {
@@ -462,20 +459,6 @@ bool NavigationController::shouldPopItem(NavigationBar&, NavigationItem& item) {
         popViewController(true);
     }
     return false;
-}
-
-std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
-    return popRecognizer_;
-}
-
-bool NavigationController::performInteractivePop() {
-    if (!popRecognizer_->enabled || !canPopInteractively()) {
-        return false;
-    }
-    if (auto d = popRecognizer_->delegate.lock(); d && !d->gestureRecognizerShouldBegin(*popRecognizer_)) {
-        return false;
-    }
-    return popViewController(true) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -96,11 +96,6 @@ public:
     bool isToolbarHidden() const { return toolbarHidden_; }
     void setToolbarHidden(bool hidden, bool animated = false);
 
-    // The swipe-back recognizer, on the controller's view (made with the view).
-    std::shared_ptr<GestureRecognizer> interactivePopGestureRecognizer();
-    // Performs the swipe back as the recognizer does; true when it popped.
-    bool performInteractivePop();
-
     std::weak_ptr<NavigationControllerDelegate> delegate;
 
     // The frame the top screen's view takes in the controller's view (rule above).

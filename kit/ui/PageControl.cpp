@@ -15,15 +15,11 @@ PageControl::PageControl(const Rect& frame) : Control(frame) {
 void PageControl::setNumberOfPages(int pages) {
     pages_ = std::max(0, pages);
     setCurrentPage(current_);
-    displayed_ = current_;
     setNeedsDisplay();
 }
 
 void PageControl::setCurrentPage(int page) {
     current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
-    if (!defersCurrentPageDisplay) {
-        displayed_ = current_;
-    }
     setNeedsDisplay();
 }
 
@@ -34,11 +30,6 @@ void PageControl::setHidesForSinglePage(bool hides) {
 
 bool PageControl::showsIndicators() const {
     return pages_ > 1 || (pages_ == 1 && !hidesForSinglePage_);
-}
-
-void PageControl::updateCurrentPageDisplay() {
-    displayed_ = current_;
-    setNeedsDisplay();
 }
 
 Size PageControl::sizeForNumberOfPages(int pages) const {

@@ -22,17 +22,12 @@ public:
     // Clamped to 0 ... numberOfPages - 1.
     int currentPage() const { return current_; }
     void setCurrentPage(int page);
-    bool hidesForSinglePage() const { return hidesForSinglePage_; }
     void setHidesForSinglePage(bool hides);
-    bool defersCurrentPageDisplay = false;
     std::optional<Color> pageIndicatorTintColor;
     std::optional<Color> currentPageIndicatorTintColor;
 
     // Whether the dots are drawn (not for a single page when hidesForSinglePage, nor for none).
     bool showsIndicators() const;
-    // The page drawn as current (the last one shown while display is deferred).
-    int displayedPage() const { return displayed_; }
-    void updateCurrentPageDisplay();
     // Dot i's frame in bounds coordinates: the row of dots is centred.
     Rect dotRect(int page) const;
     Size sizeForNumberOfPages(int pages) const;
@@ -44,7 +39,6 @@ protected:
 private:
     int pages_ = 0;
     int current_ = 0;
-    int displayed_ = 0;
     bool hidesForSinglePage_ = false;
 };
 

@@ -59,18 +59,6 @@ void PickerView::reloadAllComponents() {
     setNeedsDisplay();
 }
 
-void PickerView::reloadComponent(int component) {
-    loadIfNeeded();
-    auto source = dataSource.lock();
-    if (!source || component < 0 || component >= static_cast<int>(rows_.size())) {
-        return;
-    }
-    const auto c = static_cast<std::size_t>(component);
-    rows_[c] = std::max(0, source->numberOfRowsInComponent(*this, component));
-    selected_[c] = clampRow(selected_[c] < 0 ? 0 : selected_[c], component);
-    setNeedsDisplay();
-}
-
 void PickerView::selectRow(int row, int component, bool) {
     loadIfNeeded();
     if (component < 0 || component >= static_cast<int>(rows_.size())) {

@@ -59,7 +59,6 @@ public:
     int numberOfComponents() const;
     int numberOfRowsInComponent(int component) const;
     void reloadAllComponents();
-    void reloadComponent(int component);
 
     void selectRow(int row, int component, bool animated = false);
     // -1 when the component has no rows or does not exist.

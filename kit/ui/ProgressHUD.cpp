@@ -77,26 +77,6 @@ std::vector<std::shared_ptr<ProgressHUD>> ProgressHUD::allHUDsForView(const std:
     return out;
 }
 
-std::shared_ptr<ProgressHUD> ProgressHUD::HUDForView(const std::shared_ptr<View>& view) {
-    auto all = allHUDsForView(view);
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (!(*it)->hiding_) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
-bool ProgressHUD::hideHUDForView(const std::shared_ptr<View>& view, bool animated) {
-    auto hud = HUDForView(view);
-    if (!hud) {
-        return false;
-    }
-    hud->removeFromSuperViewOnHide = true;
-    hud->hide(animated);
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 

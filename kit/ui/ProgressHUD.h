@@ -61,11 +61,6 @@ public:
     static std::shared_ptr<ProgressHUD> initWithWindow(const std::shared_ptr<Window>& window);
     // Makes a HUD over the view, adds it on top, shows it; it leaves the view when hidden.
     static std::shared_ptr<ProgressHUD> showHUDAddedTo(const std::shared_ptr<View>& view, bool animated);
-    // Hides the topmost HUD of the view that is not already hiding (and removes it when hidden);
-    // false when there is none.
-    static bool hideHUDForView(const std::shared_ptr<View>& view, bool animated);
-    // The topmost HUD among the view's subviews that is not hiding, or nothing.
-    static std::shared_ptr<ProgressHUD> HUDForView(const std::shared_ptr<View>& view);
     static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(const std::shared_ptr<View>& view);
 
     ProgressHUDMode mode() const { return mode_; }
@@ -73,7 +68,6 @@ public:
     ProgressHUDAnimation animationType = ProgressHUDAnimation::Fade;
     const std::optional<std::string>& labelText() const { return labelText_; }
     void setLabelText(std::optional<std::string> text);
-    const std::optional<std::string>& detailsLabelText() const { return detailsText_; }
     // The box's colour: set, else black at opacity.
     double opacity = 0.8;
     std::optional<Color> color;
@@ -81,7 +75,6 @@ public:
     bool dimBackground() const { return dimBackground_; }
     void setDimBackground(bool dim);
     double margin() const { return margin_; }
-    double xOffset() const { return xOffset_; }
     double yOffset() const { return yOffset_; }
     void setYOffset(double offset);
     Size minSize() const { return minSize_; }
@@ -106,14 +99,11 @@ public:
     void hide(bool animated, double delay);
     // From the showing (after any grace time) until a hide starts.
     bool isShown() const { return shown_; }
-    // True from the start of a hide until the HUD is shown again.
-    bool isHiding() const { return hiding_; }
 
     // The parts, for the renderer and tests (the box frame after layout).
     Rect boxRect() const { return box_; }
     const std::shared_ptr<View>& indicator() const { return indicator_; }
     const std::shared_ptr<Label>& label() const { return label_; }
-    const std::shared_ptr<Label>& detailsLabel() const { return detailsLabel_; }
 
     void layoutSubviews() override;
 

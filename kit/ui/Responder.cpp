@@ -91,14 +91,4 @@ void Responder::touchesCancelled(const std::vector<Touch>& touches) {
     }
 }
 
-bool Responder::sendActionUpChain(const std::string& action, const std::shared_ptr<Object>& sender) {
-    for (auto r = std::static_pointer_cast<Responder>(shared_from_this()); r; r = r->nextResponder()) {
-        if (r->respondsToAction(action)) {
-            r->performAction(action, sender);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace kit

@@ -51,8 +51,6 @@ public:
     // respondsToAction and then performAction.
     virtual bool respondsToAction(const std::string&) const { return false; }
     virtual void performAction(const std::string&, const std::shared_ptr<Object>& /*sender*/) {}
-    // Sends an action up the chain from this responder; true when someone took it.
-    bool sendActionUpChain(const std::string& action, const std::shared_ptr<Object>& sender);
 
 protected:
     // Called when this responder gains or loses first-responder status.

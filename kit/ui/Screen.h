@@ -14,9 +14,6 @@ public:
     Rect bounds() const { return {0, 0, size().width, size().height}; }
     Size size() const;
     double scale() const;
-    Size pixelSize() const { return {size().width * scale(), size().height * scale()}; }
-    // The area below the status bar.
-    Rect applicationFrame() const { return {0, 20, size().width, size().height - 20}; }
 
     void setSize(Size size);
     void setScale(double scale);

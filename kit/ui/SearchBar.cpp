@@ -1,5 +1,6 @@
 #include "kit/ui/SearchBar.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -76,21 +77,16 @@ void SearchBar::didCreate() {
     fieldDelegate_->bar = self;
     addSubview(field_);
     addSubview(cancel_);
-    std::weak_ptr<SearchBar> weak = self;
-    field_->addTarget(ControlEventEditingChanged, [weak](Control&) {
-        auto bar = weak.lock();
-        auto d = bar ? bar->delegate.lock() : nullptr;
-        if (d) {
-            d->textDidChange(*bar, bar->text());
-        }
-    });
-    cancel_->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-        auto bar = weak.lock();
-        auto d = bar ? bar->delegate.lock() : nullptr;
-        if (d) {
-            d->cancelButtonClicked(*bar);
-        }
-    });
+    field_->addTarget(ControlEventEditingChanged, kit::weakly(self, [](SearchBar& bar, Control&) {
+                          if (auto d = bar.delegate.lock()) {
+                              d->textDidChange(bar, bar.text());
+                          }
+                      }));
+    cancel_->addTarget(ControlEventTouchUpInside, kit::weakly(self, [](SearchBar& bar, Control&) {
+                           if (auto d = bar.delegate.lock()) {
+                               d->cancelButtonClicked(bar);
+                           }
+                       }));
 }
 
 std::string SearchBar::text() const {

@@ -56,7 +56,6 @@ public:
     std::optional<std::string> placeholder() const;
     void setPlaceholder(std::optional<std::string> placeholder);
     std::optional<std::string> prompt;
-    bool showsCancelButton() const { return showsCancel_; }
     void setShowsCancelButton(bool shows, bool animated = false);
 
     std::weak_ptr<SearchBarDelegate> delegate;

@@ -23,32 +23,11 @@ SegmentedControl::SegmentedControl(const std::vector<std::string>& titles) {
     Control::setFrame({0, 0, sizeThatFits({}).width, defaultHeight});
 }
 
-void SegmentedControl::insertSegment(const std::string& title, std::size_t index, bool) {
-    insert(Segment{title, nullptr, 0, true}, index);
-}
-
-void SegmentedControl::insertSegment(ImagePtr image, std::size_t index, bool) {
-    insert(Segment{std::nullopt, std::move(image), 0, true}, index);
-}
-
 void SegmentedControl::insert(Segment segment, std::size_t index) {
     index = std::min(index, segments_.size());
     segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(index), std::move(segment));
     if (selected_ >= static_cast<int>(index)) {
         ++selected_;
-    }
-    setNeedsDisplay();
-}
-
-void SegmentedControl::removeSegment(std::size_t index, bool) {
-    if (index >= segments_.size()) {
-        return;
-    }
-    segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (selected_ == static_cast<int>(index)) {
-        selected_ = noSegment;
-    } else if (selected_ > static_cast<int>(index)) {
-        --selected_;
     }
     setNeedsDisplay();
 }

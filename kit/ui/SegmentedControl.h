@@ -26,9 +26,6 @@ public:
     explicit SegmentedControl(const Rect& frame);
 
     std::size_t numberOfSegments() const { return segments_.size(); }
-    void insertSegment(const std::string& title, std::size_t index, bool animated = false);
-    void insertSegment(ImagePtr image, std::size_t index, bool animated = false);
-    void removeSegment(std::size_t index, bool animated = false);
 
     std::optional<std::string> titleForSegment(std::size_t index) const;
     void setTitle(std::optional<std::string> title, std::size_t index);

@@ -25,7 +25,6 @@ public:
     void setValue(double value, bool animated = false);
     double minimumValue() const { return minimum_; }
     void setMinimumValue(double value);
-    double maximumValue() const { return maximum_; }
     void setMaximumValue(double value);
     bool continuous = true;
 

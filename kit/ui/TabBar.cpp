@@ -3,6 +3,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/internal/StateValues.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace kit {
@@ -33,11 +34,6 @@ void TabBarItem::setTitle(std::optional<std::string> title) {
 
 void TabBarItem::setImage(ImagePtr image) {
     image_ = std::move(image);
-    changed();
-}
-
-void TabBarItem::setSelectedImage(ImagePtr image) {
-    selectedImage_ = std::move(image);
     changed();
 }
 
@@ -113,20 +109,18 @@ void TabBar::rebuild() {
         v->removeFromSuperview();
     }
     itemViews_.clear();
-    std::weak_ptr<TabBar> weak = std::static_pointer_cast<TabBar>(shared_from_this());
     auto selected = selectedItem_.lock();
     for (const auto& item : items_) {
         auto button = kit::create<TabBarButton>(item);
         button->setEnabled(item->isEnabled());
         button->setSelected(item == selected);
-        std::weak_ptr<TabBarItem> weakItem = item;
-        button->addTarget(ControlEventTouchUpInside, [weak, weakItem](Control&) {
-            auto bar = weak.lock();
-            auto it = weakItem.lock();
-            if (bar && it) {
-                bar->tapItem(it);
-            }
-        });
+        button->addTarget(ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<TabBar>(),
+                                      [weakItem = std::weak_ptr<TabBarItem>(item)](TabBar& bar, Control&) {
+                                          if (auto it = weakItem.lock()) {
+                                              bar.tapItem(it);
+                                          }
+                                      }));
         itemViews_.push_back(button);
         addSubview(button);
     }

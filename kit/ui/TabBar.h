@@ -34,7 +34,6 @@ public:
     void setImage(ImagePtr image);
     // The image shown while selected (the image when unset).
     const ImagePtr& selectedImage() const { return selectedImage_; }
-    void setSelectedImage(ImagePtr image);
     const std::optional<std::string>& badgeValue() const { return badgeValue_; }
     void setBadgeValue(std::optional<std::string> value);
     bool isEnabled() const { return enabled_; }

@@ -26,13 +26,10 @@ void TabBarController::didCreate() {
 void TabBarController::loadView() {
     auto root = kit::create<LayoutView>(Screen::main().bounds());
     root->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-    std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(self());
-    root->onLayout = kit::weakly(std::static_pointer_cast<TabBarController>(self()),
-                                 [](TabBarController& s) { s.layoutContent(); });
+    const auto me = sharedAs<TabBarController>();
+    root->onLayout = kit::weakly(me, [](TabBarController& s) { s.layoutContent(); });
     root->addSubview(tabBar_);
-    if (auto me = weak.lock()) {
-        tabBar_->delegate = me;
-    }
+    tabBar_->delegate = me;
     setView(root);
     if (auto selected = selectedViewController()) {
         root->insertSubviewBelow(selected->view(), tabBar_);
@@ -121,14 +118,6 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
             newSelected->endAppearanceTransition();
         }
         setNeedsStatusBarAppearanceUpdate();
-    }
-}
-
-void TabBarController::setSelectedViewController(const ViewControllerPtr& controller) {
-    KIT_DCHECK_MAIN_THREAD();
-    auto it = std::find(controllers_.begin(), controllers_.end(), controller);
-    if (controller && it != controllers_.end()) {
-        setSelectedIndex(static_cast<long>(it - controllers_.begin()));
     }
 }
 

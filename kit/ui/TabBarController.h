@@ -43,7 +43,6 @@ public:
     // first screen).
     void setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated = false);
     ViewControllerPtr selectedViewController() const;
-    void setSelectedViewController(const ViewControllerPtr& controller);
     // -1 while there are no screens; an index out of range is ignored.
     long selectedIndex() const { return selected_; }
     void setSelectedIndex(long index);
@@ -51,8 +50,6 @@ public:
     const TabBarPtr& tabBar() const { return tabBar_; }
     std::weak_ptr<TabBarControllerDelegate> delegate;
 
-    // Whether the bar is hidden for a pushed screen now.
-    bool isTabBarHiddenForPushedScreen() const { return hiddenForPushedScreen_; }
     // The frame of the selected screen's view (rule above).
     Rect frameForSelectedView() const;
     void layoutContent();

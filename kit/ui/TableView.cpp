@@ -377,16 +377,6 @@ std::vector<IndexPath> TableView::rowsInRange(double top, double bottom) const {
     return rows;
 }
 
-const TableView::SectionModel* TableView::sectionModel(std::size_t section) {
-    ensureModel();
-    return section < sections_.size() ? &sections_[section] : nullptr;
-}
-
-Rect TableView::rectForSection(std::size_t section) {
-    const SectionModel* m = sectionModel(section);
-    return m ? Rect(0, m->top, bounds().width(), m->bottom() - m->top) : Rect();
-}
-
 Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
     ensureModel();
     if (!validPath(path)) {
@@ -394,16 +384,6 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
     }
     const SectionModel& m = sections_[path.section];
     return {0, m.rowsTop() + m.rowTop(path.row), bounds().width(), m.rowHeight(path.row)};
-}
-
-Rect TableView::rectForHeaderInSection(std::size_t section) {
-    const SectionModel* m = sectionModel(section);
-    return m ? Rect(0, m->top, bounds().width(), m->headerHeight) : Rect();
-}
-
-Rect TableView::rectForFooterInSection(std::size_t section) {
-    const SectionModel* m = sectionModel(section);
-    return m ? Rect(0, m->rowsTop() + m->rowsHeight, bounds().width(), m->footerHeight) : Rect();
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
@@ -729,11 +709,6 @@ void TableView::registerClass(const std::string& identifier, CellFactory factory
     cells_->pool.registerFactory(identifier, std::move(factory));
 }
 
-void TableView::registerNib(const std::string& layoutName, const std::string& identifier) {
-    registerClass(identifier,
-                  [layoutName](const std::string&) { return Layouts::loadFirst<TableViewCell>(layoutName); });
-}
-
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     KIT_DCHECK_MAIN_THREAD();
     auto cell = cells_->pool.dequeue(identifier, identifier);
@@ -822,10 +797,6 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
     queueUpdate(TableViewUpdateRecord::Kind::ReloadRows, paths, {}, animation);
-}
-
-void TableView::deleteSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
-    queueUpdate(TableViewUpdateRecord::Kind::DeleteSections, {}, sections, animation);
 }
 
 void TableView::reloadSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {

@@ -177,8 +177,6 @@ public:
 
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height);
-    double sectionHeaderHeight() const { return sectionHeaderHeight_; }
-    double sectionFooterHeight() const { return sectionFooterHeight_; }
     // Kept for the app's settings; heights are always worked out exactly.
     double estimatedRowHeight = 0;
 
@@ -188,10 +186,8 @@ public:
     const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
     void setTableFooterView(std::shared_ptr<View> view);
     // Behind everything, filling the visible area.
-    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
 
-    TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(TableViewCellSeparatorStyle style);
     Color separatorColor() const { return separatorColor_; }
     const EdgeInsets& separatorInset() const { return separatorInset_; }
@@ -217,7 +213,6 @@ public:
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void deleteSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation);
     void reloadSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation);
     // Moves a row's cell from one place to another (the model has moved it already).
     void moveRowAtIndexPath(const IndexPath& from, const IndexPath& to);
@@ -226,13 +221,9 @@ public:
     bool reorderRow(const IndexPath& from, const IndexPath& to);
     // Records of the updates since the last reloadData (the latest 64).
     const std::vector<TableViewUpdateRecord>& updateRecords() const { return updateRecords_; }
-    void clearUpdateRecords() { updateRecords_.clear(); }
 
     // Geometry, in the table's content coordinates. Unknown rows and sections give Rect().
-    Rect rectForSection(std::size_t section);
     Rect rectForRowAtIndexPath(const IndexPath& path);
-    Rect rectForHeaderInSection(std::size_t section);
-    Rect rectForFooterInSection(std::size_t section);
     std::optional<IndexPath> indexPathForRowAtPoint(Point point);
     // The row a visible cell shows, or nothing.
     std::optional<IndexPath> indexPathForCell(const std::shared_ptr<TableViewCell>& cell);
@@ -259,8 +250,6 @@ public:
             return kit::create<Cell>(TableViewCellStyle::Default, id);
         });
     }
-    // Cells for this identifier come from the layout of that name (its first TableViewCell).
-    void registerNib(const std::string& layoutName, const std::string& identifier);
     // A pooled cell, or one made from the registration; nothing when neither exists.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
@@ -282,9 +271,6 @@ public:
     // In edit mode: taps the row's delete (after confirming) or insert control, which commits the
     // row's editing style to the data source; false when the row shows no control.
     bool commitEditingForRowAtIndexPath(const IndexPath& path);
-
-    // The recognizer that turns a finger moving a row to the left into showing its actions.
-    std::shared_ptr<GestureRecognizer> rowSwipeGestureRecognizer() const { return rowSwipe_; }
 
     void didCreate() override;
     void layoutSubviews() override;
@@ -335,8 +321,6 @@ private:
     void loadModel();
     void invalidateModel();
     bool validPath(const IndexPath& path) const;
-    // The section's model (read first if need be); nothing for an unknown section.
-    const SectionModel* sectionModel(std::size_t section);
     std::size_t sectionAt(double y) const;
     void layoutCells();
     void layoutSectionViews(double top, double bottom);

@@ -88,10 +88,6 @@ public:
     // Nothing for the Default style.
     std::shared_ptr<Label> detailTextLabel();
     std::shared_ptr<ImageView> imageView();
-    // Whether the standard subviews were made (without making them).
-    bool hasTextLabel() const { return textLabel_ != nullptr; }
-    bool hasDetailTextLabel() const { return detailTextLabel_ != nullptr; }
-    bool hasImageView() const { return imageView_ != nullptr; }
 
     TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
     void setAccessoryType(TableViewCellAccessoryType type);
@@ -102,9 +98,7 @@ public:
     Rect accessoryFrame() const;
 
     TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
-    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
-    const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackgroundView_; }
     void setSelectedBackgroundView(std::shared_ptr<View> view);
     // The grey of the cell's own selected background.
     static Color defaultSelectedBackgroundColor();
@@ -122,11 +116,9 @@ public:
     Rect editingControlFrame() const;
 
     // Separator under the cell, as the table sets it; drawn by the renderer.
-    bool separatorVisible() const { return separatorVisible_; }
     Color separatorColor() const { return separatorColor_; }
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& insets);
-    bool hasCustomSeparatorInset() const { return customSeparatorInset_; }
     // The separator's rectangle in the cell's coordinates (empty when not drawn).
     Rect separatorFrame() const;
     // Called by the table.

@@ -110,13 +110,10 @@ public:
     // Side views and the clear button, each shown by its mode.
     const std::shared_ptr<View>& leftView() const { return leftView_; }
     void setLeftView(std::shared_ptr<View> view);
-    TextFieldViewMode leftViewMode() const { return leftViewMode_; }
     void setLeftViewMode(TextFieldViewMode mode);
     const std::shared_ptr<View>& rightView() const { return rightView_; }
     void setRightView(std::shared_ptr<View> view);
-    TextFieldViewMode rightViewMode() const { return rightViewMode_; }
     void setRightViewMode(TextFieldViewMode mode);
-    TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(TextFieldViewMode mode);
     bool isLeftViewVisible() const;
     bool isRightViewVisible() const;

@@ -550,11 +550,6 @@ void View::animate(double duration, const std::function<void()>& changes,
     animate(duration, 0, 0, changes, completion);
 }
 
-void View::setAnimationsEnabled(bool enabled) {
-    KIT_DCHECK_MAIN_THREAD();
-    gAnimationsEnabled = enabled;
-}
-
 void View::performWithoutAnimation(const std::function<void()>& changes) {
     KIT_DCHECK_MAIN_THREAD();
     bool was = gAnimationsEnabled;

@@ -184,7 +184,6 @@ public:
                         const std::function<void(bool)>& completion = nullptr);
     static void animate(double duration, const std::function<void()>& changes,
                         const std::function<void(bool)>& completion = nullptr);
-    static void setAnimationsEnabled(bool enabled);
     static void performWithoutAnimation(const std::function<void()>& changes);
     // Property animations recorded on this view (by key path), for the renderer and tests.
     const std::map<std::string, Animation>& propertyAnimations() const { return propertyAnimations_; }
@@ -202,7 +201,6 @@ protected:
 
 private:
     void applyAutoresizing(Size oldSize);
-    void setSuperview(const std::shared_ptr<View>& superview);
     void propagateWillMoveToWindow(const std::shared_ptr<Window>& window);
     void propagateDidMoveToWindow();
     void detachSubview(const std::shared_ptr<View>& view);

@@ -12,6 +12,7 @@
 #include "kit/ui/internal/ControllerLists.h"
 #include "kit/ui/internal/Presentation.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace kit {
@@ -76,13 +77,10 @@ void ViewController::loadViewIfNeeded() {
     loadingView_ = false;
     if (!observesMemoryWarnings_) {
         observesMemoryWarnings_ = true;
-        std::weak_ptr<Object> weak = weak_from_this();
+        const auto me = sharedAs<ViewController>();
         NotificationCenter::defaultCenter().addObserver(
-            weak, ApplicationDidReceiveMemoryWarningNotification, nullptr, [weak](const Notification&) {
-                if (auto s = std::static_pointer_cast<ViewController>(weak.lock())) {
-                    s->didReceiveMemoryWarning();
-                }
-            });
+            me, ApplicationDidReceiveMemoryWarningNotification, nullptr,
+            kit::weakly(me, [](ViewController& s, const Notification&) { s.didReceiveMemoryWarning(); }));
     }
     viewDidLoad();
 }

@@ -127,7 +127,6 @@ public:
     // True during the appearance callbacks of the matching transition.
     bool isBeingPresented() const { return appearReasons_ & AppearReasonBeingPresented; }
     bool isBeingDismissed() const { return appearReasons_ & AppearReasonBeingDismissed; }
-    bool isMovingToParentViewController() const { return appearReasons_ & AppearReasonMovingToParent; }
     bool isMovingFromParentViewController() const { return appearReasons_ & AppearReasonMovingFromParent; }
     // For containers: starts or ends an appearance change of this screen (and the children it
     // forwards to). A begin that does not change the state is ignored, so calls stay balanced.

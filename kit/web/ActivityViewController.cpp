@@ -88,7 +88,6 @@ void ActivityViewController::loadView() {
     auto root = kit::create<View>();
     root->setBackgroundColor(Color(0, 0, 0, 0.4));
     setView(root);
-    std::weak_ptr<ActivityViewController> weak = sharedAs<ActivityViewController>();
     const auto offered = availableActivities();
     // The rows stand at the bottom of the screen, the cancel row last, as every sheet does.
     const double rows = static_cast<double>(offered.size() + 1);
@@ -101,11 +100,9 @@ void ActivityViewController::loadView() {
         button->setBackgroundColor(Color::whiteColor());
         button->setTitle(title);
         button->setImage(image);
-        button->addTarget(ControlEventTouchUpInside, [weak, action](Control&) {
-            if (auto sheet = weak.lock()) {
-                action(*sheet);
-            }
-        });
+        button->addTarget(ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ActivityViewController>(),
+                                      [action](ActivityViewController& sheet, Control&) { action(sheet); }));
         root->addSubview(button);
         y += kRowHeight;
         return button;

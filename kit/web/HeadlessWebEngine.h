@@ -66,7 +66,6 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
     // The history: the addresses, and the index of the one shown (-1 before the first).
     const std::vector<std::string>& history() const { return history_; }
-    int historyIndex() const { return index_; }
 
     void loadURL(const std::string& url) override;
     void loadHTMLString(const std::string& html, const std::string& baseURL) override;

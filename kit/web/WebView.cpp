@@ -3,6 +3,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/foundation/Mutex.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebFileAccess.h"
@@ -103,13 +104,10 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
 // The engine never sees the address; the delegate hears of it as of any page that cannot load,
 // on a later turn, as an engine would tell it.
 void WebView::reportRefusedFile() {
-    std::weak_ptr<Object> weak = shared_from_this();
-    dispatch::main([weak] {
-        if (auto view = std::static_pointer_cast<WebView>(weak.lock())) {
-            view->engineDidFailLoad(Error::withDescription(kFileErrorDomain, kFileRefusedCode,
-                                                           "The file is not one of the app's pages."));
-        }
-    });
+    dispatch::main(kit::weakly(sharedAs<WebView>(), [](WebView& view) {
+        view.engineDidFailLoad(Error::withDescription(kFileErrorDomain, kFileRefusedCode,
+                                                      "The file is not one of the app's pages."));
+    }));
 }
 
 void WebView::stopLoading() {

@@ -185,8 +185,7 @@ MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& titl
         button->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
     }
     button->layer.cornerRadius = 5;
-    std::weak_ptr<MessageAlert> weak = self();
-    button->addTarget(weak, kit::ControlEventTouchUpInside,
+    button->addTarget(self(), kit::ControlEventTouchUpInside,
                       kit::weakly(self(),
                                   [](MessageAlert& alert, kit::Control& sender) {
                                       if (auto* tapped = dynamic_cast<kit::Button*>(&sender)) {

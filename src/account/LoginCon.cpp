@@ -126,12 +126,11 @@ void LoginCon::viewDidLoad() {
     for (const auto& field : {passworldFieldView, phoneFieldView}) {
         PellakUitlCommon::setFlat(field, 0, Custom::colorWithHexString(kit::Value("#cccccc")), 0.5);
     }
-    std::weak_ptr<LoginCon> weak = sharedAs<LoginCon>();
+    const auto owner = sharedAs<LoginCon>();
     if (kit::Screen::main().bounds().height() < 568) {
         kit::NotificationCenter::defaultCenter().addObserver(
-            weak, kit::KeyboardWillHideNotification, nullptr,
-            kit::weakly(sharedAs<LoginCon>(),
-                        [](LoginCon& self, const kit::Notification&) { self.keyboardDidHide(); }));
+            owner, kit::KeyboardWillHideNotification, nullptr,
+            kit::weakly(owner, [](LoginCon& self, const kit::Notification&) { self.keyboardDidHide(); }));
     }
     auto tap = kit::create<kit::TapGestureRecognizer>(kit::weakly(
         sharedAs<LoginCon>(), [](LoginCon& self, kit::GestureRecognizer&) { self.keyboardDidHide(); }));
@@ -145,18 +144,16 @@ void LoginCon::viewDidLoad() {
 
 void LoginCon::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
-    std::weak_ptr<LoginCon> weak = sharedAs<LoginCon>();
+    const auto owner = sharedAs<LoginCon>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.removeObserver(weak, kit::KeyboardWillShowNotification);
-    center.addObserver(weak, kit::KeyboardWillShowNotification, nullptr,
-                       kit::weakly(sharedAs<LoginCon>(), [](LoginCon& self, const kit::Notification& n) {
-                           self.keyboardWillShow(n);
-                       }));
-    center.removeObserver(weak, kit::KeyboardWillHideNotification);
-    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                       kit::weakly(sharedAs<LoginCon>(), [](LoginCon& self, const kit::Notification& n) {
-                           self.keyboardWillHide(n);
-                       }));
+    center.removeObserver(owner, kit::KeyboardWillShowNotification);
+    center.addObserver(
+        owner, kit::KeyboardWillShowNotification, nullptr,
+        kit::weakly(owner, [](LoginCon& self, const kit::Notification& n) { self.keyboardWillShow(n); }));
+    center.removeObserver(owner, kit::KeyboardWillHideNotification);
+    center.addObserver(
+        owner, kit::KeyboardWillHideNotification, nullptr,
+        kit::weakly(owner, [](LoginCon& self, const kit::Notification& n) { self.keyboardWillHide(n); }));
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true);
     }

@@ -158,14 +158,13 @@ void NewSingleCenterCon::viewDidLoad() {
         page->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
     }
     view()->addSubview(backScrollView);
-    std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
+    const auto owner = sharedAs<NewSingleCenterCon>();
     auto& center = kit::NotificationCenter::defaultCenter();
     auto on = [&](const char* name, void (NewSingleCenterCon::*handler)()) {
-        center.addObserver(weak, name, nullptr, [weak, handler](const kit::Notification&) {
-            if (auto me = weak.lock()) {
-                ((*me).*handler)();
-            }
-        });
+        center.addObserver(owner, name, nullptr,
+                           kit::weakly(owner, [handler](NewSingleCenterCon& me, const kit::Notification&) {
+                               (me.*handler)();
+                           }));
     };
     on(account::kUpdateUserHeadImageNotification, &NewSingleCenterCon::updateUserHeadImage);
     on(account::kUpdateNickNameStringNotification, &NewSingleCenterCon::updateNickNameString);
@@ -347,14 +346,12 @@ std::shared_ptr<kit::View> NewSingleCenterCon::NewSingleCenterListView(pellak::N
     }
     tile->mineActiveLable->setText(entry ? entry->countForModuleType : std::nullopt);
     tile->userInteractionEnabled = true;
-    std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
-    auto recogniser = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& g) {
-        auto me = weak.lock();
-        auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&g);
-        if (me && tap) {
-            me->tapclick(tap->modvo, tap->clickvo);
-        }
-    });
+    auto recogniser = kit::create<UITapGestureRecognizerLY>(
+        kit::weakly(sharedAs<NewSingleCenterCon>(), [](NewSingleCenterCon& me, kit::GestureRecognizer& g) {
+            if (auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&g)) {
+                me.tapclick(tap->modvo, tap->clickvo);
+            }
+        }));
     recogniser->modvo = module;
     tile->addGestureRecognizer(recogniser);
     return tile;

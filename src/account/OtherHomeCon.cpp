@@ -96,11 +96,10 @@ void OtherHomeCon::viewDidLoad() {
     senMessageButton->setTitle(std::string("发小纸条"));
     senMessageButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
     view()->addSubview(senMessageButton);
-    std::weak_ptr<OtherHomeCon> weak = sharedAs<OtherHomeCon>();
-    senMessageButton->addTarget(kit::ControlEventTouchUpInside,
-                                kit::weakly(sharedAs<OtherHomeCon>(), [](OtherHomeCon& me, kit::Control&) {
-                                    me.sendMessageButtonClick();
-                                }));
+    const auto owner = sharedAs<OtherHomeCon>();
+    senMessageButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(owner, [](OtherHomeCon& me, kit::Control&) { me.sendMessageButtonClick(); }));
 
     PellakUitlCommon::setLayImageView(userHeadImageView);
     PellakUitlCommon::setFlat(senMessageButton, 4);
@@ -122,13 +121,12 @@ void OtherHomeCon::viewDidLoad() {
     senMessageButton->setHidden(true);
     auto& center = kit::NotificationCenter::defaultCenter();
     center.addObserver(
-        weak, account::kAddBlackNameNotification, nullptr,
-        kit::weakly(sharedAs<OtherHomeCon>(),
-                    [](OtherHomeCon& me, const kit::Notification& n) { me.addBlackNameScussess(n); }));
-    center.addObserver(
-        weak, account::kDeleteBlackNameNotification, nullptr,
-        kit::weakly(sharedAs<OtherHomeCon>(),
-                    [](OtherHomeCon& me, const kit::Notification& n) { me.deleteBlackNameScussess(n); }));
+        owner, account::kAddBlackNameNotification, nullptr,
+        kit::weakly(owner, [](OtherHomeCon& me, const kit::Notification& n) { me.addBlackNameScussess(n); }));
+    center.addObserver(owner, account::kDeleteBlackNameNotification, nullptr,
+                       kit::weakly(owner, [](OtherHomeCon& me, const kit::Notification& n) {
+                           me.deleteBlackNameScussess(n);
+                       }));
 }
 
 void OtherHomeCon::viewWillAppear(bool animated) {

@@ -98,17 +98,10 @@ void PayMainCon::viewDidLoad() {
 }
 
 void PayMainCon::addClickGes() {
-    std::weak_ptr<PayMainCon> weak = me();
-    alipayView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->clickAliPay();
-        }
-    }));
-    cashView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock()) {
-            self->clickCashPay();
-        }
-    }));
+    alipayView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(me(), [](PayMainCon& self, kit::GestureRecognizer&) { self.clickAliPay(); })));
+    cashView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        kit::weakly(me(), [](PayMainCon& self, kit::GestureRecognizer&) { self.clickCashPay(); })));
 }
 
 void PayMainCon::viewWillAppear(bool animated) {
@@ -170,13 +163,10 @@ void PayMainCon::clickDoneDelegate() {
     if (backdrop) {
         paysheet::slideOut(backdrop);
     }
-    std::weak_ptr<PayMainCon> weak = me();
     paysheet::payCash(me(), {totalPay, orderID, orderType, goToResultUrl}, digits,
-                      [weak](const kit::Value& payment) {
-                          if (auto self = weak.lock()) {
-                              self->mainDic = payment.dictionary().value_or(kit::Dictionary());
-                          }
-                      });
+                      kit::weakly(me(), [](PayMainCon& self, const kit::Value& payment) {
+                          self.mainDic = payment.dictionary().value_or(kit::Dictionary());
+                      }));
 }
 
 void PayMainCon::clickAliPay() {

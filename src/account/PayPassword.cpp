@@ -73,11 +73,7 @@ void PayPassword::selfAddInputView() {
     setFrame(sheet);
 
     keyView();
-    std::weak_ptr<PayPassword> weak = sharedAs<PayPassword>();
-    boxes_->fill(strip, [weak]() -> std::shared_ptr<kit::View> {
-        auto self = weak.lock();
-        return self ? self->otherView() : nullptr;
-    });
+    boxes_->fill(strip, kit::weakly(sharedAs<PayPassword>(), &PayPassword::otherView));
     firstFiled = boxes_->array.empty() ? nullptr : boxes_->array.front();
     boxes_->nowFiled = firstFiled;
 }

@@ -108,23 +108,16 @@ void ManagePayCon::loadView() {
 void ManagePayCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(paypassword::kManageTitle));
-    std::weak_ptr<ManagePayCon> weak = sharedAs<ManagePayCon>();
-    auto then = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto self = weak.lock()) {
-                self->test();
-            }
-        });
+    auto then = [test = kit::weakly(sharedAs<ManagePayCon>(), &ManagePayCon::test)] {
+        kit::dispatch::main(test);
     };
-    PortAPI::judgeHavePayPassword(
-        *this,
-        [weak, then](const kit::Value& data) {
-            if (auto self = weak.lock()) {
-                self->havePayPassword = data.boolValue();
-            }
-            then();
-        },
-        [then](const PortAPI::Failure&) { then(); });
+    PortAPI::judgeHavePayPassword(*this,
+                                  kit::weakly(sharedAs<ManagePayCon>(),
+                                              [then](ManagePayCon& self, const kit::Value& data) {
+                                                  self.havePayPassword = data.boolValue();
+                                                  then();
+                                              }),
+                                  [then](const PortAPI::Failure&) { then(); });
 }
 
 void ManagePayCon::test() {
@@ -157,10 +150,8 @@ std::shared_ptr<kit::TableViewCell> ManagePayCon::cellForRowAtIndexPath(kit::Tab
 void ManagePayCon::didSelectRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
     const std::string title = array[path.section][path.row].title;
-    std::weak_ptr<ManagePayCon> weak = sharedAs<ManagePayCon>();
-    kit::dispatch::main([weak, title] {
-        auto self = weak.lock();
-        auto navigation = self ? self->navigationController() : nullptr;
+    kit::dispatch::main(kit::weakly(sharedAs<ManagePayCon>(), [title](ManagePayCon& self) {
+        auto navigation = self.navigationController();
         if (!navigation) {
             return;
         }
@@ -179,7 +170,7 @@ void ManagePayCon::didSelectRowAtIndexPath(kit::TableView& table, const kit::Ind
         if (next) {
             navigation->pushViewController(next, true);
         }
-    });
+    }));
 }
 
 // ---- SetPayPasswordCon -------------------------------------------------------------------------

@@ -44,13 +44,10 @@ void RegisterThreeCon::buildControls() {
     const double W = kit::Screen::main().bounds().width();
     auto root = view();
     root->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
-    std::weak_ptr<RegisterThreeCon> weak = sharedAs<RegisterThreeCon>();
     auto bind = [&](const std::shared_ptr<kit::Button>& button, void (RegisterThreeCon::*action)()) {
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-            if (auto self = weak.lock()) {
-                ((*self).*action)();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<RegisterThreeCon>(),
+                                      [action](RegisterThreeCon& self, kit::Control&) { (self.*action)(); }));
         root->addSubview(button);
     };
 

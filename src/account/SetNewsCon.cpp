@@ -107,20 +107,20 @@ std::shared_ptr<kit::TableViewCell> SetNewsCon::cellForRowAtIndexPath(kit::Table
                                                                       const kit::IndexPath& path) {
     auto cell = std::dynamic_pointer_cast<SetNewsCell>(
         table.dequeueReusableCellWithIdentifier(SetNewsCell::kIdentifier));
-    std::weak_ptr<SetNewsCon> weak = sharedAs<SetNewsCon>();
     if (!cell) {
         cell = kit::create<SetNewsCell>();
         cell->timePicker->addTarget(
-            kit::ControlEventValueChanged, [weak, field = std::weak_ptr(cell->timeNumberLabel),
-                                            picker = std::weak_ptr(cell->timePicker)](kit::Control&) {
-                auto me = weak.lock();
-                auto text = field.lock();
-                auto wheel = picker.lock();
-                if (me && text && wheel) {
-                    text->setText(PellakUitlCommon::dateFormatter("HH:mm", wheel->date()));
-                    me->timeChosen(text->text());
-                }
-            });
+            kit::ControlEventValueChanged,
+            kit::weakly(sharedAs<SetNewsCon>(),
+                        [field = std::weak_ptr(cell->timeNumberLabel),
+                         picker = std::weak_ptr(cell->timePicker)](SetNewsCon& me, kit::Control&) {
+                            auto text = field.lock();
+                            auto wheel = picker.lock();
+                            if (text && wheel) {
+                                text->setText(PellakUitlCommon::dateFormatter("HH:mm", wheel->date()));
+                                me.timeChosen(text->text());
+                            }
+                        }));
     }
     const bool on = reminderOn();
     const bool timeRow = on && path.row == 2;
@@ -151,14 +151,13 @@ std::shared_ptr<kit::TableViewCell> SetNewsCon::cellForRowAtIndexPath(kit::Table
     cell->switchView->tag = row == 0 ? 1 : row == 2 ? 3 : 0;
     cell->switchView->setOn(newsDefaults().boolForKey(key));
     const bool curriculum = row == 1;
-    cell->switchView->addTarget(kit::ControlEventValueChanged, [weak, curriculum](kit::Control& control) {
-        auto me = weak.lock();
-        auto* toggle = dynamic_cast<kit::Switch*>(&control);
-        if (!me || !toggle) {
-            return;
-        }
-        curriculum ? me->curriculumClick(*toggle) : me->closeSwitchClick(*toggle);
-    });
+    cell->switchView->addTarget(
+        kit::ControlEventValueChanged,
+        kit::weakly(sharedAs<SetNewsCon>(), [curriculum](SetNewsCon& me, kit::Control& control) {
+            if (auto* toggle = dynamic_cast<kit::Switch*>(&control)) {
+                curriculum ? me.curriculumClick(*toggle) : me.closeSwitchClick(*toggle);
+            }
+        }));
     return cell;
 }
 

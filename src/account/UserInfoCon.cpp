@@ -157,21 +157,20 @@ std::shared_ptr<kit::TableView> UserInfoCon::tableview() {
 void UserInfoCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string("个人资料"));
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
+    const auto owner = sharedAs<UserInfoCon>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, account::kUpdateUserHeadImageNotification, nullptr,
-                       kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me, const kit::Notification&) {
-                           me.updateUserHeadImage();
-                       }));
-    center.addObserver(weak, account::kUpdateNickNameStringNotification, nullptr,
-                       kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me, const kit::Notification&) {
+    center.addObserver(
+        owner, account::kUpdateUserHeadImageNotification, nullptr,
+        kit::weakly(owner, [](UserInfoCon& me, const kit::Notification&) { me.updateUserHeadImage(); }));
+    center.addObserver(owner, account::kUpdateNickNameStringNotification, nullptr,
+                       kit::weakly(owner, [](UserInfoCon& me, const kit::Notification&) {
                            me.updateNickNameString();
                            me.updateTelPhoneString();
                        }));
-    center.addObserver(weak, account::kBingEduSuccessNotify, nullptr,
-                       kit::weakly(sharedAs<UserInfoCon>(),
-                                   [](UserInfoCon& me, const kit::Notification&) { me.BingEduSuccess(); }));
-    kit::dispatch::main(kit::weakly(sharedAs<UserInfoCon>(), [](UserInfoCon& me) {
+    center.addObserver(
+        owner, account::kBingEduSuccessNotify, nullptr,
+        kit::weakly(owner, [](UserInfoCon& me, const kit::Notification&) { me.BingEduSuccess(); }));
+    kit::dispatch::main(kit::weakly(owner, [](UserInfoCon& me) {
         me.view()->addSubview(me.tableview());
         me.test();
     }));
@@ -317,13 +316,8 @@ void UserInfoCon::go(const kit::IndexPath& path) {
         return;
     }
     const UserInfoVo row = *found;
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
-    auto later = [weak](std::function<void(const std::shared_ptr<UserInfoCon>&)> step) {
-        kit::dispatch::main([weak, step] {
-            if (auto me = weak.lock()) {
-                step(me);
-            }
-        });
+    auto later = [this](std::function<void(const std::shared_ptr<UserInfoCon>&)> step) {
+        kit::dispatch::main(kit::weakly(sharedAs<UserInfoCon>(), std::move(step)));
     };
     auto pushNamed = [later](const char* name) {
         later([name](const std::shared_ptr<UserInfoCon>& me) { account::pushScreenNamed(me, name); });

@@ -170,28 +170,27 @@ void UserSettingCon::getQRCodeImageUrl() {
             return;
         }
     }
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
     PortAPI::getSingleCenterSetting(
         *this,
-        [weak](const kit::Value& url) {
-            auto me = weak.lock();
-            if (!me || me->shareImage || !url.isText()) {
-                return;
-            }
-            kit::ImageLoader::shared().load(
-                url.stringValue(), {}, nullptr,
-                [weak](const kit::ImagePtr& image, const std::optional<kit::Error>&, kit::ImageCacheType,
-                       const std::string&) {
-                    auto screen = weak.lock();
-                    if (!screen || !image || screen->shareImage) {
-                        return;
-                    }
-                    auto& defaults = kit::UserDefaults::standard();
-                    defaults.setObject(kit::Value(image->pngData()), "userDimensionalCode");
-                    defaults.synchronize();
-                    screen->shareImage = image;
-                });
-        },
+        kit::weakly(sharedAs<UserSettingCon>(),
+                    [](const std::shared_ptr<UserSettingCon>& me, const kit::Value& url) {
+                        if (me->shareImage || !url.isText()) {
+                            return;
+                        }
+                        kit::ImageLoader::shared().load(
+                            url.stringValue(), {}, nullptr,
+                            kit::weakly(me, [](UserSettingCon& screen, const kit::ImagePtr& image,
+                                               const std::optional<kit::Error>&, kit::ImageCacheType,
+                                               const std::string&) {
+                                if (!image || screen.shareImage) {
+                                    return;
+                                }
+                                auto& defaults = kit::UserDefaults::standard();
+                                defaults.setObject(kit::Value(image->pngData()), "userDimensionalCode");
+                                defaults.synchronize();
+                                screen.shareImage = image;
+                            }));
+                    }),
         [](const PortAPI::Failure&) {});
 }
 

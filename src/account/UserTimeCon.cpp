@@ -160,25 +160,13 @@ void UserTimeCon::loadView() {
 void UserTimeCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(kTitle));
-    std::weak_ptr<UserTimeCon> weak = sharedAs<UserTimeCon>();
-    kit::dispatch::main([weak] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        NavBar::setRightButtonWithImage(self, kit::Image::named("userTime_add"), nullptr, [weak] {
-            if (auto me = weak.lock()) {
-                me->add();
-            }
-        });
+    kit::dispatch::main(kit::weakly(sharedAs<UserTimeCon>(), [](const std::shared_ptr<UserTimeCon>& self) {
+        NavBar::setRightButtonWithImage(self, kit::Image::named("userTime_add"), nullptr,
+                                        kit::weakly(self, &UserTimeCon::add));
         NavBar::setLeftButtonWithImage(self, kit::Image::named("common_navbar_back_nor"), nullptr,
-                                       std::nullopt, [weak] {
-                                           if (auto me = weak.lock()) {
-                                               me->leave();
-                                           }
-                                       });
+                                       std::nullopt, kit::weakly(self, &UserTimeCon::leave));
         self->load();
-    });
+    }));
 }
 
 void UserTimeCon::load() {
@@ -206,17 +194,15 @@ bool UserTimeCon::canEditRowAtIndexPath(kit::TableView&, const kit::IndexPath& p
 
 std::optional<std::vector<kit::TableViewRowAction>>
 UserTimeCon::editActionsForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
-    std::weak_ptr<UserTimeCon> weak = sharedAs<UserTimeCon>();
-    auto button = [weak](std::size_t index, const char* title, const char* colour) {
+    auto button = [self = sharedAs<UserTimeCon>()](std::size_t index, const char* title, const char* colour) {
         kit::TableViewRowAction action;
         action.style = kit::TableViewRowActionStyle::Normal;
         action.title = title;
         action.backgroundColor = Custom::colorWithHexString(kit::Value(colour));
-        action.handler = [weak, index](const kit::TableViewRowAction&, const kit::IndexPath& path) {
-            if (auto self = weak.lock()) {
-                self->didTriggerRightUtilityButtonWithIndex(index, path);
-            }
-        };
+        action.handler = kit::weakly(
+            self, [index](UserTimeCon& me, const kit::TableViewRowAction&, const kit::IndexPath& path) {
+                me.didTriggerRightUtilityButtonWithIndex(index, path);
+            });
         return action;
     };
     return std::vector<kit::TableViewRowAction>{button(0, "编辑", "#f8b551"), button(1, "删除", "#ff686d")};

@@ -184,18 +184,17 @@ void ActivityManagerController::viewDidLoad() {
     scanButton->setTitle(std::string("开始扫码签到"));
     scanButton->setTitleColor(hubHex("#FFFFFF"));
     scanButton->setBackgroundColor(kit::Color::colorWithRed(48 / 255.0, 203 / 255.0, 185 / 255.0));
-    std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
+    const auto owner = sharedAs<ActivityManagerController>();
     scanButton->addTarget(
         kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<ActivityManagerController>(),
-                    [](ActivityManagerController& me, kit::Control&) { me.scanBtnClicked(); }));
+        kit::weakly(owner, [](ActivityManagerController& me, kit::Control&) { me.scanBtnClicked(); }));
     scanButton->setHidden(!showsScan(activitymethodtype));
     view()->addSubview(scanButton);
     kit::NotificationCenter::defaultCenter().addObserver(
-        std::weak_ptr<const void>(weak.lock()), kNotify, nullptr,
-        kit::weakly(
-            sharedAs<ActivityManagerController>(),
-            [](ActivityManagerController& me, const kit::Notification&) { me.loadActivityManagerData(); }));
+        owner, kNotify, nullptr,
+        kit::weakly(owner, [](ActivityManagerController& me, const kit::Notification&) {
+            me.loadActivityManagerData();
+        }));
 }
 
 void ActivityManagerController::viewWillAppear(bool animated) {

@@ -310,7 +310,6 @@ std::shared_ptr<AdminNaviBar> AdminNaviBar::adminNaviBar() {
 
 void AdminNaviBar::didCreate() {
     kit::View::didCreate();
-    std::weak_ptr<AdminNaviBar> weak = sharedAs<AdminNaviBar>();
     auto make = [&](const char* title, long index) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         if (title) {
@@ -318,11 +317,9 @@ void AdminNaviBar::didCreate() {
         }
         button->titleLabel()->setFont(kit::Font::systemFont(15));
         button->setTitleColor(adminHex("4c8772"));
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->select(index);
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<AdminNaviBar>(),
+                                      [index](AdminNaviBar& me, kit::Control&) { me.select(index); }));
         addSubview(button);
         return button;
     };
@@ -408,13 +405,13 @@ void AdminActivityHintView::didCreate() {
     confirmButton->setBackgroundColor(adminHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
     addSubview(confirmButton);
-    std::weak_ptr<AdminActivityHintView> weak = sharedAs<AdminActivityHintView>();
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto owner = me ? me->delegate.lock() : nullptr) {
-            owner->confirmBtnClick();
-        }
-    });
+    confirmButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminActivityHintView>(), [](AdminActivityHintView& me, kit::Control&) {
+            if (auto owner = me.delegate.lock()) {
+                owner->confirmBtnClick();
+            }
+        }));
 }
 
 const std::shared_ptr<AdminActivityHintView>& AdminActivityHintController::hintView() {

@@ -12,12 +12,8 @@ namespace pellak {
 PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
                              std::function<std::shared_ptr<kit::RefreshTableView>(BSViewController&)> table,
                              ListScreenLook look) {
-    std::weak_ptr<BSViewController> weak = screen;
     // The screen's table while both are there.
-    auto tableOf = [weak, table]() -> std::shared_ptr<kit::RefreshTableView> {
-        auto me = weak.lock();
-        return me ? table(*me) : nullptr;
-    };
+    auto tableOf = kit::weakly(screen, table);
     PagedListView view;
     view.reload = [tableOf] {
         if (auto shown = tableOf()) {
@@ -53,7 +49,7 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
                 }
             }
         });
-    view.screen = weak;
+    view.screen = screen;
     if (look.hideTableWhenEmpty) {
         view.failed = [tableOf] {
             if (auto shown = tableOf()) {
@@ -61,10 +57,7 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
             }
         };
     }
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    view.online = kit::weakly(screen, [](BSViewController& me) { return me.isConnectNet(false); });
     if (look.scrollsToTop) {
         view.scrollToTop = [tableOf] {
             auto shown = tableOf();

@@ -390,7 +390,6 @@ void PublicActivityCon::fillForm() {
     formCell_->uploadImagButton->setFrame(kit::Rect(10, 10, 58, 58));
     formCell_->uploadImagButton->setHidden(!upLoadViewList.empty());
     bool started = false;
-    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
     for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
         const auto& tile = upLoadViewList[i];
         tile->setFrame(kit::Rect(static_cast<double>(i) * (58 + 10) + 10, 10, 58, 58));
@@ -410,14 +409,12 @@ void PublicActivityCon::fillForm() {
             tile->gestureRecognizers().empty()) {
             tile->userInteractionEnabled = true;
             std::weak_ptr<PWMainView> shown = tile;
-            tile->addGestureRecognizer(
-                kit::create<kit::TapGestureRecognizer>([weak, shown](kit::GestureRecognizer&) {
-                    auto me = weak.lock();
-                    auto tapped = shown.lock();
-                    if (me && tapped) {
-                        me->showMaxImage(static_cast<std::size_t>(tapped->tag - kTileTag));
+            tile->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+                sharedAs<PublicActivityCon>(), [shown](PublicActivityCon& me, kit::GestureRecognizer&) {
+                    if (auto tapped = shown.lock()) {
+                        me.showMaxImage(static_cast<std::size_t>(tapped->tag - kTileTag));
                     }
-                }));
+                })));
         }
     }
 }

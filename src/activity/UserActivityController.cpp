@@ -224,13 +224,13 @@ void UserMyActivityCell::didCreate() {
     multipleFuncsRButton->setClipsToBounds(true);
     multipleFuncsRButton->setBackgroundColor(userHex("#F7C645"));
     contentView()->addSubview(multipleFuncsRButton);
-    std::weak_ptr<UserMyActivityCell> weak = sharedAs<UserMyActivityCell>();
-    multipleFuncsRButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto list = me ? me->delegate.lock() : nullptr) {
-            list->CellButtonClick(*me, me->funcType);
-        }
-    });
+    multipleFuncsRButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserMyActivityCell>(), [](UserMyActivityCell& me, kit::Control&) {
+            if (auto list = me.delegate.lock()) {
+                list->CellButtonClick(me, me.funcType);
+            }
+        }));
 }
 
 void UserMyActivityCell::layoutSubviews() {
@@ -274,13 +274,13 @@ void UserCollectedActivityCell::didCreate() {
     bottomBtn->layer.borderWidth = 1;
     bottomBtn->layer.borderColor = userHex("#FD5056");
     contentView()->addSubview(bottomBtn);
-    std::weak_ptr<UserCollectedActivityCell> weak = sharedAs<UserCollectedActivityCell>();
-    bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto list = me ? me->delegate.lock() : nullptr) {
-            list->CellBottomButtonClick(*me);
-        }
-    });
+    bottomBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserCollectedActivityCell>(), [](UserCollectedActivityCell& me, kit::Control&) {
+            if (auto list = me.delegate.lock()) {
+                list->CellBottomButtonClick(me);
+            }
+        }));
 }
 
 void UserCollectedActivityCell::layoutSubviews() {
@@ -298,7 +298,6 @@ std::shared_ptr<UserNaviBar> UserNaviBar::userNaviBar() {
 
 void UserNaviBar::didCreate() {
     kit::View::didCreate();
-    std::weak_ptr<UserNaviBar> weak = sharedAs<UserNaviBar>();
     auto make = [&](const char* title, long code) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         if (title) {
@@ -306,11 +305,9 @@ void UserNaviBar::didCreate() {
             button->titleLabel()->setFont(kit::Font::systemFont(15));
             button->setTitleColor(userHex("4c8772"));
         }
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, code](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->select(code);
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<UserNaviBar>(),
+                                      [code](UserNaviBar& me, kit::Control&) { me.select(code); }));
         addSubview(button);
         return button;
     };
@@ -643,13 +640,13 @@ void UserActivityHintView::didCreate() {
     confirmButton->setBackgroundColor(userHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
     addSubview(confirmButton);
-    std::weak_ptr<UserActivityHintView> weak = sharedAs<UserActivityHintView>();
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto owner = me ? me->delegate.lock() : nullptr) {
-            owner->confirmBtnClick();
-        }
-    });
+    confirmButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<UserActivityHintView>(), [](UserActivityHintView& me, kit::Control&) {
+            if (auto owner = me.delegate.lock()) {
+                owner->confirmBtnClick();
+            }
+        }));
 }
 
 UserActivityHintController::UserActivityHintController(std::string message) : message_(std::move(message)) {}

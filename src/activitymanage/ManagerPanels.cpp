@@ -267,17 +267,15 @@ void ActivityManagersBaseView::setUpForDismissKeyboard() {
         kit::weakly(sharedAs<ActivityManagersBaseView>(),
                     [](ActivityManagersBaseView& me, kit::GestureRecognizer&) { me.endEditing(true); }));
     auto& center = kit::NotificationCenter::defaultCenter();
-    const std::weak_ptr<const void> owner = sharedAs<ActivityManagersBaseView>();
+    const auto owner = sharedAs<ActivityManagersBaseView>();
     center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr,
-                       kit::weakly(sharedAs<ActivityManagersBaseView>(),
-                                   [](ActivityManagersBaseView& me, const kit::Notification&) {
-                                       me.addGestureRecognizer(me.dismissTap_);
-                                   }));
+                       kit::weakly(owner, [](ActivityManagersBaseView& me, const kit::Notification&) {
+                           me.addGestureRecognizer(me.dismissTap_);
+                       }));
     center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr,
-                       kit::weakly(sharedAs<ActivityManagersBaseView>(),
-                                   [](ActivityManagersBaseView& me, const kit::Notification&) {
-                                       me.removeGestureRecognizer(me.dismissTap_);
-                                   }));
+                       kit::weakly(owner, [](ActivityManagersBaseView& me, const kit::Notification&) {
+                           me.removeGestureRecognizer(me.dismissTap_);
+                       }));
 }
 
 void ActivityManagersBaseView::beginSearchBtnClicked() {
@@ -329,25 +327,26 @@ void AdminExceptionSelectTime::didCreate() {
         line->setBackgroundColor(panelColour("#F2F2F2"));
         addSubview(line);
     }
-    std::weak_ptr<AdminExceptionSelectTime> weak = sharedAs<AdminExceptionSelectTime>();
     leftButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 186, 157, 44));
     leftButton->setTitle(std::string("取消"));
     leftButton->setTitleColor(panelColour("#999999"));
-    leftButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto target = me ? me->delegate.lock() : nullptr) {
-            target->selectTimeLeftBtnClicked(*me);
-        }
-    });
+    leftButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminExceptionSelectTime>(), [](AdminExceptionSelectTime& me, kit::Control&) {
+            if (auto target = me.delegate.lock()) {
+                target->selectTimeLeftBtnClicked(me);
+            }
+        }));
     rightButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(158, 186, 157, 44));
     rightButton->setTitle(std::string("确定"));
     rightButton->setTitleColor(panelColour("#32CB97"));
-    rightButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto target = me ? me->delegate.lock() : nullptr) {
-            target->selectTimeRightBtnClicked(*me);
-        }
-    });
+    rightButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<AdminExceptionSelectTime>(), [](AdminExceptionSelectTime& me, kit::Control&) {
+            if (auto target = me.delegate.lock()) {
+                target->selectTimeRightBtnClicked(me);
+            }
+        }));
     addSubview(leftButton);
     addSubview(rightButton);
 }
@@ -568,14 +567,15 @@ void ActivityManagersBaseBottomView::didCreate() {
     setBackgroundColor(kit::Color::whiteColor());
     bottomView = kit::create<kit::View>();
     addSubview(bottomView);
-    std::weak_ptr<ActivityManagersBaseBottomView> weak = sharedAs<ActivityManagersBaseBottomView>();
     auto make = [&](std::function<void()> ActivityManagersBaseBottomView::*report) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, report](kit::Control&) {
-            if (auto me = weak.lock(); me && (*me).*report) {
-                ((*me).*report)();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ActivityManagersBaseBottomView>(),
+                                      [report](ActivityManagersBaseBottomView& me, kit::Control&) {
+                                          if (me.*report) {
+                                              (me.*report)();
+                                          }
+                                      }));
         bottomView->addSubview(button);
         return button;
     };

@@ -279,55 +279,49 @@ void ParticipantListScreen::initManagerBaseView() {
 }
 
 void ParticipantListScreen::attachEditMode() {
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     auto me = sharedAs<ParticipantListScreen>();
     {
-        me->editMode_->attach(me, [weak] {
-            auto again = weak.lock();
-            return again ? again->list() : nullptr;
-        });
+        me->editMode_->attach(me, kit::weakly(me, &ParticipantListScreen::list));
         if (me->values().age == ListAge::Older) {
             for (const auto& button : {me->editMode_->editButton, me->editMode_->selectAllButton,
                                        me->editMode_->cancelSelectAllButton}) {
                 button->titleLabel()->setFont(kit::Font::systemFont(14));
             }
         }
-        me->editMode_->reload = [weak] {
-            if (auto again = weak.lock(); again && again->tableView) {
-                again->tableView->reloadData();
+        me->editMode_->reload = kit::weakly(me, [](ParticipantListScreen& again) {
+            if (again.tableView) {
+                again.tableView->reloadData();
             }
-        };
-        me->editMode_->modeChanged = [weak](bool editing) {
-            if (auto again = weak.lock()) {
-                again->bottomView->setHidden(!editing);
-                again->layoutList();
-                again->hideSendMsgViewIfNeeded();
-                if (!editing && again->rowsValues().reviewEditMode) {
-                    // Leaving edit mode shows the list as the server has it now.
-                    again->list()->loadFirst(true);
-                }
+        });
+        me->editMode_->modeChanged = kit::weakly(me, [](ParticipantListScreen& again, bool editing) {
+            again.bottomView->setHidden(!editing);
+            again.layoutList();
+            again.hideSendMsgViewIfNeeded();
+            if (!editing && again.rowsValues().reviewEditMode) {
+                // Leaving edit mode shows the list as the server has it now.
+                again.list()->loadFirst(true);
             }
-        };
-        me->editMode_->back = [weak] {
+        });
+        me->editMode_->back = kit::weakly(me, [](ParticipantListScreen& again) {
             // The later lists of the search header leave edit mode only by the cross.
-            if (auto again = weak.lock(); again && !again->headerFamily()) {
-                again->goBack();
+            if (!again.headerFamily()) {
+                again.goBack();
             }
-        };
-        me->editMode_->normalLeftItems = [weak] {
-            std::vector<std::shared_ptr<kit::BarButtonItem>> items;
-            auto again = weak.lock();
-            // A presented list, and the search-bar review, go back by the picture of an arrow.
-            if (again && (again->row_.back == BackBy::Dismiss || again->rowsValues().backArrow)) {
-                auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-                back->setImage(kit::Image::named(kBackImage));
-                back->addTarget(
-                    kit::ControlEventTouchUpInside,
-                    kit::weakly(again, [](ParticipantListScreen& me, kit::Control&) { me.goBack(); }));
-                items.push_back(kit::create<kit::BarButtonItem>(back));
-            }
-            return items;
-        };
+        });
+        me->editMode_->normalLeftItems =
+            kit::weakly(me, [](const std::shared_ptr<ParticipantListScreen>& again) {
+                std::vector<std::shared_ptr<kit::BarButtonItem>> items;
+                // A presented list, and the search-bar review, go back by the picture of an arrow.
+                if (again->row_.back == BackBy::Dismiss || again->rowsValues().backArrow) {
+                    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+                    back->setImage(kit::Image::named(kBackImage));
+                    back->addTarget(
+                        kit::ControlEventTouchUpInside,
+                        kit::weakly(again, [](ParticipantListScreen& me, kit::Control&) { me.goBack(); }));
+                    items.push_back(kit::create<kit::BarButtonItem>(back));
+                }
+                return items;
+            });
         me->editMode_->showNormalItems();
     }
 }
@@ -372,15 +366,16 @@ void ParticipantListScreen::initSearchView() {
     searchAllView->layer.borderColor = kit::Color::whiteColor();
     searchAllView->setClipsToBounds(true);
     searchView->addSubview(searchAllView);
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     // A tap anywhere in the box starts keyword entry, as a tap in the field does.
     auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 20, 30));
     box->autoresizingMask = kit::AutoresizingFlexibleWidth;
-    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->searchTextField) {
-            me->searchTextField->becomeFirstResponder();
-        }
-    });
+    box->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ParticipantListScreen>(), [](ParticipantListScreen& me, kit::Control&) {
+            if (me.searchTextField) {
+                me.searchTextField->becomeFirstResponder();
+            }
+        }));
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
     searchTextField->setPlaceholder(std::string(rowsValues().placeholder));
@@ -407,7 +402,6 @@ void ParticipantListScreen::initSearchView() {
 
 void ParticipantListScreen::initOwnTopBar() {
     const double width = view()->bounds().width();
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     searchView = kit::create<kit::View>(kit::Rect(0, 20, width, kSearchHeight));
     searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
     backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 7, 36, 30));
@@ -424,11 +418,13 @@ void ParticipantListScreen::initOwnTopBar() {
     searchAllView->setClipsToBounds(true);
     searchView->addSubview(searchAllView);
     auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 112, 30));
-    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->searchTextField) {
-            me->searchTextField->becomeFirstResponder();
-        }
-    });
+    box->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ParticipantListScreen>(), [](ParticipantListScreen& me, kit::Control&) {
+            if (me.searchTextField) {
+                me.searchTextField->becomeFirstResponder();
+            }
+        }));
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 128, 30));
     searchTextField->setPlaceholder(std::string("输入姓名搜索"));
@@ -494,7 +490,6 @@ void ParticipantListScreen::initFilterView() {
 void ParticipantListScreen::initCheckBottomView() {
     const auto bounds = view()->bounds();
     const double w = bounds.width();
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     bottomView =
         kit::create<kit::View>(kit::Rect(0, bounds.height() - kListBottomHeight, w, kListBottomHeight));
     bottomView->setBackgroundColor(kit::Color::whiteColor());
@@ -515,11 +510,11 @@ void ParticipantListScreen::initCheckBottomView() {
         label->userInteractionEnabled = false;
         button->addSubview(label);
         const bool refuse = i == 0;
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, refuse](kit::Control&) {
-            if (auto me = weak.lock()) {
-                refuse ? me->bottomLeftClicked() : me->bottomRightClicked();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ParticipantListScreen>(),
+                                      [refuse](ParticipantListScreen& me, kit::Control&) {
+                                          refuse ? me.bottomLeftClicked() : me.bottomRightClicked();
+                                      }));
         bottomView->addSubview(button);
     }
     auto line = kit::create<kit::View>(kit::Rect(0, 0, w, 2));
@@ -813,7 +808,6 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     }
     const kit::Value& row = rows[path.row];
     const auto self = sharedAs<ParticipantListScreen>();
-    std::weak_ptr<ParticipantListScreen> weak = self;
     ParticipantRowActions actions;
     actions.head = reviewRowAction(self, &ParticipantListScreen::openUser);
     if (inEditMode() && reviewRows()) {
@@ -847,11 +841,10 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         if (!cell) {
             cell = kit::create<ActivityManagersBaseViewEditCell>(row_.cells.edit);
         }
-        actions.tick = [weak](const kit::Value& tapped, bool ticked) {
-            if (auto me = weak.lock()) {
-                me->list()->setSelected(me->list()->idOf(tapped), ticked);
-            }
-        };
+        actions.tick =
+            kit::weakly(self, [](ParticipantListScreen& me, const kit::Value& tapped, bool ticked) {
+                me.list()->setSelected(me.list()->idOf(tapped), ticked);
+            });
         cell->actions = actions;
         cell->setDic(row);
         const auto records = state_->selectedInfo();
@@ -939,7 +932,6 @@ void ParticipantListScreen::cancelButtonClicked() {
 
 void ParticipantListScreen::rowLeft(const kit::Value& row) {
     const std::string id = list()->idOf(row);
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     const bool older = values().age == ListAge::Older;
     switch (values().rowKind) {
     case RowKind::Review:
@@ -949,23 +941,20 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
             break;
         }
         reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
-                      std::string(kListNoticeNote), [weak, id] {
-                          if (auto me = weak.lock()) {
-                              me->sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
-                          }
-                      });
+                      std::string(kListNoticeNote),
+                      kit::weakly(sharedAs<ParticipantListScreen>(), [id](ParticipantListScreen& me) {
+                          me.sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
+                      }));
         break;
     case RowKind::CancelAndMessage:
-        reviewConfirm(
-            sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
-            std::string(older ? kListNoticePlain : kListNoticeNote),
-            [weak, id, older] {
-                if (auto me = weak.lock()) {
-                    me->sendChange({id}, false, ParticipantState::kCancelled,
-                                   older ? 100 : ParticipantState::kCancelled, false);
-                }
-            },
-            older);
+        reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
+                      std::string(older ? kListNoticePlain : kListNoticeNote),
+                      kit::weakly(sharedAs<ParticipantListScreen>(),
+                                  [id, older](ParticipantListScreen& me) {
+                                      me.sendChange({id}, false, ParticipantState::kCancelled,
+                                                    older ? 100 : ParticipantState::kCancelled, false);
+                                  }),
+                      older);
         break;
     case RowKind::MessageAndException:
         openMessageBox(MessageTo::OneRow, id);
@@ -1011,7 +1000,6 @@ void ParticipantListScreen::bottomLeftClicked() {
     if (ids.empty()) {
         return;
     }
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     const bool older = values.age == ListAge::Older;
     const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
     if (values.rowKind == RowKind::Review && rowsValues().quietChanges) {
@@ -1020,22 +1008,20 @@ void ParticipantListScreen::bottomLeftClicked() {
         return;
     }
     if (values.rowKind == RowKind::Review) {
-        reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
-            if (auto me = weak.lock()) {
-                me->sendChange(ids, true, ParticipantState::kRefused, std::nullopt, false);
-            }
-        });
+        reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote),
+                      kit::weakly(sharedAs<ParticipantListScreen>(), [ids](ParticipantListScreen& me) {
+                          me.sendChange(ids, true, ParticipantState::kRefused, std::nullopt, false);
+                      }));
         return;
     }
-    reviewConfirm(
-        sharedAs<kit::ViewController>(), title, std::string(older ? kListNoticePlain : kListNoticeNote),
-        [weak, ids, older] {
-            if (auto me = weak.lock()) {
-                me->sendChange(ids, true, ParticipantState::kCancelled,
-                               older ? 100 : ParticipantState::kCancelled, false);
-            }
-        },
-        older);
+    reviewConfirm(sharedAs<kit::ViewController>(), title,
+                  std::string(older ? kListNoticePlain : kListNoticeNote),
+                  kit::weakly(sharedAs<ParticipantListScreen>(),
+                              [ids, older](ParticipantListScreen& me) {
+                                  me.sendChange(ids, true, ParticipantState::kCancelled,
+                                                older ? 100 : ParticipantState::kCancelled, false);
+                              }),
+                  older);
 }
 
 void ParticipantListScreen::bottomRightClicked() {

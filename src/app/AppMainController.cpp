@@ -214,29 +214,26 @@ std::vector<std::shared_ptr<AppMainController>> AppMainController::screensAlive(
 void AppMainController::viewDidLoad() {
     BSViewController::viewDidLoad();
     auto& center = kit::NotificationCenter::defaultCenter();
-    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
-    center.addObserver(
-        weak, "UpdateConfigureVersionNotify", nullptr,
-        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
-            self.updateCongfigureVersion();
-        }));
-    center.addObserver(
-        weak, "BingEduSuccessNotify", nullptr,
-        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
-            kit::UserDefaults::standard().synchronize();
-            self.getIcomImageArray();
-            self.tileView()->reloadData();
-        }));
-    center.addObserver(
-        weak, "RefeshTitle", nullptr,
-        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
-            self.tileView()->reloadData();
-        }));
+    const auto owner = sharedAs<AppMainController>();
+    center.addObserver(owner, "UpdateConfigureVersionNotify", nullptr,
+                       kit::weakly(owner, [](AppMainController& self, const kit::Notification&) {
+                           self.updateCongfigureVersion();
+                       }));
+    center.addObserver(owner, "BingEduSuccessNotify", nullptr,
+                       kit::weakly(owner, [](AppMainController& self, const kit::Notification&) {
+                           kit::UserDefaults::standard().synchronize();
+                           self.getIcomImageArray();
+                           self.tileView()->reloadData();
+                       }));
+    center.addObserver(owner, "RefeshTitle", nullptr,
+                       kit::weakly(owner, [](AppMainController& self, const kit::Notification&) {
+                           self.tileView()->reloadData();
+                       }));
     // The logout let the leaving user's countdowns go; the next user's come from the server.
-    center.addObserver(
-        weak, LoginSession::kLoginInNotify, nullptr,
-        kit::weakly(sharedAs<AppMainController>(),
-                    [](AppMainController& self, const kit::Notification&) { self.initSingleRemindData(); }));
+    center.addObserver(owner, LoginSession::kLoginInNotify, nullptr,
+                       kit::weakly(owner, [](AppMainController& self, const kit::Notification&) {
+                           self.initSingleRemindData();
+                       }));
     isShowPoint = true;
     auto& defaults = kit::UserDefaults::standard();
     if (!defaults.objectForKey("AppMainIcon").isNil()) {
@@ -261,9 +258,8 @@ void AppMainController::viewDidLoad() {
     }
     schoolDayLabel->setTextAlignment(kit::TextAlignment::Right);
     schoolDayLabel->userInteractionEnabled = true;
-    schoolDayLabel->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
-        kit::weakly(sharedAs<AppMainController>(),
-                    [](AppMainController& self, kit::GestureRecognizer&) { self.userTimeButtonAction(); })));
+    schoolDayLabel->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+        owner, [](AppMainController& self, kit::GestureRecognizer&) { self.userTimeButtonAction(); })));
     noticationButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     noticationButton->setFrame(kit::Rect(15, 120, width - 30, 24));
     noticationButton->setHidden(true);
@@ -271,8 +267,7 @@ void AppMainController::viewDidLoad() {
     noticationButton->titleLabel()->setFont(kit::Font::systemFont(13));
     noticationButton->addTarget(
         kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<AppMainController>(),
-                    [](AppMainController& self, kit::Control&) { self.notictLastButtonClick(); }));
+        kit::weakly(owner, [](AppMainController& self, kit::Control&) { self.notictLastButtonClick(); }));
     view()->addSubview(noticationButton);
     view()->addSubview(tileView());
     view()->addSubview(pageCon());
@@ -438,19 +433,17 @@ void AppMainController::setNoticationValue() {
     }
     if (!observesNotices_) {
         observesNotices_ = true;
-        std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+        const auto owner = sharedAs<AppMainController>();
         kit::NotificationCenter::defaultCenter().addObserver(
-            weak, "UpdateNoticationChangeNotification", nullptr,
-            kit::weakly(sharedAs<AppMainController>(),
-                        [](AppMainController& self, const kit::Notification& note) {
-                            self.refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
-                        }));
+            owner, "UpdateNoticationChangeNotification", nullptr,
+            kit::weakly(owner, [](AppMainController& self, const kit::Notification& note) {
+                self.refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
+            }));
         // Posted whenever the unseen counts were counted again.
         kit::NotificationCenter::defaultCenter().addObserver(
-            weak, "UpdateToolBarImageNotification", nullptr,
-            kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const kit::Notification&) {
-                self.refreshNoticeBadge();
-            }));
+            owner, "UpdateToolBarImageNotification", nullptr,
+            kit::weakly(
+                owner, [](AppMainController& self, const kit::Notification&) { self.refreshNoticeBadge(); }));
     }
 }
 

@@ -158,15 +158,13 @@ void LeftViewController::viewDidLoad() {
     settings->setTitleColor(kit::Color::whiteColor());
     settings->setImage(kit::Image::named("left_setting"), kit::ControlStateNormal);
     settings->setHidden(true);
-    std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
+    const auto owner = sharedAs<LeftViewController>();
     settings->addTarget(kit::ControlEventTouchUpInside,
-                        kit::weakly(sharedAs<LeftViewController>(),
-                                    [](LeftViewController& self, kit::Control&) { self.toSetCon(); }));
+                        kit::weakly(owner, [](LeftViewController& self, kit::Control&) { self.toSetCon(); }));
     view()->addSubview(settings);
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kUpdateNotification, nullptr,
-        kit::weakly(sharedAs<LeftViewController>(),
-                    [](LeftViewController& self, const kit::Notification&) { self.updateTabel(); }));
+        owner, kUpdateNotification, nullptr,
+        kit::weakly(owner, [](LeftViewController& self, const kit::Notification&) { self.updateTabel(); }));
     view()->setBackgroundColor(kit::Color::redColor());
 }
 

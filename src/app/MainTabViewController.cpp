@@ -101,21 +101,20 @@ void MainTabViewController::viewDidLoad() {
     _tabC->setSelectedIndex(static_cast<long>(tabDefaults().integerForKey(kDefaultTableIndex)));
     tabDefaults().removeObjectForKey(kDefaultTableIndex);
 
-    std::weak_ptr<MainTabViewController> weak = sharedAs<MainTabViewController>();
+    const auto owner = sharedAs<MainTabViewController>();
     auto& center = kit::NotificationCenter::defaultCenter();
+    center.addObserver(owner, kUpdateToolBarImageNotification, nullptr,
+                       kit::weakly(owner, [](MainTabViewController& self, const kit::Notification&) {
+                           self.reloadImage();
+                       }));
     center.addObserver(
-        weak, kUpdateToolBarImageNotification, nullptr,
-        kit::weakly(sharedAs<MainTabViewController>(),
-                    [](MainTabViewController& self, const kit::Notification&) { self.reloadImage(); }));
+        owner, LoginSession::kLoginOutNotify, nullptr,
+        kit::weakly(owner, [](MainTabViewController& self, const kit::Notification&) { self.dropCounts(); }));
     center.addObserver(
-        weak, LoginSession::kLoginOutNotify, nullptr,
-        kit::weakly(sharedAs<MainTabViewController>(),
-                    [](MainTabViewController& self, const kit::Notification&) { self.dropCounts(); }));
-    center.addObserver(weak, kTabBarSelectNotify, nullptr,
-                       kit::weakly(sharedAs<MainTabViewController>(),
-                                   [](MainTabViewController& self, const kit::Notification& notification) {
-                                       self.selecteChanged(notification);
-                                   }));
+        owner, kTabBarSelectNotify, nullptr,
+        kit::weakly(owner, [](MainTabViewController& self, const kit::Notification& notification) {
+            self.selecteChanged(notification);
+        }));
 }
 
 void MainTabViewController::getNoSeeMessage() {

@@ -101,10 +101,10 @@ void QHBasicViewController::backPop() {
 }
 
 void QHBasicViewController::addObserver() {
-    std::weak_ptr<QHBasicViewController> weak = sharedAs<QHBasicViewController>();
+    const auto owner = sharedAs<QHBasicViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, "reloadImage", nullptr,
-        kit::weakly(sharedAs<QHBasicViewController>(),
+        owner, "reloadImage", nullptr,
+        kit::weakly(owner,
                     [](QHBasicViewController& self, const kit::Notification&) { self.reloadImage(); }));
 }
 

@@ -46,10 +46,10 @@ void SliderViewController::resetShared() {
 
 void SliderViewController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    std::weak_ptr<SliderViewController> weak = sharedAs<SliderViewController>();
+    const auto owner = sharedAs<SliderViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, "ReloadMainVCNotify", nullptr,
-        kit::weakly(sharedAs<SliderViewController>(),
+        owner, "ReloadMainVCNotify", nullptr,
+        kit::weakly(owner,
                     [](SliderViewController& self, const kit::Notification&) { self.uploadMainVC(); }));
     if (auto stack = navigationController()) {
         stack->setNavigationBarHidden(true);
@@ -60,23 +60,20 @@ void SliderViewController::viewDidLoad() {
     showContentControllerWithModel(MainVC ? MainVC->className() : "MainViewController");
 
     tapGestureRec_ = kit::create<kit::TapGestureRecognizer>(
-        kit::weakly(sharedAs<SliderViewController>(),
-                    [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
+        kit::weakly(owner, [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
     tapGestureRec_->delegate =
         std::static_pointer_cast<kit::GestureRecognizerDelegate>(sharedAs<SliderViewController>());
     tapGestureRec_->enabled = false;
     mainContentView_->addGestureRecognizer(tapGestureRec_);
     swipeGestureRec_ = kit::create<kit::SwipeGestureRecognizer>(
-        kit::weakly(sharedAs<SliderViewController>(),
-                    [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
+        kit::weakly(owner, [](SliderViewController& self, kit::GestureRecognizer&) { self.closeSideBar(); }));
     swipeGestureRec_->direction = kit::SwipeDirectionLeft;
     swipeGestureRec_->numberOfTouchesRequired = 1;
     swipeGestureRec_->enabled = false;
     mainContentView_->addGestureRecognizer(swipeGestureRec_);
     if (isUIPanGestureRecognizer) {
         panGestureRec_ = kit::create<kit::PanGestureRecognizer>(
-            kit::weakly(sharedAs<SliderViewController>(), [](SliderViewController& self,
-                                                             kit::GestureRecognizer& recognizer) {
+            kit::weakly(owner, [](SliderViewController& self, kit::GestureRecognizer& recognizer) {
                 auto& pan = static_cast<kit::PanGestureRecognizer&>(recognizer);
                 self.moveViewWithGesture(pan.state(), pan.translationInView(self.mainContentView_).x);
             }));

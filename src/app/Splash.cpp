@@ -188,14 +188,12 @@ void DefaultService::showLoadingView() {
     imageView->contentMode = kit::ContentMode::ScaleAspectFill;
     imageView->setImage(picture);
     imageView->userInteractionEnabled = true;
-    std::weak_ptr<DefaultService> weak = sharedAs<DefaultService>();
-    auto recognizer = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& r) {
-        auto self = weak.lock();
-        auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&r);
-        if (self && tap) {
-            self->tapclick(*tap);
-        }
-    });
+    auto recognizer = kit::create<UITapGestureRecognizerLY>(
+        kit::weakly(sharedAs<DefaultService>(), [](DefaultService& self, kit::GestureRecognizer& r) {
+            if (auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&r)) {
+                self.tapclick(*tap);
+            }
+        }));
     recognizer->advertvo = advert;
     imageView->addGestureRecognizer(recognizer);
     splashView->addSubview(imageView);

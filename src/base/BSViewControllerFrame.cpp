@@ -155,34 +155,33 @@ void BSViewController::configureViewsOver(const kit::Rect& frame) {
 }
 
 void BSViewController::regitserAsObserver() {
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    const auto owner = sharedAs<BSViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kBaseThemeChanged, nullptr,
-        kit::weakly(sharedAs<BSViewController>(),
-                    [](BSViewController& self, const kit::Notification&) { self.configureViews(); }));
+        owner, kBaseThemeChanged, nullptr,
+        kit::weakly(owner, [](BSViewController& self, const kit::Notification&) { self.configureViews(); }));
 }
 
 void BSViewController::updateHeadImage() {
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    const auto owner = sharedAs<BSViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kBaseHeadChanged, nullptr,
-        kit::weakly(sharedAs<BSViewController>(),
+        owner, kBaseHeadChanged, nullptr,
+        kit::weakly(owner,
                     [](BSViewController& self, const kit::Notification&) { self.updateUserHeadImage(); }));
 }
 
 void BSViewController::updateNickName() {
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    const auto owner = sharedAs<BSViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kBaseNameChanged, nullptr,
-        kit::weakly(sharedAs<BSViewController>(),
+        owner, kBaseNameChanged, nullptr,
+        kit::weakly(owner,
                     [](BSViewController& self, const kit::Notification&) { self.updateNickNameString(); }));
 }
 
 void BSViewController::updateTelPhone() {
-    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    const auto owner = sharedAs<BSViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kBaseNameChanged, nullptr,
-        kit::weakly(sharedAs<BSViewController>(),
+        owner, kBaseNameChanged, nullptr,
+        kit::weakly(owner,
                     [](BSViewController& self, const kit::Notification&) { self.updateTelPhoneString(); }));
 }
 

@@ -10,6 +10,7 @@
 #include "kit/ui/Label.h"
 #include "util/PellakUitlCommon.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <string>
 
 namespace pellak {
@@ -57,7 +58,7 @@ kit::Dictionary AutomaticText::layout(const std::vector<std::shared_ptr<FindMain
     std::vector<std::vector<std::shared_ptr<kit::Button>>> rows(1);
     long row = 1;
     std::shared_ptr<kit::Button> last;
-    std::weak_ptr<AutomaticText> weak = sharedAs<AutomaticText>();
+    const auto owner = sharedAs<AutomaticText>();
     for (std::size_t j = 0; j < records.size(); ++j) {
         const std::string keyWord = records[j] ? records[j]->keyWord.value_or("") : std::string();
         const double w = XTSize::sizeWithFontByHeight(keyWord, f, h).width + 10;
@@ -88,12 +89,12 @@ kit::Dictionary AutomaticText::layout(const std::vector<std::shared_ptr<FindMain
         }
         button->setBackgroundColor(
             Custom::colorWithHexString(records[j] ? kit::Value(records[j]->color) : kit::Value()));
-        button->addTarget(weak, kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-            auto me = weak.lock();
-            if (auto* tag = dynamic_cast<kit::Button*>(&control); me && tag) {
-                me->buttonClik(*tag);
-            }
-        });
+        button->addTarget(owner, kit::ControlEventTouchUpInside,
+                          kit::weakly(owner, [](AutomaticText& me, kit::Control& control) {
+                              if (auto* tag = dynamic_cast<kit::Button*>(&control)) {
+                                  me.buttonClik(*tag);
+                              }
+                          }));
         button->tag = static_cast<int>(j);
         if (addView) {
             addView->addSubview(button);

@@ -29,6 +29,7 @@
 #include "widgets/FindLostDetailCell.h"
 #include "widgets/MyMBProgressHUD.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace pellak {
@@ -130,13 +131,10 @@ template <class Entity> void BoardDetailCon<Entity>::installMenuButton() {
     const bool own = record && record->userInfo && record->userInfo->userId &&
                      *record->userInfo->userId == stored("userIdNumber");
     if (own && offersMenu()) {
-        std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
         NavBar::setRightButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named("right_image"),
-                                        nullptr, [weak] {
-                                            if (auto me = weak.lock()) {
-                                                me->rightConfig();
-                                            }
-                                        });
+                                        nullptr,
+                                        kit::weakly(sharedAs<BoardDetailCon<Entity>>(),
+                                                    [](BoardDetailCon<Entity>& me) { me.rightConfig(); }));
     } else {
         navigationItem()->setRightBarButtonItem(nullptr);
     }
@@ -241,8 +239,6 @@ template <class Entity> void BoardDetailCon<Entity>::donClick(const std::string&
     if (table->numberOfSections() > 2 && table->numberOfRowsInSection(2) > 1) {
         table->scrollToRowAtIndexPath({2, 1}, kit::TableViewScrollPosition::Middle, true);
     }
-    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
-    std::weak_ptr<Entity> weakRecord = findLostDatailEntity;
     PortAPI::addComments(
         *this, boardModule(), comment,
         [comment](const kit::Value& id) {
@@ -250,20 +246,18 @@ template <class Entity> void BoardDetailCon<Entity>::donClick(const std::string&
                 comment->idNumber = id.stringValue();
             }
         },
-        [weak, weakRecord, comment](const PortAPI::Failure& failure) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::showToast(me, failure.text());
-            // The comment that failed goes, found by identity: others may have come meanwhile.
-            const auto before = me->commendList.size();
-            std::erase(me->commendList, comment);
-            if (auto record = weakRecord.lock(); record && me->commendList.size() != before) {
-                record->commentNumber -= 1;
-            }
-            me->table->reloadData();
-        });
+        kit::weakly(this->template sharedAs<BoardDetailCon<Entity>>(),
+                    [weakRecord = std::weak_ptr<Entity>(findLostDatailEntity), comment](
+                        const std::shared_ptr<BoardDetailCon<Entity>>& me, const PortAPI::Failure& failure) {
+                        HUD::showToast(me, failure.text());
+                        // The comment that failed goes, found by identity: others may have come meanwhile.
+                        const auto before = me->commendList.size();
+                        std::erase(me->commendList, comment);
+                        if (auto record = weakRecord.lock(); record && me->commendList.size() != before) {
+                            record->commentNumber -= 1;
+                        }
+                        me->table->reloadData();
+                    }));
 }
 
 template <class Entity> void BoardDetailCon<Entity>::clickCommentHeadButton(std::int32_t index) {
@@ -363,17 +357,12 @@ template <class Entity> std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entit
     }
     cell->phoneButton = phone;
     cell->messageButton = message;
-    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
-    phone->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->callPhone();
-        }
-    });
-    message->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->sendMessageClick();
-        }
-    });
+    const auto self = sharedAs<BoardDetailCon<Entity>>();
+    phone->addTarget(kit::ControlEventTouchUpInside,
+                     kit::weakly(self, [](BoardDetailCon<Entity>& me, kit::Control&) { me.callPhone(); }));
+    message->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(self, [](BoardDetailCon<Entity>& me, kit::Control&) { me.sendMessageClick(); }));
     return cell;
 }
 
@@ -385,12 +374,10 @@ std::shared_ptr<kit::Button> BoardDetailCon<Entity>::collectButton(const kit::Re
     collect->setTitle(std::string(collected ? "已收藏" : "收藏"));
     collect->setTitleColor(hex("#999999"));
     collect->titleLabel()->setFont(kit::Font::systemFont(12));
-    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
-    collect->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->collectionButtonClick();
-        }
-    });
+    collect->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<BoardDetailCon<Entity>>(),
+                    [](BoardDetailCon<Entity>& me, kit::Control&) { me.collectionButtonClick(); }));
     return collect;
 }
 
@@ -449,12 +436,8 @@ void BoardDetailCon<Entity>::willDisplayCell(kit::TableView&, const std::shared_
         return;
     }
     moreScheduled_ = true;
-    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
-    kit::dispatch::after(1.0, [weak] {
-        if (auto me = weak.lock()) {
-            me->loadMoreData();
-        }
-    });
+    kit::dispatch::after(1.0, kit::weakly(sharedAs<BoardDetailCon<Entity>>(),
+                                          [](BoardDetailCon<Entity>& me) { me.loadMoreData(); }));
 }
 
 template <class Entity> void BoardDetailCon<Entity>::retryAfterFailure() {
@@ -562,16 +545,13 @@ template <class Entity> std::shared_ptr<kit::BannerView> BoardDetailCon<Entity>:
     }
     // One carousel per record: rows drawn again keep its page and its turning.
     if (!carousel_ || carouselRecord_ != findLostDatailEntity.get()) {
-        std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
         if (carousel_) {
             carousel_->removeFromSuperview();
         }
-        carousel_ = board::carousel(view()->bounds().width(),
-                                    board::photoAddresses(findLostDatailEntity->photos), [weak](long index) {
-                                        if (auto me = weak.lock()) {
-                                            me->showMaxImage(index);
-                                        }
-                                    });
+        carousel_ = board::carousel(
+            view()->bounds().width(), board::photoAddresses(findLostDatailEntity->photos),
+            kit::weakly(sharedAs<BoardDetailCon<Entity>>(),
+                        [](BoardDetailCon<Entity>& me, long index) { me.showMaxImage(index); }));
         carouselRecord_ = findLostDatailEntity.get();
     }
     return carousel_;
@@ -598,13 +578,10 @@ template <class Entity> void BoardDetailCon<Entity>::showMaxImage(long index) {
     if (records.empty()) {
         return;
     }
-    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
-    auto viewer = kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(std::move(records)),
-                                                start, [weak] {
-                                                    if (auto me = weak.lock()) {
-                                                        me->attach("imageViewController", kit::Value());
-                                                    }
-                                                });
+    auto viewer = kit::create<CheekPicDetailVC>(
+        std::make_shared<PictureImageSource>(std::move(records)), start,
+        kit::weakly(sharedAs<BoardDetailCon<Entity>>(),
+                    [](BoardDetailCon<Entity>& me) { me.attach("imageViewController", kit::Value()); }));
     attach("imageViewController", kit::Value(viewer));
     window->addSubview(viewer->view());
 }

@@ -26,65 +26,47 @@ void BoardPagedList::makeList() {
     spec.idKey = "idNumber";
     spec.waitText = board::kSearching;
     list_ = kit::create<PagedList>(std::move(spec));
-    std::weak_ptr<BoardPagedList> weak = sharedAs<BoardPagedList>();
+    const auto self = sharedAs<BoardPagedList>();
     auto& view = list_->view;
-    view.reload = kit::weakly(sharedAs<BoardPagedList>(), [](BoardPagedList& me) { me.reloadTable(); });
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->table) {
-            me->table->endFooterRefreshing();
+    view.reload = kit::weakly(self, [](BoardPagedList& me) { me.reloadTable(); });
+    view.endLoading = kit::weakly(self, [](BoardPagedList& me) {
+        if (me.table) {
+            me.table->endFooterRefreshing();
         }
-    };
-    view.hideWait = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
+    });
+    view.hideWait =
+        kit::weakly(self, [](const std::shared_ptr<BoardPagedList>& me) { HUD::hideLoading(me); });
     if (showsWait()) {
-        view.showWait = [weak](const std::string& text) {
-            if (auto me = weak.lock()) {
+        view.showWait =
+            kit::weakly(self, [](const std::shared_ptr<BoardPagedList>& me, const std::string& text) {
                 HUD::showLoadingWithMessage(me, text);
-            }
-        };
+            });
     }
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
-            } else {
-                HUD::hideBGLoading(me);
-            }
+    view.showEmpty = kit::weakly(self, [](const std::shared_ptr<BoardPagedList>& me, bool empty) {
+        if (empty) {
+            HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
+        } else {
+            HUD::hideBGLoading(me);
         }
-    };
-    view.screen = weak;
-    list_->decorate = [weak](kit::Dictionary& params, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
+    });
+    view.screen = self;
+    list_->decorate = kit::weakly(self, [](BoardPagedList& me, kit::Dictionary& params, bool first) {
         if (first) {
-            ++me->generation_;
+            ++me.generation_;
         }
-        params.set("generation", kit::Value(static_cast<std::int64_t>(me->generation_)));
+        params.set("generation", kit::Value(static_cast<std::int64_t>(me.generation_)));
         params.set("first", kit::Value(first));
-        me->decorateRequest(params, first);
-    };
-    list_->replyApplied = [weak](const kit::Value&, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->baseMoreLoad = false;
+        me.decorateRequest(params, first);
+    });
+    list_->replyApplied = kit::weakly(self, [](BoardPagedList& me, const kit::Value&, bool first) {
+        me.baseMoreLoad = false;
         if (!first) {
-            me->moreScheduled_ = false;
+            me.moreScheduled_ = false;
         }
-        board::dropRepeatedRows(me->list_->mutableRows());
-    };
-    list_->send = [weak](const std::string&, const kit::Value& params, PagedListSuccess ok,
-                         PagedListFailure fail) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
+        board::dropRepeatedRows(me.list_->mutableRows());
+    });
+    list_->send = kit::weakly(self, [](const std::shared_ptr<BoardPagedList>& me, const std::string&,
+                                       const kit::Value& params, PagedListSuccess ok, PagedListFailure fail) {
         const bool first = params["first"].boolValue();
         const auto generation = static_cast<std::uint64_t>(params["generation"].integerValue());
         me->fetchRows(
@@ -93,7 +75,7 @@ void BoardPagedList::makeList() {
                 ok(kit::Value(
                     kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
             },
-            [weak, fail, first, generation] {
+            [weak = std::weak_ptr(me), fail, first, generation] {
                 if (fail) {
                     fail();
                 }
@@ -106,7 +88,7 @@ void BoardPagedList::makeList() {
                     me->loadFailed(first);
                 }
             });
-    };
+    });
 }
 
 void BoardPagedList::makeTable(const kit::Color& background) {
@@ -149,19 +131,14 @@ void BoardPagedList::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
         return;
     }
     moreScheduled_ = true;
-    std::weak_ptr<BoardPagedList> weak = sharedAs<BoardPagedList>();
     const auto generation = generation_;
-    kit::dispatch::after(1.0, [weak, generation] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (generation != me->generation_) {
-            me->moreScheduled_ = false;
-            return;
-        }
-        me->loadMoreData();
-    });
+    kit::dispatch::after(1.0, kit::weakly(sharedAs<BoardPagedList>(), [generation](BoardPagedList& me) {
+                             if (generation != me.generation_) {
+                                 me.moreScheduled_ = false;
+                                 return;
+                             }
+                             me.loadMoreData();
+                         }));
 }
 
 void BoardPagedList::newerRowsArrived(std::uint64_t sentGeneration, const kit::Array& fresh) {

@@ -105,8 +105,7 @@ void BoardPublicForm::buildForm() {
     card->addSubview(uploadImagButton);
     double y = 80;
     int tag = 1;
-    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
-    auto self = weakSelf.lock();
+    auto self = sharedAs<BoardPublicForm>();
     for (const auto& spec : fieldSpecs()) {
         auto label = kit::create<kit::Label>(kit::Rect(10, y, 70, 44));
         label->setText(std::string(spec.label));
@@ -244,8 +243,7 @@ void BoardPublicForm::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonI
 }
 
 void BoardPublicForm::addPictures(const std::vector<kit::ImagePtr>& pictures) {
-    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
-    auto self = weakSelf.lock();
+    auto self = sharedAs<BoardPublicForm>();
     for (const auto& picture : pictures) {
         if (!picture || upLoadViewList.size() >= maxPhotos()) {
             continue;
@@ -291,7 +289,6 @@ void BoardPublicForm::layoutTiles() {
     bool busy = std::any_of(upLoadViewList.begin(), upLoadViewList.end(),
                             [](const auto& tile) { return tile->isUploadDoing && !tile->isUploadFailed; });
     const double w = 58;
-    std::weak_ptr<BoardPublicForm> weak = sharedAs<BoardPublicForm>();
     for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
         const auto& tile = upLoadViewList[i];
         tile->setFrame(kit::Rect(10 + static_cast<double>(i) * (w + 5), 10, w, w));
@@ -311,22 +308,25 @@ void BoardPublicForm::layoutTiles() {
         }
         tile->userInteractionEnabled = true;
         auto tap = kit::create<kit::TapGestureRecognizer>(
-            [weak, tileWeak = std::weak_ptr<PWMainView>(tile)](kit::GestureRecognizer&) {
-                auto me = weak.lock();
-                auto tapped = tileWeak.lock();
-                if (!me || !tapped) {
-                    return;
-                }
-                if (formFinished(*tapped)) {
-                    me->showMaxImage(tapped->tag - kTileTagBase);
-                } else if (tapped->isUploadFailed) {
-                    me->tileInQuestion_ = tapped;
-                    me->tileSheet_ = kit::create<kit::ActionSheet>(
-                        std::string("图片上传失败"), std::static_pointer_cast<kit::ActionSheetDelegate>(me),
-                        std::string("取消"), std::nullopt, std::vector<std::string>{"重新上传", "删除"});
-                    me->tileSheet_->showInView(me->view());
-                }
-            },
+            kit::weakly(sharedAs<BoardPublicForm>(),
+                        [tileWeak = std::weak_ptr<PWMainView>(tile)](
+                            const std::shared_ptr<BoardPublicForm>& me, kit::GestureRecognizer&) {
+                            auto tapped = tileWeak.lock();
+                            if (!tapped) {
+                                return;
+                            }
+                            if (formFinished(*tapped)) {
+                                me->showMaxImage(tapped->tag - kTileTagBase);
+                            } else if (tapped->isUploadFailed) {
+                                me->tileInQuestion_ = tapped;
+                                me->tileSheet_ = kit::create<kit::ActionSheet>(
+                                    std::string("图片上传失败"),
+                                    std::static_pointer_cast<kit::ActionSheetDelegate>(me),
+                                    std::string("取消"), std::nullopt,
+                                    std::vector<std::string>{"重新上传", "删除"});
+                                me->tileSheet_->showInView(me->view());
+                            }
+                        }),
             "showMaxImage:");
         tile->addGestureRecognizer(tap);
         tile->attach("boardTap", kit::Value(tap));
@@ -424,8 +424,6 @@ void BoardPublicForm::submit() {
     HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(),
                                 std::string(editing() ? "修改中..." : "发布中..."));
     sending_ = true;
-    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
-    auto self = weakSelf.lock();
     send(imageIds,
          kit::weakly(sharedAs<BoardPublicForm>(),
                      [](const std::shared_ptr<BoardPublicForm>& self, const std::string& newId) {

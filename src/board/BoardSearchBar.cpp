@@ -6,6 +6,7 @@
 #include "base/BSViewController.h"
 #include "board/BoardCommon.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -37,15 +38,6 @@ void searchEndEditing() {
     }
 }
 
-// The bar of a screen still there.
-template <class Action> void withBar(const std::weak_ptr<kit::ViewController>& host, Action action) {
-    if (auto screen = host.lock()) {
-        if (auto* bar = dynamic_cast<BoardSearchBar*>(screen.get())) {
-            action(*bar);
-        }
-    }
-}
-
 } // namespace
 
 void BoardSearchBar::buildSearchBar(const std::string& placeholder) {
@@ -73,15 +65,15 @@ void BoardSearchBar::buildSearchBar(const std::string& placeholder) {
     filterBuuton->setImage(kit::Image::named("filter_icon"));
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
-    std::weak_ptr<kit::ViewController> weak = shared;
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        withBar(weak, [](BoardSearchBar& bar) { bar.filterButtonClick(); });
-    });
+    const auto bar = host.sharedAs<BoardSearchBar>();
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(bar, [](BoardSearchBar& me, kit::Control&) { me.filterButtonClick(); }));
     searchView->addSubview(filterBuuton);
     host.view()->addSubview(searchView);
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(shared), kit::KeyboardWillHideNotification, nullptr,
-        [weak](const kit::Notification&) { withBar(weak, [](BoardSearchBar& bar) { bar.hiddenKey(); }); });
+        kit::weakly(bar, [](BoardSearchBar& me, const kit::Notification&) { me.hiddenKey(); }));
 }
 
 void BoardSearchBar::changeFilterButton(bool filterForm) {
@@ -193,7 +185,7 @@ void BoardSearchBar::filterButtonClick() {
 void BoardSearchBar::clickFilterView(bool open) {
     auto& host = searchHost();
     auto shared = host.sharedAs<kit::ViewController>();
-    std::weak_ptr<kit::ViewController> weak = shared;
+    const auto bar = host.sharedAs<BoardSearchBar>();
     if (open) {
         if (!filterReady() || !filterView) {
             return;
@@ -208,9 +200,9 @@ void BoardSearchBar::clickFilterView(bool open) {
         auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 45, kBarHeight));
         back->tag = kBackTag;
         back->setImage(kit::Image::named(BSViewController::kBackImage));
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            withBar(weak, [](BoardSearchBar& bar) { bar.clickFilterView(false); });
-        });
+        back->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(bar, [](BoardSearchBar& me, kit::Control&) { me.clickFilterView(false); }));
         auto title = kit::create<kit::Label>(kit::Rect((width - 54) / 2, 11, 54, 22.5));
         title->tag = kTitleTag;
         title->setText(std::string("筛选"));
@@ -226,9 +218,9 @@ void BoardSearchBar::clickFilterView(bool open) {
             confirm->setTitle(std::string("确定"));
             confirm->setTitleColor(kit::Color::whiteColor());
             confirm->titleLabel()->setFont(kit::Font::systemFont(15));
-            confirm->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-                withBar(weak, [](BoardSearchBar& bar) { bar.filterConfirmed(); });
-            });
+            confirm->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(bar, [](BoardSearchBar& me, kit::Control&) { me.filterConfirmed(); }));
             searchView->addSubview(confirm);
         }
         searchAllView->setHidden(true);

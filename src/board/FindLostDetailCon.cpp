@@ -171,28 +171,25 @@ void FindLostDetailCon::rightConfig() {
     menu->init(kit::Value(0), true);
     menu->titles = {"编辑内容", found ? "已招领" : "已找回"};
     menu->images = {"show_pic_detail_edit", "show_pic_detail_download"};
-    std::weak_ptr<FindLostDetailCon> weak = sharedAs<FindLostDetailCon>();
-    menu->TapActionBlock = [weak, found](long index) {
-        auto me = weak.lock();
-        if (!me || !me->findLostDatailEntity) {
-            return;
-        }
-        if (index != 0) {
-            me->markReturned();
-            return;
-        }
-        auto form = kit::create<FindLostPublicCon>();
-        form->entity = me->findLostDatailEntity;
-        form->type = static_cast<int>(me->findLostDatailEntity->type);
-        form->titleText = found ? "编辑招领" : "编辑失物";
-        form->TapBackBlock = [weak] {
-            if (auto again = weak.lock()) {
-                again->isUpdateDetail = true;
-                again->initFoundLostDetail();
+    menu->TapActionBlock = kit::weakly(
+        sharedAs<FindLostDetailCon>(), [found](const std::shared_ptr<FindLostDetailCon>& me, long index) {
+            if (!me->findLostDatailEntity) {
+                return;
             }
-        };
-        me->presentViewController(kit::create<BSNavigationController>(form), true);
-    };
+            if (index != 0) {
+                me->markReturned();
+                return;
+            }
+            auto form = kit::create<FindLostPublicCon>();
+            form->entity = me->findLostDatailEntity;
+            form->type = static_cast<int>(me->findLostDatailEntity->type);
+            form->titleText = found ? "编辑招领" : "编辑失物";
+            form->TapBackBlock = kit::weakly(me, [](FindLostDetailCon& again) {
+                again.isUpdateDetail = true;
+                again.initFoundLostDetail();
+            });
+            me->presentViewController(kit::create<BSNavigationController>(form), true);
+        });
     menu->creatButton();
     menu->show();
 }

@@ -201,52 +201,45 @@ void MarketDetailCon::rightConfig() {
     menu->init(kit::Value(0), true);
     menu->titles = {"编辑内容", "不出售了", "已售出"};
     menu->images = {"show_pic_detail_edit", "show_pic_detail_download", "show_pic_detail_download"};
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-    menu->TapActionBlock = [weak](long index) {
-        auto me = weak.lock();
-        if (!me || !me->findLostDatailEntity) {
-            return;
-        }
-        if (index != 0) {
-            me->changeStatus(index);
-            return;
-        }
-        auto form = kit::create<MarketPublicCon>();
-        form->entity = me->findLostDatailEntity;
-        form->setMyDatasType(me->datasType);
-        form->datas = me->datasDic;
-        form->titleText = "编辑商品";
-        form->TapBackBlock = [weak] {
-            if (auto again = weak.lock()) {
-                again->isUpdateDetail = true;
-                again->initFoundLostDetail();
+    menu->TapActionBlock =
+        kit::weakly(sharedAs<MarketDetailCon>(), [](const std::shared_ptr<MarketDetailCon>& me, long index) {
+            if (!me->findLostDatailEntity) {
+                return;
             }
-        };
-        me->presentViewController(kit::create<BSNavigationController>(form), true);
-    };
+            if (index != 0) {
+                me->changeStatus(index);
+                return;
+            }
+            auto form = kit::create<MarketPublicCon>();
+            form->entity = me->findLostDatailEntity;
+            form->setMyDatasType(me->datasType);
+            form->datas = me->datasDic;
+            form->titleText = "编辑商品";
+            form->TapBackBlock = kit::weakly(me, [](MarketDetailCon& again) {
+                again.isUpdateDetail = true;
+                again.initFoundLostDetail();
+            });
+            me->presentViewController(kit::create<BSNavigationController>(form), true);
+        });
     menu->creatButton();
     menu->show();
 }
 
 void MarketDetailCon::changeStatus(long index) {
     HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string("修改中.."));
-    std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-    std::weak_ptr<MarketDatailEntity> weakRecord = findLostDatailEntity;
     PortAPI::updateMarketStatus(
         *this, idNumber, std::string(index == 1 ? "offline" : "sold"),
-        [weak, weakRecord, index] {
-            auto me = weak.lock();
-            auto record = weakRecord.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            if (record) {
-                record->status = board::marketStatusText(std::string(index == 1 ? "offline" : "sold"));
-            }
-            me->navigationItem()->setRightBarButtonItem(nullptr);
-            me->isUpdateDetail = true;
-        },
+        kit::weakly(sharedAs<MarketDetailCon>(),
+                    [weakRecord = std::weak_ptr<MarketDatailEntity>(findLostDatailEntity),
+                     index](const std::shared_ptr<MarketDetailCon>& me) {
+                        HUD::hideLoading(me);
+                        if (auto record = weakRecord.lock()) {
+                            record->status =
+                                board::marketStatusText(std::string(index == 1 ? "offline" : "sold"));
+                        }
+                        me->navigationItem()->setRightBarButtonItem(nullptr);
+                        me->isUpdateDetail = true;
+                    }),
         kit::weakly(sharedAs<MarketDetailCon>(),
                     [](const std::shared_ptr<MarketDetailCon>& me, const PortAPI::Failure&) {
                         HUD::hideLoading(me);

@@ -270,37 +270,30 @@ void MarketMainCon::startAfresh() {
 }
 
 void MarketMainCon::initActivityDatas() {
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
     PortAPI::initMarketData(
         *this,
-        [weak](const kit::Dictionary& maps) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            auto lists = std::make_shared<MarketFilterMaps>();
-            for (const char* key : {"typeMap", "listOrderMap", "statusMap"}) {
-                const kit::Value entries = maps.get(key);
-                kit::Array kept;
-                for (const auto& entry : entries.array().value_or(kit::Array())) {
-                    if (entry.isDictionary()) {
-                        kept.add(entry);
-                    }
-                }
-                lists->push_back(std::move(kept));
-            }
-            const bool first = !me->datasDic;
-            me->datasDic = lists;
-            me->datasType = marketValues((*lists)[0]);
-            if (first) {
-                NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
-                    if (auto again = weak.lock()) {
-                        again->rightConfig();
-                    }
-                });
-            }
-            me->initFilterView();
-        },
+        kit::weakly(sharedAs<MarketMainCon>(),
+                    [](const std::shared_ptr<MarketMainCon>& me, const kit::Dictionary& maps) {
+                        auto lists = std::make_shared<MarketFilterMaps>();
+                        for (const char* key : {"typeMap", "listOrderMap", "statusMap"}) {
+                            const kit::Value entries = maps.get(key);
+                            kit::Array kept;
+                            for (const auto& entry : entries.array().value_or(kit::Array())) {
+                                if (entry.isDictionary()) {
+                                    kept.add(entry);
+                                }
+                            }
+                            lists->push_back(std::move(kept));
+                        }
+                        const bool first = !me->datasDic;
+                        me->datasDic = lists;
+                        me->datasType = marketValues((*lists)[0]);
+                        if (first) {
+                            NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr,
+                                                            kit::weakly(me, &MarketMainCon::rightConfig));
+                        }
+                        me->initFilterView();
+                    }),
         [](const PortAPI::Failure&) {});
 }
 

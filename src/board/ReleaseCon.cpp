@@ -76,8 +76,6 @@ void ReleaseCon::subumit() {
     comment->text = text;
     comment->setGmtWithDate(kit::Date::now());
     comment->circleId = idNumber;
-    std::weak_ptr<ReleaseCon> weakSelf = sharedAs<ReleaseCon>();
-    auto self = weakSelf.lock();
     PortAPI::addComments(
         *this, type, comment,
         kit::weakly(sharedAs<ReleaseCon>(),

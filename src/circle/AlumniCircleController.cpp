@@ -138,33 +138,31 @@ bool AlumniCircleController::online() {
 void AlumniCircleController::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string("校园圈"));
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    const auto owner = sharedAs<AlumniCircleController>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kCircleInfoChangedNotify, nullptr,
-                       kit::weakly(sharedAs<AlumniCircleController>(),
-                                   [](AlumniCircleController& self, const kit::Notification& note) {
-                                       self.recieveStatusChangeNotify(
-                                           std::dynamic_pointer_cast<CircleListVO>(note.object));
-                                   }));
-    center.addObserver(
-        weak, kAddNewCircleSuccessNotify, nullptr,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [](AlumniCircleController& self, const kit::Notification&) { self.refeshData(); }));
-    center.addObserver(weak, kDeleteMyCircleSuccessNotify, nullptr,
-                       kit::weakly(sharedAs<AlumniCircleController>(),
-                                   [](AlumniCircleController& self, const kit::Notification& note) {
-                                       self.reciveDeleteCircleSuccessNotify(
-                                           std::dynamic_pointer_cast<CircleListVO>(note.object));
-                                   }));
-    center.addObserver(
-        weak, LoginSession::kLoginOutNotify, nullptr,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [](AlumniCircleController& self, const kit::Notification&) { self.loginoutNotify(); }));
+    center.addObserver(owner, kCircleInfoChangedNotify, nullptr,
+                       kit::weakly(owner, [](AlumniCircleController& self, const kit::Notification& note) {
+                           self.recieveStatusChangeNotify(
+                               std::dynamic_pointer_cast<CircleListVO>(note.object));
+                       }));
+    center.addObserver(owner, kAddNewCircleSuccessNotify, nullptr,
+                       kit::weakly(owner, [](AlumniCircleController& self, const kit::Notification&) {
+                           self.refeshData();
+                       }));
+    center.addObserver(owner, kDeleteMyCircleSuccessNotify, nullptr,
+                       kit::weakly(owner, [](AlumniCircleController& self, const kit::Notification& note) {
+                           self.reciveDeleteCircleSuccessNotify(
+                               std::dynamic_pointer_cast<CircleListVO>(note.object));
+                       }));
+    center.addObserver(owner, LoginSession::kLoginOutNotify, nullptr,
+                       kit::weakly(owner, [](AlumniCircleController& self, const kit::Notification&) {
+                           self.loginoutNotify();
+                       }));
     // Signed in over the app: the circle a guest was asked to sign in for loads now.
-    center.addObserver(
-        weak, LoginSession::kLoginInNotify, nullptr,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [](AlumniCircleController& self, const kit::Notification&) { self.initCustomSeg(); }));
+    center.addObserver(owner, LoginSession::kLoginInNotify, nullptr,
+                       kit::weakly(owner, [](AlumniCircleController& self, const kit::Notification&) {
+                           self.initCustomSeg();
+                       }));
     updateHeadImage();
     view()->setBackgroundColor(circle::hex("#E7E7E7"));
 
@@ -175,18 +173,16 @@ void AlumniCircleController::viewDidLoad() {
     titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
     titleButton->addTarget(
         kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [](AlumniCircleController& self, kit::Control&) { self.scroToTOP(); }));
+        kit::weakly(owner, [](AlumniCircleController& self, kit::Control&) { self.scroToTOP(); }));
     navigationItem()->setTitleView(titleButton);
     clearNav();
     auto write = kit::create<kit::BarButtonItem>(
         kit::Image::named("userTime_add"), kit::BarButtonItemStyle::Plain,
-        kit::weakly(sharedAs<AlumniCircleController>(),
+        kit::weakly(owner,
                     [](AlumniCircleController& self, kit::BarButtonItem&) { self.clickWriteContent(); }));
     auto more = kit::create<kit::BarButtonItem>(
         kit::Image::named("right_image"), kit::BarButtonItemStyle::Plain,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [](AlumniCircleController& self, kit::BarButtonItem&) { self.moreButton(); }));
+        kit::weakly(owner, [](AlumniCircleController& self, kit::BarButtonItem&) { self.moreButton(); }));
     write->setTintColor(kit::Color::whiteColor());
     more->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({write, more});

@@ -223,13 +223,8 @@ void CircleListCell::didCreate() {
     collectButton = makeBarButton(nullptr, std::string("取消收藏"));
     reportButton = makeBarButton(nullptr, std::string("举报"));
 
-    std::weak_ptr<CircleListCell> weak = sharedAs<CircleListCell>();
-    auto bind = [weak](void (CircleListCell::*action)()) {
-        return [weak, action](kit::Control&) {
-            if (auto self = weak.lock()) {
-                ((*self).*action)();
-            }
-        };
+    auto bind = [self = sharedAs<CircleListCell>()](void (CircleListCell::*action)()) {
+        return kit::weakly(self, [action](CircleListCell& me, kit::Control&) { (me.*action)(); });
     };
     headBackButton->addTarget(kit::ControlEventTouchUpInside, bind(&CircleListCell::clickHead));
     likeButton->addTarget(kit::ControlEventTouchUpInside, bind(&CircleListCell::clickLikeButton));

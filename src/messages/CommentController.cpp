@@ -69,9 +69,8 @@ void CommentController::viewDidLoad() {
     tableView->setHidden(true);
     view()->addSubview(tableView);
     loadFirstPage();
-    std::weak_ptr<CommentController> weak = self;
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, MessageIntake::kCommentsChanged, nullptr,
+        self, MessageIntake::kCommentsChanged, nullptr,
         kit::weakly(self, [](CommentController& me, const kit::Notification&) { me.loadFirstPage(); }));
 }
 

@@ -160,19 +160,18 @@ void MessageMainController::viewDidLoad() {
     MyMBProgressHUD::showView(std::nullopt, view());
     if (!observing_) {
         observing_ = true;
-        std::weak_ptr<MessageMainController> weak = sharedAs<MessageMainController>();
+        const auto owner = sharedAs<MessageMainController>();
         auto& center = kit::NotificationCenter::defaultCenter();
-        center.addObserver(weak, MessageService::kMessageMainController, nullptr,
-                           kit::weakly(sharedAs<MessageMainController>(),
-                                       [](MessageMainController& self, const kit::Notification&) {
-                                           MessageService::sharedInstance()->resetSysMessage(
-                                               MessageService::owner(), ObjectStore::context());
-                                           self.loadRows();
-                                       }));
-        center.addObserver(
-            weak, "ReSendMessage", nullptr,
-            kit::weakly(sharedAs<MessageMainController>(),
-                        [](MessageMainController& self, const kit::Notification&) { self.loadRows(); }));
+        center.addObserver(owner, MessageService::kMessageMainController, nullptr,
+                           kit::weakly(owner, [](MessageMainController& self, const kit::Notification&) {
+                               MessageService::sharedInstance()->resetSysMessage(MessageService::owner(),
+                                                                                 ObjectStore::context());
+                               self.loadRows();
+                           }));
+        center.addObserver(owner, "ReSendMessage", nullptr,
+                           kit::weakly(owner, [](MessageMainController& self, const kit::Notification&) {
+                               self.loadRows();
+                           }));
     }
 }
 

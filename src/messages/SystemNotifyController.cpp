@@ -16,6 +16,7 @@
 #include "store/ObjectStore.h"
 #include "widgets/GradualColorLayerTool.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace pellak {
@@ -124,15 +125,14 @@ void SystemNotifyController::viewDidLoad() {
     tableView->setDelegate(
         std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<SystemNotifyController>()));
     view()->addSubview(tableView);
-    std::weak_ptr<SystemNotifyController> weak = sharedAs<SystemNotifyController>();
+    const auto owner = sharedAs<SystemNotifyController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, MessageIntake::kSystemChanged, nullptr, [weak](const kit::Notification& note) {
-            auto self = weak.lock();
-            auto notice = note.userInfo["receiveMessage"].objectAs<MessageObject>();
-            if (self && notice) {
-                self->receive(notice);
+        owner, MessageIntake::kSystemChanged, nullptr,
+        kit::weakly(owner, [](SystemNotifyController& self, const kit::Notification& note) {
+            if (auto notice = note.userInfo["receiveMessage"].objectAs<MessageObject>()) {
+                self.receive(notice);
             }
-        });
+        }));
 }
 
 void SystemNotifyController::viewWillAppear(bool animated) {

@@ -283,15 +283,13 @@ std::shared_ptr<kit::TableViewCell> ZBChatView::cellForRowAtIndexPath(kit::Table
         const auto frame = row.view->frame();
         control->setFrame(kit::Rect(frame.x() - 30, frame.height() - 30, 30, 30));
         control->setImage(kit::Image::named("message_no_send"));
-        std::weak_ptr<ZBChatView> weak = sharedAs<ZBChatView>();
-        std::weak_ptr<MessageObject> weakEntity = row.entity;
-        control->addTarget(kit::ControlEventTouchUpInside, [weak, weakEntity](kit::Control&) {
-            auto self = weak.lock();
-            auto entity = weakEntity.lock();
-            if (self && entity) {
-                self->reSendMessage(entity);
-            }
-        });
+        control->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<ZBChatView>(), [weakEntity = std::weak_ptr(row.entity)](
+                                                                   ZBChatView& self, kit::Control&) {
+                               if (auto entity = weakEntity.lock()) {
+                                   self.reSendMessage(entity);
+                               }
+                           }));
         cell->contentView()->addSubview(control);
     }
     row.view->removeFromSuperview();
@@ -422,39 +420,35 @@ void ZBChatViewController::viewDidLoad() {
     chatView->chatArray = &chatArray;
     chatView->delegate = std::static_pointer_cast<ZBChatViewDelegate>(sharedAs<ZBChatViewController>());
     chatView->owner = sharedAs<kit::ViewController>();
-    std::weak_ptr<ZBChatViewController> weak = sharedAs<ZBChatViewController>();
-    chatView->TapBackBlock =
-        kit::weakly(sharedAs<ZBChatViewController>(),
-                    [](ZBChatViewController& self, std::int64_t headType,
-                       const std::optional<std::string>& typeId) { self.toConByMessage(headType, typeId); });
+    const auto owner = sharedAs<ZBChatViewController>();
+    chatView->TapBackBlock = kit::weakly(
+        owner, [](ZBChatViewController& self, std::int64_t headType,
+                  const std::optional<std::string>& typeId) { self.toConByMessage(headType, typeId); });
     view()->addSubview(chatView);
     if (!messageObjectList.empty()) {
         processMsgArray(messageObjectList);
     }
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kChatChanged, nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(),
-                                   [](ZBChatViewController& self, const kit::Notification& note) {
-                                       self.updateTableView(note.userInfo);
-                                   }));
+    center.addObserver(owner, kChatChanged, nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
+                           self.updateTableView(note.userInfo);
+                       }));
     setTitle(news->userName);
-    center.addObserver(weak, "SelectIsBlackUserSuccess", nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(),
-                                   [](ZBChatViewController& self, const kit::Notification& note) {
-                                       // The answer is for this chat only when it names this peer (or names
-                                       // none).
-                                       const auto peer = note.userInfo["otherId"];
-                                       if (!peer.isNil() && peer.stringValue() != self.peerId()) {
-                                           return;
-                                       }
-                                       self.blackId = note.userInfo["blackId"].stringValue();
-                                       self.isBlack = kit::Value(*self.blackId).integerValue() != 0;
-                                       self.isFirst = false;
-                                       self.showActionView();
-                                   }));
-    center.addObserver(weak, "AddBlackSuccess", nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
-                                                                        const kit::Notification& note) {
+    center.addObserver(owner, "SelectIsBlackUserSuccess", nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
+                           // The answer is for this chat only when it names this peer (or names
+                           // none).
+                           const auto peer = note.userInfo["otherId"];
+                           if (!peer.isNil() && peer.stringValue() != self.peerId()) {
+                               return;
+                           }
+                           self.blackId = note.userInfo["blackId"].stringValue();
+                           self.isBlack = kit::Value(*self.blackId).integerValue() != 0;
+                           self.isFirst = false;
+                           self.showActionView();
+                       }));
+    center.addObserver(owner, "AddBlackSuccess", nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
                            const auto peer = note.userInfo["otherId"];
                            if (!peer.isNil() && peer.stringValue() != self.peerId()) {
                                return;
@@ -465,43 +459,38 @@ void ZBChatViewController::viewDidLoad() {
                                id.isNil() ? std::nullopt : std::optional<std::string>(id.stringValue());
                            self.isBlack = self.blackId && kit::Value(*self.blackId).integerValue() != 0;
                        }));
-    center.addObserver(weak, "UpdateTimeMessage", nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(),
-                                   [](ZBChatViewController& self, const kit::Notification& note) {
-                                       if (note.userInfo["lastTime"].isDate()) {
-                                           self.lastTime = note.userInfo["lastTime"].date();
-                                       }
-                                   }));
-    center.addObserver(weak, kit::KeyboardWillShowNotification, nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
-                                                                        const kit::Notification& note) {
+    center.addObserver(owner, "UpdateTimeMessage", nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
+                           if (note.userInfo["lastTime"].isDate()) {
+                               self.lastTime = note.userInfo["lastTime"].date();
+                           }
+                       }));
+    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
                            const auto end = kit::rectValue(note.userInfo[kit::KeyboardFrameEndUserInfoKey]);
                            self.chatView->updateLayoutWhenKeyBoardFrameChange(
                                end.y(), end.height(),
                                note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
                        }));
-    center.addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                       kit::weakly(sharedAs<ZBChatViewController>(), [](ZBChatViewController& self,
-                                                                        const kit::Notification& note) {
+    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr,
+                       kit::weakly(owner, [](ZBChatViewController& self, const kit::Notification& note) {
                            self.chatView->updateLayoutWhenKeyBoardFrameChange(
                                screenSize().height, 0,
                                note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
                        }));
     if (isDisMiss) {
         // Presented on a stack of its own, the chat is that stack's root: its back arrow closes it.
-        NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
-                                       kit::Image::named("common_navbar_back_nor"),
-                                       kit::Image::named("common_navbar_back_hl"), std::nullopt,
-                                       kit::weakly(sharedAs<ZBChatViewController>(),
-                                                   [](ZBChatViewController& self) { self.bsBackAction(); }));
+        NavBar::setLeftButtonWithImage(
+            sharedAs<kit::ViewController>(), kit::Image::named("common_navbar_back_nor"),
+            kit::Image::named("common_navbar_back_hl"), std::nullopt,
+            kit::weakly(owner, [](ZBChatViewController& self) { self.bsBackAction(); }));
     }
     if (kit::Value(peerId()).integerValue() == 100) {
         chatView->hiddenTextView();
     } else if (isShowRigthButton && kit::Value(peerId()).integerValue() != 0) {
         NavBar::setRightButtonWithTitle(
             sharedAs<kit::ViewController>(), std::string("•••"),
-            kit::weakly(sharedAs<ZBChatViewController>(),
-                        [](ZBChatViewController& self) { self.getDetaieInfo(); }));
+            kit::weakly(owner, [](ZBChatViewController& self) { self.getDetaieInfo(); }));
     }
 }
 

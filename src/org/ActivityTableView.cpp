@@ -206,7 +206,6 @@ ActivityCell::ActivityCell(const std::string& reuseIdentifier)
 
 void ActivityCell::didCreate() {
     ActivityDisplayCell::didCreate();
-    std::weak_ptr<ActivityCell> weak = sharedAs<ActivityCell>();
     bottomView = kit::create<kit::View>();
     bottomView->setBackgroundColor(kit::Color::whiteColor());
     contentView()->addSubview(bottomView);
@@ -215,11 +214,10 @@ void ActivityCell::didCreate() {
         button->setTitle(std::string(title));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->setTitleColor(orgHex(left ? "#32CBBA" : "#FD5056"));
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, left](kit::Control&) {
-            if (auto me = weak.lock()) {
-                left ? me->leftBtnClicked() : me->rightBtnClicked();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ActivityCell>(), [left](ActivityCell& me, kit::Control&) {
+                              left ? me.leftBtnClicked() : me.rightBtnClicked();
+                          }));
         bottomView->addSubview(button);
         return button;
     };
@@ -271,9 +269,8 @@ void ActivityTableView::didCreate() {
     auto self = sharedAs<ActivityTableView>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    std::weak_ptr<ActivityTableView> weak = self;
     onListPulls(
-        *tableView, weak, [](ActivityTableView& me) { me.loadCellData(); },
+        *tableView, self, [](ActivityTableView& me) { me.loadCellData(); },
         [](ActivityTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
     makeList();
@@ -423,13 +420,11 @@ std::shared_ptr<kit::View> ActivityTableView::viewForHeaderInSection(kit::TableV
     auto close = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 28, 0, 24, 17));
     close->setTitle(std::string("×"));
     close->setTitleColor(orgHex("#F7A645"));
-    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
-    close->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->isCancelClicked = true;
-            me->tableView->reloadData();
-        }
-    });
+    close->addTarget(kit::ControlEventTouchUpInside,
+                     kit::weakly(sharedAs<ActivityTableView>(), [](ActivityTableView& me, kit::Control&) {
+                         me.isCancelClicked = true;
+                         me.tableView->reloadData();
+                     }));
     hint->addSubview(close);
     return hint;
 }

@@ -242,17 +242,17 @@ void PicScrollView::checkBigPic(std::int32_t index) {
     for (const auto& url : imageArray) {
         records.push_back(kit::create<PictureRecord>(url));
     }
-    std::weak_ptr<PicScrollView> weak = sharedAs<PicScrollView>();
     auto viewer = kit::create<OrgDetailCheckPicDetail>(
         std::make_shared<PictureImageSource>(std::move(records)), index, content,
         kit::weakly(sharedAs<PicScrollView>(), [](PicScrollView& me) { me.imageViewController.reset(); }));
     viewer->model = currentVO;
     viewer->setOrgModel(orgModel);
-    viewer->deleted = [weak](const std::string& postId) {
-        if (auto me = weak.lock(); me && me->postDeleted) {
-            me->postDeleted(postId);
-        }
-    };
+    viewer->deleted =
+        kit::weakly(sharedAs<PicScrollView>(), [](PicScrollView& me, const std::string& postId) {
+            if (me.postDeleted) {
+                me.postDeleted(postId);
+            }
+        });
     imageViewController = viewer;
     auto root = viewer->view();
     root->setAlpha(0);
@@ -402,9 +402,8 @@ void DisplayTableView::didCreate() {
     auto self = sharedAs<DisplayTableView>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    std::weak_ptr<DisplayTableView> weak = self;
     onListPulls(
-        *tableView, weak, [](DisplayTableView& me) { me.loadCellData(); },
+        *tableView, self, [](DisplayTableView& me) { me.loadCellData(); },
         [](DisplayTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
     makeList();

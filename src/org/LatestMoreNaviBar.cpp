@@ -5,6 +5,7 @@
 #include "kit/ui/Button.h"
 #include "org/OrgCommon.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace pellak {
@@ -24,13 +25,11 @@ void LatestMoreNaviBar::didCreate() {
     addSubview(backView);
     buttonBackView = kit::create<kit::View>();
     addSubview(buttonBackView);
-    std::weak_ptr<LatestMoreNaviBar> weak = sharedAs<LatestMoreNaviBar>();
-    auto bind = [weak](const std::shared_ptr<kit::Button>& button, void (LatestMoreNaviBar::*action)()) {
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*action)();
-            }
-        });
+    auto bind = [self = sharedAs<LatestMoreNaviBar>()](const std::shared_ptr<kit::Button>& button,
+                                                       void (LatestMoreNaviBar::*action)()) {
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(self, [action](LatestMoreNaviBar& me, kit::Control&) { (me.*action)(); }));
     };
     backBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     backBtn->setImage(kit::Image::named("common_navbar_back_nor"));

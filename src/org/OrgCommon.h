@@ -5,6 +5,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/Forward.h"
@@ -93,21 +94,9 @@ void orgToast(const std::shared_ptr<kit::View>& view, const std::string& text);
 // A list table's pulls, answered on the next turn while their owner lives: pulling down runs
 // `first`, pulling up `more`, each with the owner.
 template <class Owner, class Table, class First, class More>
-void onListPulls(Table& table, const std::weak_ptr<Owner>& weak, First first, More more) {
-    table.refreshingBlock = [weak, first] {
-        kit::dispatch::main([weak, first] {
-            if (auto me = weak.lock()) {
-                first(*me);
-            }
-        });
-    };
-    table.loadMoreBlock = [weak, more] {
-        kit::dispatch::main([weak, more] {
-            if (auto me = weak.lock()) {
-                more(*me);
-            }
-        });
-    };
+void onListPulls(Table& table, const std::shared_ptr<Owner>& owner, First first, More more) {
+    table.refreshingBlock = [pull = kit::weakly(owner, std::move(first))] { kit::dispatch::main(pull); };
+    table.loadMoreBlock = [pull = kit::weakly(owner, std::move(more))] { kit::dispatch::main(pull); };
 }
 
 } // namespace pellak

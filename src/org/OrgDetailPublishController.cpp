@@ -68,17 +68,15 @@ void OrgDetailPublishController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::whiteColor());
     setTitle(std::string("发布风采"));
     const double width = orgScreenWidth();
-    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
     auto barButton = [&](const char* title, std::function<void(OrgDetailPublishController&)> action) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 34, 24));
         button->setTitle(std::string(title));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->setTitleColor(kit::Color::whiteColor());
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-            if (auto me = weak.lock()) {
-                action(*me);
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<OrgDetailPublishController>(),
+                        [action](OrgDetailPublishController& me, kit::Control&) { action(me); }));
         return button;
     };
     auto cancel = barButton("取消", [](OrgDetailPublishController& me) { me.goToFatherPage(); });

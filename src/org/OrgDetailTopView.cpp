@@ -47,15 +47,12 @@ void OrgDetailTopView::didCreate() {
     orgFitLabel(originizationId);
     addSubview(originizationId);
 
-    std::weak_ptr<OrgDetailTopView> weak = sharedAs<OrgDetailTopView>();
-    auto report = [weak](auto call) {
-        return [weak, call](kit::Control&) {
-            if (auto me = weak.lock()) {
-                if (auto delegate = me->delegate.lock()) {
-                    call(*me, *delegate);
-                }
+    auto report = [self = sharedAs<OrgDetailTopView>()](auto call) {
+        return kit::weakly(self, [call](OrgDetailTopView& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                call(me, *delegate);
             }
-        };
+        });
     };
     backBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     backBtn->setImage(kit::Image::named("common_navbar_back_nor"));

@@ -1,5 +1,6 @@
 #include "org/OrgInfoViews.h"
 
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -50,13 +51,12 @@ void InfoCell::didCreate() {
     editBtn->setTitle(std::string("编辑"));
     editBtn->titleLabel()->setFont(kit::Font::systemFont(13));
     editBtn->setTitleColor(orgHex("#32CBBA"));
-    std::weak_ptr<InfoCell> weak = sharedAs<InfoCell>();
-    editBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (auto owner = me ? me->delegate.lock() : nullptr) {
-            owner->edtiBtnAction(*me);
-        }
-    });
+    editBtn->addTarget(kit::ControlEventTouchUpInside,
+                       kit::weakly(sharedAs<InfoCell>(), [](InfoCell& me, kit::Control&) {
+                           if (auto owner = me.delegate.lock()) {
+                               owner->edtiBtnAction(me);
+                           }
+                       }));
     editBtn->setHidden(true);
     contentView()->addSubview(editBtn);
 }

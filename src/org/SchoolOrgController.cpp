@@ -404,7 +404,6 @@ void SchoolOrgController::viewDidLoad() {
     schoolOrgUserType = attached("schoolOrgUserType").integerValue();
     view()->setBackgroundColor(orgHex("#E7E7E7"));
     auto self = sharedAs<SchoolOrgController>();
-    std::weak_ptr<SchoolOrgController> weak = self;
     naviBar = NaviBar::naviBar();
     naviBar->searchType = 1;
     naviBar->backAction = kit::weakly(self, [](SchoolOrgController& me) {
@@ -436,23 +435,18 @@ void SchoolOrgController::viewDidLoad() {
     view()->addSubview(naviBar);
     (void)bounds;
     kit::NotificationCenter::defaultCenter().addObserver(
-        std::weak_ptr<const void>(self), kOrgDetailPopToMe, nullptr, [weak](const kit::Notification& notice) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
+        self, kOrgDetailPopToMe, nullptr,
+        kit::weakly(self, [](const std::shared_ptr<SchoolOrgController>& me,
+                             const kit::Notification& notice) {
             std::string text = notice.userInfo["text"].stringValue();
             auto alert =
                 kit::AlertController::alertController(text, std::nullopt, kit::AlertControllerStyle::Alert);
             alert->addAction(kit::AlertAction::actionWithTitle(
-                std::string("确定"), kit::AlertActionStyle::Default, [weak](kit::AlertAction&) {
-                    if (auto page = weak.lock()) {
-                        page->popToMe();
-                    }
-                }));
+                std::string("确定"), kit::AlertActionStyle::Default,
+                kit::weakly(me, [](SchoolOrgController& page, kit::AlertAction&) { page.popToMe(); })));
             auto top = me->navigationController() ? me->navigationController()->topViewController() : me;
             (top ? top : me)->presentViewController(alert, true);
-        });
+        }));
 }
 
 void SchoolOrgController::viewWillAppear(bool animated) {

@@ -233,7 +233,6 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(orgGradient(kit::Rect(0, 0, orgScreenWidth(), 64)));
     auto self = sharedAs<SchoolOrgAndCmtMoreController>();
-    std::weak_ptr<SchoolOrgAndCmtMoreController> weak = self;
     searchView = NaviBar::naviBar();
     searchView->searchType = 1;
     searchView->backAction = kit::weakly(self, [](SchoolOrgAndCmtMoreController& me) {
@@ -294,15 +293,12 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
                         me->view()->bringSubviewToFront(me->searchView);
                     }
                 }));
-    list_->view.screen = weak;
+    list_->view.screen = self;
     list_->view.failed = kit::weakly(
         self, [](SchoolOrgAndCmtMoreController& me) { me.view()->bringSubviewToFront(me.searchView); });
-    list_->view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    list_->view.online = kit::weakly(self, [](BSViewController& me) { return me.isConnectNet(false); });
     onListPulls(
-        *tableView, weak, [](SchoolOrgAndCmtMoreController& me) { me.list_->loadFirst(false); },
+        *tableView, self, [](SchoolOrgAndCmtMoreController& me) { me.list_->loadFirst(false); },
         [](SchoolOrgAndCmtMoreController& me) { me.list_->loadMore(); });
     configScanButton();
     list_->loadFirst(true);
@@ -388,7 +384,6 @@ void SchoolOrgSearch::viewDidLoad() {
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(orgHex("#E7E7E7"));
     auto self = sharedAs<SchoolOrgSearch>();
-    std::weak_ptr<SchoolOrgSearch> weak = self;
     const double width = orgScreenWidth();
     searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kClubSearchBarHeight));
     searchView->setBackgroundColor(orgGradient(searchView->frame()));
@@ -495,15 +490,12 @@ void SchoolOrgSearch::viewDidLoad() {
                 }));
     list_->view.toast = kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me,
                                              const std::string& text) { HUD::showToast(me, text); });
-    list_->view.screen = weak;
+    list_->view.screen = self;
     list_->view.failed =
         kit::weakly(self, [](SchoolOrgSearch& me) { me.view()->bringSubviewToFront(me.searchView); });
-    list_->view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    list_->view.online = kit::weakly(self, [](BSViewController& me) { return me.isConnectNet(false); });
     onListPulls(
-        *tableView, weak, [](SchoolOrgSearch& me) { me.list_->loadFirst(false); },
+        *tableView, self, [](SchoolOrgSearch& me) { me.list_->loadFirst(false); },
         [](SchoolOrgSearch& me) { me.list_->loadMore(); });
     list_->loadFirst(true);
 }
@@ -695,21 +687,19 @@ void LatestActivityListView::didCreate() {
     spec.idKey = "activityId";
     list_ = kit::create<PagedList>(spec);
     list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
-    std::weak_ptr<LatestActivityListView> weak = self;
-    bindOrgList(list_, tableView, [weak](bool empty) {
-        auto me = weak.lock();
-        if (me && me->emptyHint_) {
-            me->emptyHint_->setHidden(!empty);
-        }
-    });
-    list_->view.host = weak;
+    bindOrgList(list_, tableView, kit::weakly(self, [](LatestActivityListView& me, bool empty) {
+                    if (me.emptyHint_) {
+                        me.emptyHint_->setHidden(!empty);
+                    }
+                }));
+    list_->view.host = self;
     list_->view.failed = kit::weakly(self, [](LatestActivityListView& me) {
         if (me.emptyHint_) {
             me.emptyHint_->setHidden(true);
         }
     });
     onListPulls(
-        *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
+        *tableView, self, [](LatestActivityListView& me) { me.loadCellData(); },
         [](LatestActivityListView& me) { me.loadMoreCellData(); });
 }
 

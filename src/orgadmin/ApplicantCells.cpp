@@ -9,6 +9,7 @@
 #include "orgadmin/ApplicantRecords.h"
 #include "widgets/ImageView+WebCache.h"
 
+#include "kit/foundation/WeakBind.h"
 #include <algorithm>
 
 namespace pellak {
@@ -89,23 +90,18 @@ public:
 
 void CommunityCell::didCreate() {
     ReviewRowCell::didCreate();
-    std::weak_ptr<CommunityCell> weak = sharedAs<CommunityCell>();
-    auto report = [weak](void (CommunityCell::*operation)()) {
-        return [weak, operation](const kit::Value&) {
-            if (auto me = weak.lock()) {
-                ((*me).*operation)();
-            }
-        };
+    const auto self = sharedAs<CommunityCell>();
+    auto report = [&self](void (CommunityCell::*operation)()) {
+        return kit::weakly(self, [operation](CommunityCell& me, const kit::Value&) { (me.*operation)(); });
     };
     actions.left = report(&CommunityCell::leftButtonClicked);
     actions.right = report(&CommunityCell::rightButtonClicked);
     actions.big = report(&CommunityCell::bigButtonClicked);
-    actions.head = [weak](const kit::Value&) {
-        auto me = weak.lock();
-        if (auto delegate = me ? me->delegate.lock() : nullptr) {
-            delegate->cellUserHeadViewClicked(*me);
+    actions.head = kit::weakly(self, [](CommunityCell& me, const kit::Value&) {
+        if (auto delegate = me.delegate.lock()) {
+            delegate->cellUserHeadViewClicked(me);
         }
-    };
+    });
 }
 
 void CommunityCell::leftButtonClicked() {
@@ -168,19 +164,17 @@ std::shared_ptr<ReviewRowInfoView> CommunityEditCell::makeInfo() {
 
 void CommunityEditCell::didCreate() {
     ReviewEditRowCell::didCreate();
-    std::weak_ptr<CommunityEditCell> weak = sharedAs<CommunityEditCell>();
-    actions.tick = [weak](const kit::Value&, bool) {
-        auto me = weak.lock();
-        if (auto delegate = me ? me->delegate.lock() : nullptr) {
-            delegate->selectBtnClicked(*me);
+    actions.tick =
+        kit::weakly(sharedAs<CommunityEditCell>(), [](CommunityEditCell& me, const kit::Value&, bool) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->selectBtnClicked(me);
+            }
+        });
+    actions.head = kit::weakly(sharedAs<CommunityEditCell>(), [](CommunityEditCell& me, const kit::Value&) {
+        if (auto delegate = me.delegate.lock()) {
+            delegate->editCellUserHeadViewClicked(me);
         }
-    };
-    actions.head = [weak](const kit::Value&) {
-        auto me = weak.lock();
-        if (auto delegate = me ? me->delegate.lock() : nullptr) {
-            delegate->editCellUserHeadViewClicked(*me);
-        }
-    };
+    });
 }
 
 void CommunityEditCell::setModel(const kit::Value& row, bool ticked) {

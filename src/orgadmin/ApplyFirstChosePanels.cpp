@@ -77,14 +77,13 @@ void ApplyFirstChoseEditCell::didCreate() {
     deleteBtn->setBackgroundColor(panelHex("#FD5056"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(12));
     deleteBtn->layer.cornerRadius = 8;
-    std::weak_ptr<ApplyFirstChoseEditCell> weak = sharedAs<ApplyFirstChoseEditCell>();
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        auto delegate = me ? me->delegate.lock() : nullptr;
-        if (delegate) {
-            delegate->choseEditCellDeleteAction(*me);
-        }
-    });
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ApplyFirstChoseEditCell>(), [](ApplyFirstChoseEditCell& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->choseEditCellDeleteAction(me);
+            }
+        }));
     contentView()->addSubview(deleteBtn);
 }
 
@@ -215,14 +214,13 @@ void ApplyFirstChoseSendMsg::didCreate() {
     editBtn->setHidden(true);
     saveBtn->setHidden(true);
     isEditClicked = false;
-    std::weak_ptr<ApplyFirstChoseSendMsg> weak = sharedAs<ApplyFirstChoseSendMsg>();
-    moreBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        auto delegate = me ? me->delegate.lock() : nullptr;
-        if (delegate) {
-            delegate->sendMsgMoreBtnAction(*me);
-        }
-    });
+    moreBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ApplyFirstChoseSendMsg>(), [](ApplyFirstChoseSendMsg& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->sendMsgMoreBtnAction(me);
+            }
+        }));
 
     inputTextView = kit::create<kit::TextView>(kit::Rect(15, 124, 0, 90));
     inputTextView->layer.borderWidth = 1;
@@ -244,13 +242,13 @@ void ApplyFirstChoseSendMsg::didCreate() {
     sendBtn->setBackgroundColor(panelHex("#56C5FD"));
     sendBtn->titleLabel()->setFont(kit::Font::systemFont(15));
     sendBtn->layer.cornerRadius = 4;
-    sendBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        auto delegate = me ? me->delegate.lock() : nullptr;
-        if (delegate) {
-            delegate->sendQuickMsg(*me);
-        }
-    });
+    sendBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ApplyFirstChoseSendMsg>(), [](ApplyFirstChoseSendMsg& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->sendQuickMsg(me);
+            }
+        }));
     addSubview(sendBtn);
 }
 
@@ -295,27 +293,26 @@ void ApplyFirstChoseSecond::didCreate() {
     saveBtn->setHidden(true);
     editBtn->setHidden(false);
     isEditClicked = false;
-    std::weak_ptr<ApplyFirstChoseSecond> weak = sharedAs<ApplyFirstChoseSecond>();
     editBtn->addTarget(kit::ControlEventTouchUpInside,
                        kit::weakly(sharedAs<ApplyFirstChoseSecond>(),
                                    [](ApplyFirstChoseSecond& me, kit::Control&) { me.editBtnAction(); }));
     saveBtn->addTarget(kit::ControlEventTouchUpInside,
                        kit::weakly(sharedAs<ApplyFirstChoseSecond>(),
                                    [](ApplyFirstChoseSecond& me, kit::Control&) { me.saveBtnAction(); }));
-    quickInfoBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        auto delegate = me ? me->delegate.lock() : nullptr;
-        if (delegate) {
-            delegate->quickInfoBtnAciton();
-        }
-    });
-    moreBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        auto delegate = me ? me->delegate.lock() : nullptr;
-        if (delegate) {
-            delegate->firstChoseMoreBtnAction(*me);
-        }
-    });
+    quickInfoBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ApplyFirstChoseSecond>(), [](ApplyFirstChoseSecond& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->quickInfoBtnAciton();
+            }
+        }));
+    moreBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ApplyFirstChoseSecond>(), [](ApplyFirstChoseSecond& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
+                delegate->firstChoseMoreBtnAction(me);
+            }
+        }));
     collectionView->reloadData();
 }
 

@@ -71,7 +71,7 @@ void ApplyPageView::setClubId(const std::string& clubId) {
 
 void ApplyPageView::makeList() {
     list_ = makeApplicantList(clubId_, cellType_ == 0 ? ApplyState::kNew : ApplyState::kFirstScreened, false);
-    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
+    const auto self = sharedAs<ApplyPageView>();
     auto& view = list_->view;
     view.reload = kit::weakly(sharedAs<ApplyPageView>(), [](ApplyPageView& me) {
         me.tableView->reloadData();
@@ -85,27 +85,19 @@ void ApplyPageView::makeList() {
     view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
     view.hideWait = [] { MyMBProgressHUD::hidden(); };
     view.toast = [](const std::string& text) { kit::ToastCenter::defaultCenter().addToast(text); };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && (!me->online || me->online());
-    };
-    list_->replyApplied = [weak](const kit::Value&, bool first) {
-        auto me = weak.lock();
-        if (me && first) {
+    view.online = kit::weakly(self, [](ApplyPageView& me) { return !me.online || me.online(); });
+    list_->replyApplied =
+        kit::weakly(self, [](const std::shared_ptr<ApplyPageView>& me, const kit::Value&, bool first) {
+            if (!first) {
+                return;
+            }
             if (auto chooser = me->filterChooser_.lock(); chooser && chooser->navigationController()) {
                 chooser->navigationController()->popViewController(true);
             }
             me->filterChooser_.reset();
-        }
-        if (me && first) {
             // Run after the rows are in place.
-            kit::dispatch::main([weak] {
-                if (auto again = weak.lock()) {
-                    again->firstPageTaken();
-                }
-            });
-        }
-    };
+            kit::dispatch::main(kit::weakly(me, &ApplyPageView::firstPageTaken));
+        });
 }
 
 void ApplyPageView::loadCellData() {

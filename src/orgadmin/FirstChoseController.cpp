@@ -50,22 +50,20 @@ void FirstChoseController::viewDidLoad() {
     // The two-stage screen stays visible above the panel.
     view()->setBackgroundColor(kit::Color::colorWithWhite(1, 0));
 
-    std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
+    const auto self = sharedAs<FirstChoseController>();
     // Escape closes the panel, as a touch beside it does.
-    kit::markOverlay(*view(), kit::weakly(sharedAs<FirstChoseController>(), [](FirstChoseController& me) {
+    kit::markOverlay(*view(), kit::weakly(self, [](FirstChoseController& me) {
         if (me.presentingViewController()) {
             me.dismissViewController(true);
         }
     }));
     kit::NotificationCenter::defaultCenter().addObserver(
-        std::weak_ptr<const void>(sharedAs<FirstChoseController>()), ClubNotes::kSetModelWhenSendMsg, nullptr,
-        [weak](const kit::Notification& note) {
-            auto me = weak.lock();
-            auto list = std::dynamic_pointer_cast<ApplicantList>(note.object);
-            if (me && list) {
-                me->setModel(list->rows);
+        self, ClubNotes::kSetModelWhenSendMsg, nullptr,
+        kit::weakly(self, [](FirstChoseController& me, const kit::Notification& note) {
+            if (auto list = std::dynamic_pointer_cast<ApplicantList>(note.object)) {
+                me.setModel(list->rows);
             }
-        });
+        }));
 }
 
 void FirstChoseController::touchesEnded(const std::vector<kit::Touch>&) {

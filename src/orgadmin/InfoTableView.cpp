@@ -73,15 +73,10 @@ void InfoTableView::didCreate() {
     infoCell = kit::create<InfoCell>(kit::TableViewCellStyle::Default, std::string(InfoCell::kReuseId));
     secondCell = kit::create<InfoSecondCell>();
     secondCell->delegate = std::static_pointer_cast<InfoSecondCellDelegate>(self);
-    std::weak_ptr<InfoTableView> weak = self;
     infoCell->delegate = std::static_pointer_cast<InfoCellDelegate>(self);
-    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
-                                                         ClubNotes::kReloadInfoData, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->reloadInfoData();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        self, ClubNotes::kReloadInfoData, nullptr,
+        kit::weakly(self, [](InfoTableView& me, const kit::Notification&) { me.reloadInfoData(); }));
 }
 
 void InfoTableView::layoutSubviews() {

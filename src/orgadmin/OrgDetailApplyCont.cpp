@@ -76,14 +76,12 @@ void ApplyFirstChoseNoraml::didCreate() {
     redCycle->layer.cornerRadius = 6.5;
     redCycle->setClipsToBounds(true);
     addSubview(redCycle);
-    std::weak_ptr<ApplyFirstChoseNoraml> weak = sharedAs<ApplyFirstChoseNoraml>();
-    auto report = [weak](int type) {
-        return [weak, type](kit::Control&) {
-            auto me = weak.lock();
-            if (auto delegate = me ? me->delegate.lock() : nullptr) {
+    auto report = [self = sharedAs<ApplyFirstChoseNoraml>()](int type) {
+        return kit::weakly(self, [type](ApplyFirstChoseNoraml& me, kit::Control&) {
+            if (auto delegate = me.delegate.lock()) {
                 delegate->firstChoseBtnAction(type);
             }
-        };
+        });
     };
     firstChoseBtn->addTarget(kit::ControlEventTouchUpInside, report(0));
     sendInformation->addTarget(kit::ControlEventTouchUpInside, report(1));
@@ -137,13 +135,8 @@ void OrgDetailApplyCont::viewDidLoad() {
         setTitle(std::string("申请人管理"));
     }
     view()->setBackgroundColor(contHex("#F2F2F2"));
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    auto bind = [weak](void (OrgDetailApplyCont::*member)()) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*member)();
-            }
-        };
+    auto bind = [self = sharedAs<OrgDetailApplyCont>()](void (OrgDetailApplyCont::*member)()) {
+        return kit::weakly(self, [member](OrgDetailApplyCont& me, kit::Control&) { (me.*member)(); });
     };
     filterButton_ = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 30));
     filterButton_->setImage(kit::Image::named("filter_icon.png"));
@@ -159,7 +152,7 @@ void OrgDetailApplyCont::viewDidLoad() {
         me.loadBottomFirstChoseData();
     }));
     auto& center = kit::NotificationCenter::defaultCenter();
-    std::weak_ptr<const void> owner = sharedAs<OrgDetailApplyCont>();
+    const auto owner = sharedAs<OrgDetailApplyCont>();
     center.addObserver(
         owner, ClubNotes::kApplyRefresh, nullptr,
         kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me, const kit::Notification&) {
@@ -185,7 +178,6 @@ void OrgDetailApplyCont::initSwitcher() {
     const double width = view()->bounds().width();
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, kSwitcherHeight));
     bar->setBackgroundColor(kit::Color::whiteColor());
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
     auto make = [&](const char* title, int tag) {
         auto button =
             kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 * tag, 0, width / 2, 41));
@@ -193,11 +185,10 @@ void OrgDetailApplyCont::initSwitcher() {
         button->setTitleColor(kit::Color::blackColor());
         button->titleLabel()->setFont(kit::Font::systemFont(15));
         button->tag = tag;
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->buttonBarClicked(tag);
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                        [tag](OrgDetailApplyCont& me, kit::Control&) { me.buttonBarClicked(tag); }));
         bar->addSubview(button);
         return button;
     };
@@ -286,11 +277,11 @@ void OrgDetailApplyCont::initEditMode() {
     design.noDataText.reset();
     design.narrowBack = true;
     editMode_ = kit::create<ReviewEditMode>(design);
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    editMode_->attach(sharedAs<kit::ViewController>(), [weak]() -> std::shared_ptr<PagedList> {
-        auto me = weak.lock();
-        return me && me->interviewTableView ? me->interviewTableView->list() : nullptr;
-    });
+    editMode_->attach(
+        sharedAs<kit::ViewController>(),
+        kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me) -> std::shared_ptr<PagedList> {
+            return me.interviewTableView ? me.interviewTableView->list() : nullptr;
+        }));
     editMode_->reload = kit::weakly(sharedAs<OrgDetailApplyCont>(), [](OrgDetailApplyCont& me) {
         if (me.interviewTableView) {
             me.interviewTableView->tableView->reloadData();
@@ -310,10 +301,8 @@ void OrgDetailApplyCont::initEditMode() {
             me.navigationController()->popViewController(true);
         }
     });
-    editMode_->normalLeftItems = [weak] {
-        auto me = weak.lock();
-        return me ? me->tempBackButton_ : std::vector<std::shared_ptr<kit::BarButtonItem>>();
-    };
+    editMode_->normalLeftItems = kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                                             [](OrgDetailApplyCont& me) { return me.tempBackButton_; });
 }
 
 bool OrgDetailApplyCont::inEditMode() const {
@@ -348,11 +337,8 @@ void OrgDetailApplyCont::scrollViewDidEndDecelerating(kit::ScrollView& scroll) {
 
 void OrgDetailApplyCont::setUpPage(int page) {
     page_ = page;
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    auto online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    auto online = kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                              [](OrgDetailApplyCont& me) { return me.isConnectNet(false); });
     if (page == 0) {
         if (!choseTableView) {
             choseTableView = ChoseTableView::choseTableView();
@@ -482,26 +468,25 @@ void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
     if (!page || !page->list()) {
         return;
     }
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    std::weak_ptr<ApplyPageView> weakPage = page;
     PagedList::Change change{
         ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
-    change.applied = [weak, weakPage, reloadCount, batch](const kit::Value& reply) {
-        auto me = weak.lock();
-        auto shown = weakPage.lock();
-        if (!me || !shown || !applyChangeDone(reply)) {
-            return;
-        }
-        HUD::showToast(me, std::string(ApplyTexts::kDone));
-        shown->loadCellData();
-        if (batch) {
-            me->editMode_->selectionSpent();
-        }
-        if (reloadCount) {
-            me->loadBottomFirstChoseData();
-        }
-        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
-    };
+    change.applied = kit::weakly(sharedAs<OrgDetailApplyCont>(),
+                                 [weakPage = std::weak_ptr<ApplyPageView>(page), reloadCount, batch](
+                                     const std::shared_ptr<OrgDetailApplyCont>& me, const kit::Value& reply) {
+                                     auto shown = weakPage.lock();
+                                     if (!shown || !applyChangeDone(reply)) {
+                                         return;
+                                     }
+                                     HUD::showToast(me, std::string(ApplyTexts::kDone));
+                                     shown->loadCellData();
+                                     if (batch) {
+                                         me->editMode_->selectionSpent();
+                                     }
+                                     if (reloadCount) {
+                                         me->loadBottomFirstChoseData();
+                                     }
+                                     kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+                                 });
     page->list()->change(std::move(change));
 }
 

@@ -129,11 +129,9 @@ void OrgDetailCommunityApply::viewWillAppear(bool animated) {
 // ---- Set-up ------------------------------------------------------------------------------------
 
 void OrgDetailCommunityApply::initNaviBarItem() {
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    editMode_->attach(sharedAs<kit::ViewController>(), [weak] {
-        auto me = weak.lock();
-        return me ? me->list_ : nullptr;
-    });
+    const auto self = sharedAs<OrgDetailCommunityApply>();
+    editMode_->attach(sharedAs<kit::ViewController>(),
+                      kit::weakly(self, [](OrgDetailCommunityApply& me) { return me.list_; }));
     editMode_->reload = kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me) {
         if (me.tableView) {
             me.tableView->reloadData();
@@ -150,26 +148,18 @@ void OrgDetailCommunityApply::initNaviBarItem() {
         kit::weakly(sharedAs<OrgDetailCommunityApply>(), [](OrgDetailCommunityApply& me) { me.goBack(); });
     // The screen's own back item, put back whenever edit mode ends.
     tempBackButton_ = navigationItem()->leftBarButtonItems();
-    editMode_->normalLeftItems = [weak] {
-        std::vector<std::shared_ptr<kit::BarButtonItem>> items;
-        auto me = weak.lock();
-        if (!me) {
-            return items;
-        }
+    editMode_->normalLeftItems = kit::weakly(self, [](const std::shared_ptr<OrgDetailCommunityApply>& me) {
         if (me->firstChoseManage_) {
             // Presented in a navigation controller of its own: its back closes the whole stack.
             auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
             back->setImage(kit::Image::named(kBackImage));
-            back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-                if (auto screen = weak.lock()) {
-                    screen->goBack();
-                }
-            });
-            items.push_back(kit::create<kit::BarButtonItem>(back));
-            return items;
+            back->addTarget(
+                kit::ControlEventTouchUpInside,
+                kit::weakly(me, [](OrgDetailCommunityApply& screen, kit::Control&) { screen.goBack(); }));
+            return std::vector<std::shared_ptr<kit::BarButtonItem>>{kit::create<kit::BarButtonItem>(back)};
         }
         return me->tempBackButton_;
-    };
+    });
     editMode_->showNormalItems();
 }
 
@@ -404,7 +394,6 @@ kit::Rect OrgDetailOrgApply::tableFrame(bool) {
 
 void OrgDetailOrgApply::initPages() {
     const double width = view()->bounds().width();
-    std::weak_ptr<OrgDetailOrgApply> weak = sharedAs<OrgDetailOrgApply>();
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, kPageBarHeight));
     bar->setBackgroundColor(kit::Color::whiteColor());
     auto pageButton = [&](const char* title, int tag, void (OrgDetailOrgApply::*action)()) {
@@ -414,11 +403,9 @@ void OrgDetailOrgApply::initPages() {
         button->setTitleColor(reviewHex("#333333"));
         button->titleLabel()->setFont(kit::Font::systemFont(15));
         button->tag = tag;
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*action)();
-            }
-        });
+        button->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<OrgDetailOrgApply>(),
+                                      [action](OrgDetailOrgApply& me, kit::Control&) { (me.*action)(); }));
         bar->addSubview(button);
         return button;
     };

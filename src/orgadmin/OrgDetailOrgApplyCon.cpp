@@ -28,13 +28,11 @@ void OrgApplyNaviBar::didCreate() {
     backBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     backBtn->setHidden(true);
     addSubview(backBtn);
-    std::weak_ptr<OrgApplyNaviBar> weak = sharedAs<OrgApplyNaviBar>();
-    auto bind = [weak](const std::shared_ptr<kit::Button>& button, void (OrgApplyNaviBar::*action)()) {
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*action)();
-            }
-        });
+    auto bind = [self = sharedAs<OrgApplyNaviBar>()](const std::shared_ptr<kit::Button>& button,
+                                                     void (OrgApplyNaviBar::*action)()) {
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(self, [action](OrgApplyNaviBar& me, kit::Control&) { (me.*action)(); }));
     };
     bind(backBtn, &OrgApplyNaviBar::backBtnClicked);
     auto tab = [&](const char* title, int tag) {

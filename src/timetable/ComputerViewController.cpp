@@ -247,22 +247,20 @@ void ComputerViewController::viewDidLoad() {
     MyMBProgressHUD::show(std::string(kWaiting));
     setTitle(std::string(kTitle));
     querryButton->setEnabled(false);
-    std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
+    const auto owner = sharedAs<ComputerViewController>();
     startTicking();
     querryButton->addTarget(
         kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<ComputerViewController>(),
-                    [](ComputerViewController& self, kit::Control&) { self.querryBtnClick(); }));
+        kit::weakly(owner, [](ComputerViewController& self, kit::Control&) { self.querryBtnClick(); }));
     cTableView->setDataSource(sharedAs<ComputerViewController>());
     cTableView->setDelegate(sharedAs<ComputerViewController>());
     initData();
     cTableView->bounces = false;
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, kUpdateLable, nullptr,
-        kit::weakly(sharedAs<ComputerViewController>(),
-                    [](ComputerViewController& self, const kit::Notification& note) {
-                        self.updateLable(note.userInfo["computerLevel"].textOr());
-                    }));
+        owner, kUpdateLable, nullptr,
+        kit::weakly(owner, [](ComputerViewController& self, const kit::Notification& note) {
+            self.updateLable(note.userInfo["computerLevel"].textOr());
+        }));
     ncreDefaults().setBool(true, "isIdCard");
     ncreDefaults().setBool(false, "isExamCard");
 }

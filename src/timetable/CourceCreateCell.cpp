@@ -201,13 +201,13 @@ void CourceCreateCell::didCreate() {
     delegateButton->setTitle(std::string("删除时段"));
     delegateButton->setTitleColor(slotHex("ff686d"));
     delegateButton->titleLabel()->setFont(kit::Font::systemFont(14));
-    std::weak_ptr<CourceCreateCell> weak = sharedAs<CourceCreateCell>();
-    delegateButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto self = weak.lock();
-        if (auto listener = self ? self->delegate.lock() : nullptr) {
-            listener->deleteTimeClick(self->row);
-        }
-    });
+    delegateButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<CourceCreateCell>(), [](CourceCreateCell& self, kit::Control&) {
+            if (auto listener = self.delegate.lock()) {
+                listener->deleteTimeClick(self.row);
+            }
+        }));
     contentView()->addSubview(delegateButton);
     initdata();
     setCell();

@@ -55,9 +55,9 @@ void CourseDetailViewController::loadView() {
 
 void CourseDetailViewController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    std::weak_ptr<CourseDetailViewController> weak = sharedAs<CourseDetailViewController>();
+    const auto owner = sharedAs<CourseDetailViewController>();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak, timetable::kUpdateCoureceMainNotify, nullptr,
+        owner, timetable::kUpdateCoureceMainNotify, nullptr,
         kit::weakly(
             sharedAs<CourseDetailViewController>(),
             [](CourseDetailViewController& self, const kit::Notification&) { self.recicevUplpadUI(); }));
@@ -66,8 +66,7 @@ void CourseDetailViewController::viewDidLoad() {
     if (!isClassMate) {
         NavBar::setRightButtonWithTitle(
             sharedAs<kit::ViewController>(), std::string("编辑"),
-            kit::weakly(sharedAs<CourseDetailViewController>(),
-                        [](CourseDetailViewController& self) { self.editClick(); }));
+            kit::weakly(owner, [](CourseDetailViewController& self) { self.editClick(); }));
     }
     myTableView->setDataSource(sharedAs<CourseDetailViewController>());
     myTableView->setDelegate(sharedAs<CourseDetailViewController>());

@@ -150,43 +150,41 @@ void CulumScheduleViewController::loadView() {
 void CulumScheduleViewController::viewDidLoad() {
     BSViewController::viewDidLoad();
     gridRegistry().push_back(sharedAs<CulumScheduleViewController>());
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
+    const auto owner = sharedAs<CulumScheduleViewController>();
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kUpdateCoureceMainNotify, nullptr,
-                       kit::weakly(sharedAs<CulumScheduleViewController>(),
-                                   [](CulumScheduleViewController& self, const kit::Notification& note) {
-                                       self.updateCoureceMain(note.userInfo);
-                                   }));
-    center.addObserver(weak, kUpdateCoureceImageNotify, nullptr,
-                       kit::weakly(sharedAs<CulumScheduleViewController>(),
-                                   [](CulumScheduleViewController& self, const kit::Notification&) {
-                                       self.reloadViewImage();
-                                   }));
-    center.addObserver(weak, kChangeCourseBackground, nullptr, [weak](const kit::Notification& note) {
-        auto self = weak.lock();
-        const kit::Value entry = note.userInfo["coursetheme"];
-        if (self && entry.isDictionary()) {
-            self->changeBackGroundImage(CourseThemeVO::createThemeVO(entry["image"].stringValue(),
-                                                                     entry["isNow"].stringValue(),
-                                                                     entry["isPhotoLibary"].stringValue()));
-        }
-    });
+    center.addObserver(
+        owner, kUpdateCoureceMainNotify, nullptr,
+        kit::weakly(owner, [](CulumScheduleViewController& self, const kit::Notification& note) {
+            self.updateCoureceMain(note.userInfo);
+        }));
+    center.addObserver(owner, kUpdateCoureceImageNotify, nullptr,
+                       kit::weakly(owner, [](CulumScheduleViewController& self, const kit::Notification&) {
+                           self.reloadViewImage();
+                       }));
+    center.addObserver(
+        owner, kChangeCourseBackground, nullptr,
+        kit::weakly(owner, [](CulumScheduleViewController& self, const kit::Notification& note) {
+            const kit::Value entry = note.userInfo["coursetheme"];
+            if (entry.isDictionary()) {
+                self.changeBackGroundImage(
+                    CourseThemeVO::createThemeVO(entry["image"].stringValue(), entry["isNow"].stringValue(),
+                                                 entry["isPhotoLibary"].stringValue()));
+            }
+        }));
     leadingButton_->addTarget(
         kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<CulumScheduleViewController>(),
-                    [](CulumScheduleViewController& self, kit::Control&) { self.leadingButton(); }));
+        kit::weakly(owner, [](CulumScheduleViewController& self, kit::Control&) { self.leadingButton(); }));
     coreseScrollV->addCourseDelegate =
         std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
     timeArray();
     const bool picture = kit::UserDefaults::standard().boolForKey(kShowImageCourse);
-    kit::dispatch::main(
-        kit::weakly(sharedAs<CulumScheduleViewController>(), [picture](CulumScheduleViewController& self) {
-            self.getMySkin();
-            CourceThemeService::createCourseTheme(ObjectStore::context());
-            if (!picture) {
-                self.initButtonUI();
-            }
-        }));
+    kit::dispatch::main(kit::weakly(owner, [picture](CulumScheduleViewController& self) {
+        self.getMySkin();
+        CourceThemeService::createCourseTheme(ObjectStore::context());
+        if (!picture) {
+            self.initButtonUI();
+        }
+    }));
     if (!picture) {
         initDataForSelf();
     }
@@ -497,15 +495,14 @@ std::shared_ptr<kit::View> CulumScheduleViewController::courseCellWithIndex(int 
     }
     const Item& item = courseDataArray[index];
     auto block = kit::create<CourseView>();
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
-    std::weak_ptr<CourseView> weakBlock = block;
-    block->addTarget(kit::ControlEventTouchUpInside, [weak, weakBlock](kit::Control&) {
-        auto self = weak.lock();
-        auto tapped = weakBlock.lock();
-        if (self && tapped) {
-            self->selectCourse(*tapped);
-        }
-    });
+    block->addTarget(kit::ControlEventTouchUpInside,
+                     kit::weakly(sharedAs<CulumScheduleViewController>(),
+                                 [weakBlock = std::weak_ptr<CourseView>(block)](
+                                     CulumScheduleViewController& self, kit::Control&) {
+                                     if (auto tapped = weakBlock.lock()) {
+                                         self.selectCourse(*tapped);
+                                     }
+                                 }));
     const CourseVO& course = firstOf(item);
     if (const auto* group = std::get_if<std::vector<CourseVO>>(&item)) {
         block->isSingleCUrriculum = true;

@@ -93,7 +93,6 @@ void ThemeController::loadView() {
 void ThemeController::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(kTitle));
-    std::weak_ptr<ThemeController> weak = sharedAs<ThemeController>();
     photoLibary->addTarget(kit::ControlEventTouchUpInside,
                            kit::weakly(sharedAs<ThemeController>(),
                                        [](ThemeController& self, kit::Control&) { self.openPhotnLibary(); }));
@@ -120,10 +119,7 @@ void ThemeController::viewDidLoad() {
         const double y = (i >= 3 && i <= 5) ? row * g : row * (g + 10);
         auto tile = kit::create<LThemeSquareView>();
         tile->tag = -100 - static_cast<int>(i);
-        tile->onClick = [weak](const CourseThemeVO& theme, int tag) {
-            auto self = weak.lock();
-            return self ? self->lthemeSquareViewClick(theme, tag) : false;
-        };
+        tile->onClick = kit::weakly(sharedAs<ThemeController>(), &ThemeController::lthemeSquareViewClick);
         tile->setRect(kit::Rect(x, y, kTileWidth, g), datas[i]);
         PellakUitlCommon::setFlat(tile, 0, kit::Color::whiteColor(), 2);
         contentScrollVie->addSubview(tile);

@@ -61,7 +61,6 @@ void AdView::fetchDataSourceAndMakeInterface() {
     scrollView_->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<AdView>()));
     addSubview(scrollView_);
 
-    std::weak_ptr<AdView> weakSelf = sharedAs<AdView>();
     pages_.clear();
     for (std::size_t position = 0; position < n + 2; ++position) {
         const std::string& item = position == 0       ? dataArray_.back()
@@ -83,15 +82,13 @@ void AdView::fetchDataSourceAndMakeInterface() {
         }
         if (position >= 1 && position <= n) {
             page->userInteractionEnabled = true;
-            std::weak_ptr<kit::ImageView> weakPage = page;
-            page->addGestureRecognizer(
-                kit::create<kit::TapGestureRecognizer>([weakSelf, weakPage](kit::GestureRecognizer&) {
-                    auto self = weakSelf.lock();
-                    auto target = weakPage.lock();
-                    if (self && target) {
-                        self->tapImageView(target);
+            page->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
+                sharedAs<AdView>(),
+                [weakPage = std::weak_ptr<kit::ImageView>(page)](AdView& self, kit::GestureRecognizer&) {
+                    if (auto target = weakPage.lock()) {
+                        self.tapImageView(target);
                     }
-                }));
+                })));
         }
         scrollView_->addSubview(page);
         pages_.push_back(page);

@@ -41,13 +41,8 @@ void CheekPicDetailVC::viewDidLoad() {
     const auto screen = widgets::screenSize();
     const double w = screen.width;
     const double h = screen.height;
-    std::weak_ptr<CheekPicDetailVC> weakSelf = sharedAs<CheekPicDetailVC>();
-    auto run = [weakSelf](void (CheekPicDetailVC::*action)()) {
-        return [weakSelf, action](kit::Control&) {
-            if (auto self = weakSelf.lock()) {
-                ((*self).*action)();
-            }
-        };
+    auto run = [self = sharedAs<CheekPicDetailVC>()](void (CheekPicDetailVC::*action)()) {
+        return kit::weakly(self, [action](CheekPicDetailVC& me, kit::Control&) { (me.*action)(); });
     };
     auto root = view();
     if (!deleting_) {

@@ -80,19 +80,18 @@ void CustomKeyboard::textViewShowView(const std::shared_ptr<kit::ViewController>
     showPlaceHolder();
 
     auto& center = kit::NotificationCenter::defaultCenter();
-    std::weak_ptr<const void> owner = weak_from_this();
-    center.addObserver(
-        owner, kit::KeyboardWillShowNotification, nullptr,
-        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
-                    [](CustomKeyboard& self, const kit::Notification& n) { self.keyboardWillShow(n); }));
-    center.addObserver(
-        owner, kit::KeyboardWillHideNotification, nullptr,
-        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
-                    [](CustomKeyboard& self, const kit::Notification& n) { self.keyboardWillHide(n); }));
+    const auto owner = std::static_pointer_cast<CustomKeyboard>(shared_from_this());
+    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr,
+                       kit::weakly(owner, [](CustomKeyboard& self, const kit::Notification& n) {
+                           self.keyboardWillShow(n);
+                       }));
+    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr,
+                       kit::weakly(owner, [](CustomKeyboard& self, const kit::Notification& n) {
+                           self.keyboardWillHide(n);
+                       }));
     center.addObserver(
         owner, kit::TextViewTextDidChangeNotification, nullptr,
-        kit::weakly(std::static_pointer_cast<CustomKeyboard>(shared_from_this()),
-                    [](CustomKeyboard& self, const kit::Notification& n) { self.textDidChanged(n); }));
+        kit::weakly(owner, [](CustomKeyboard& self, const kit::Notification& n) { self.textDidChanged(n); }));
 }
 
 void CustomKeyboard::showWithContent(const std::string& text) {

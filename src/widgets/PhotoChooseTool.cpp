@@ -209,13 +209,8 @@ void TakePicView::initUI() {
     if (contentV) {
         return;
     }
-    std::weak_ptr<TakePicView> weakSelf = sharedAs<TakePicView>();
-    auto action = [weakSelf](void (TakePicView::*member)()) {
-        return [weakSelf, member](kit::Control&) {
-            if (auto self = weakSelf.lock()) {
-                ((*self).*member)();
-            }
-        };
+    auto action = [self = sharedAs<TakePicView>()](void (TakePicView::*member)()) {
+        return kit::weakly(self, [member](TakePicView& me, kit::Control&) { (me.*member)(); });
     };
     auto catcher = kit::create<kit::Button>(kit::ButtonType::Custom, bounds());
     catcher->addTarget(kit::ControlEventTouchUpInside, action(&TakePicView::tap));
@@ -260,13 +255,8 @@ void TakePicView::animationAppear() {
 }
 
 TakePicView::DismissBlock TakePicView::resultHandler() {
-    std::weak_ptr<TakePicView> weakSelf = sharedAs<TakePicView>();
-    return [weakSelf](const PhotoList& photos) {
-        kit::dispatch::after(kCloseDelay, [weakSelf, photos] {
-            if (auto self = weakSelf.lock()) {
-                self->close(photos);
-            }
-        });
+    return [close = kit::weakly(sharedAs<TakePicView>(), &TakePicView::close)](const PhotoList& photos) {
+        kit::dispatch::after(kCloseDelay, [close, photos] { close(photos); });
     };
 }
 

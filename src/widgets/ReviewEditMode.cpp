@@ -34,13 +34,8 @@ void ReviewEditMode::attach(const std::shared_ptr<kit::ViewController>& host,
                             std::function<std::shared_ptr<PagedList>()> list) {
     host_ = host;
     list_ = std::move(list);
-    std::weak_ptr<ReviewEditMode> weak = sharedAs<ReviewEditMode>();
-    auto bind = [weak](void (ReviewEditMode::*member)()) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*member)();
-            }
-        };
+    auto bind = [self = sharedAs<ReviewEditMode>()](void (ReviewEditMode::*member)()) {
+        return kit::weakly(self, [member](ReviewEditMode& me, kit::Control&) { (me.*member)(); });
     };
     editButton = reviewBarTextButton("编辑");
     editButton->addTarget(

@@ -54,13 +54,12 @@ void ReviewRowCell::didCreate() {
           std::static_pointer_cast<kit::View>(bigButton), spaceView}) {
         contentView()->addSubview(view);
     }
-    std::weak_ptr<ReviewRowCell> weak = sharedAs<ReviewRowCell>();
-    auto report = [weak](auto member) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock(); me && me->actions.*member) {
-                (me->actions.*member)(me->shownRow());
+    auto report = [self = sharedAs<ReviewRowCell>()](auto member) {
+        return kit::weakly(self, [member](ReviewRowCell& me, kit::Control&) {
+            if (me.actions.*member) {
+                (me.actions.*member)(me.shownRow());
             }
-        };
+        });
     };
     leftButton->addTarget(kit::ControlEventTouchUpInside, report(&ReviewRowActions::left));
     rightButton->addTarget(kit::ControlEventTouchUpInside, report(&ReviewRowActions::right));

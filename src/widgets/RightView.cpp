@@ -48,7 +48,6 @@ void DropDownMenuView::creatButton() {
 
     backdrop_ = kit::create<kit::View>(bounds());
     backdrop_->setBackgroundColor(kit::Color::clearColor());
-    std::weak_ptr<DropDownMenuView> weakSelf = sharedAs<DropDownMenuView>();
     backdrop_->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(kit::weakly(
         sharedAs<DropDownMenuView>(), [](DropDownMenuView& self, kit::GestureRecognizer&) { self.hide(); })));
     addSubview(backdrop_);
@@ -76,14 +75,14 @@ void DropDownMenuView::creatButton() {
         button->setTitleColor(Custom::colorWithHexString(kit::Value(m.titleColor)));
         button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
         button->tag = static_cast<int>(i);
-        std::weak_ptr<kit::Button> weakButton = button;
-        button->addTarget(kit::ControlEventTouchUpInside, [weakSelf, weakButton](kit::Control&) {
-            auto self = weakSelf.lock();
-            auto tapped = weakButton.lock();
-            if (self && tapped) {
-                self->meButtonClick(tapped);
-            }
-        });
+        button->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<DropDownMenuView>(),
+                        [weakButton = std::weak_ptr(button)](DropDownMenuView& self, kit::Control&) {
+                            if (auto tapped = weakButton.lock()) {
+                                self.meButtonClick(tapped);
+                            }
+                        }));
         panel_->addSubview(button);
         if (i >= 1) {
             auto line = kit::create<kit::View>(kit::Rect(1, y, m.separatorWidth, m.separatorHeight));

@@ -140,13 +140,10 @@ void YYSelfieDetailListViewController::initNavItem() {
     navView->setBackgroundColor(kBarColor);
     root->addSubview(navView);
 
-    std::weak_ptr<YYSelfieDetailListViewController> weakSelf = sharedAs<YYSelfieDetailListViewController>();
-    auto run = [weakSelf](void (YYSelfieDetailListViewController::*member)()) {
-        return [weakSelf, member](kit::Control&) {
-            if (auto self = weakSelf.lock()) {
-                ((*self).*member)();
-            }
-        };
+    auto run = [self = sharedAs<YYSelfieDetailListViewController>()](
+                   void (YYSelfieDetailListViewController::*member)()) {
+        return kit::weakly(self,
+                           [member](YYSelfieDetailListViewController& me, kit::Control&) { (me.*member)(); });
     };
     auto backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 44, 44));
     backButton->setImage(kit::Image::named(kBackImage));

@@ -207,9 +207,6 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
 inline Color barBackground() {
     return Color(247.0 / 255, 247.0 / 255, 247.0 / 255);
 }
-inline Color hairlineGray() {
-    return Color::colorWithWhite(0.7);
-}
 
 } // namespace render::detail
 } // namespace kit

@@ -33,8 +33,8 @@ public:
     }
     static std::shared_ptr<GroupRecord> decode(const Coder& coder) {
         auto g = kit::create<GroupRecord>();
-        g->strGroupID = coder.decodeText("strGroupID");
-        g->name = coder.decodeText("name");
+        g->strGroupID = coder.decodeValue("strGroupID").optionalText();
+        g->name = coder.decodeValue("name").optionalText();
         if (const auto* icon = coder.decodeValue("icon").data()) {
             g->icon = *icon;
         }
@@ -48,9 +48,9 @@ class PrivilegeRecord : public kit::Object, public kit::Coding {
 public:
     PrivilegeRecord() = default;
     explicit PrivilegeRecord(const Coder& coder)
-        : activity(coder.decodeInt("activity")), notice(coder.decodeInt("notice")),
-          main(coder.decodeObject<GroupRecord>("main")), groups(coder.decodeValue("groups").array()),
-          versionRead(coder.version()) {}
+        : activity(coder.decodeValue("activity").integerValue()),
+          notice(coder.decodeValue("notice").integerValue()), main(coder.decodeObject<GroupRecord>("main")),
+          groups(coder.decodeValue("groups").array()), versionRead(coder.version()) {}
 
     std::int64_t activity = 0;
     std::int64_t notice = 0;
@@ -73,7 +73,7 @@ class StrictRecord : public kit::Object, public kit::Coding {
 public:
     void encode(Coder& coder) const override { coder.encode("present", Value(present)); }
     static std::shared_ptr<StrictRecord> decode(const Coder& coder) {
-        if (!coder.containsValue("present")) {
+        if (coder.decodeValue("present").isNone()) {
             return nullptr;
         }
         return kit::create<StrictRecord>();

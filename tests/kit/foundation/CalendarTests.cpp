@@ -107,11 +107,10 @@ TEST_F(CalendarTest, LateDecemberCanBeWeekOneOfTheNextYear) {
     EXPECT_EQ(december.year, 2014);
     EXPECT_EQ(december.yearForWeekOfYear, 2015);
 
-    // Sunday 2025-12-28: week 1 of 2026 counting from Sundays, ISO week 52 of 2025.
+    // Sunday 2025-12-28: week 1 of 2026 counting from Sundays, week 52 of 2025 from Mondays.
     const Date sunday(1766894400);
     EXPECT_EQ(calendar.component(CalendarUnit::WeekOfYear, sunday), 1);
     calendar.setFirstWeekday(2);
-    calendar.setMinimumDaysInFirstWeek(4);
     EXPECT_EQ(calendar.component(CalendarUnit::WeekOfYear, sunday), 52);
     EXPECT_EQ(calendar.component(CalendarUnit::YearForWeekOfYear, sunday), 2025);
 }
@@ -321,25 +320,22 @@ TEST_F(CalendarTest, ComponentsAreIcusOverTheCenturies) {
     }
 }
 
-TEST_F(CalendarTest, WeeksAreIcusForEveryFirstWeekdayAndFirstWeekLength) {
+TEST_F(CalendarTest, WeeksAreIcusForEveryFirstWeekday) {
     for (int firstWeekday = 1; firstWeekday <= 7; ++firstWeekday) {
-        for (int minimumDays = 1; minimumDays <= 7; ++minimumDays) {
-            SCOPED_TRACE(std::to_string(firstWeekday) + " " + std::to_string(minimumDays));
-            Calendar calendar = calendarIn("Asia/Shanghai");
-            calendar.setFirstWeekday(firstWeekday);
-            calendar.setMinimumDaysInFirstWeek(minimumDays);
-            IcuCalendar reference("Asia/Shanghai", firstWeekday, minimumDays);
-            int failures = 0;
-            // The turns of the years 1996 to 2031, where weeks cross from one year into the other,
-            // and the first days of some months.
-            for (int year = 1996; year < 2032 && failures < 3; ++year) {
-                const double newYear = calendar.dateFromComponents(ymd(year, 1, 1))->timeIntervalSince1970();
-                for (int day = -10; day < 45 && failures < 3; ++day) {
-                    const Date date(newYear + day * 86400 + 43200);
-                    if (calendar.components(date) != reference.components(date)) {
-                        ADD_FAILURE() << year << " day " << day;
-                        ++failures;
-                    }
+        SCOPED_TRACE(firstWeekday);
+        Calendar calendar = calendarIn("Asia/Shanghai");
+        calendar.setFirstWeekday(firstWeekday);
+        IcuCalendar reference("Asia/Shanghai", firstWeekday, 1);
+        int failures = 0;
+        // The turns of the years 1996 to 2031, where weeks cross from one year into the other,
+        // and the first days of some months.
+        for (int year = 1996; year < 2032 && failures < 3; ++year) {
+            const double newYear = calendar.dateFromComponents(ymd(year, 1, 1))->timeIntervalSince1970();
+            for (int day = -10; day < 45 && failures < 3; ++day) {
+                const Date date(newYear + day * 86400 + 43200);
+                if (calendar.components(date) != reference.components(date)) {
+                    ADD_FAILURE() << year << " day " << day;
+                    ++failures;
                 }
             }
         }

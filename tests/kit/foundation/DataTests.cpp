@@ -21,25 +21,6 @@ TEST(Data, HexIsLowerCase) {
     EXPECT_EQ(data::hex(Data{0x00, 0x0F, 0xAB, 0xFF}), "000fabff");
 }
 
-TEST(Data, SubdataClampsToTheBytes) {
-    const Data bytes{1, 2, 3, 4, 5};
-    struct Case {
-        Range range;
-        Data expected;
-    } cases[] = {
-        {{1, 2}, {2, 3}},
-        {{0, 5}, {1, 2, 3, 4, 5}},
-        {{3, 10}, {4, 5}},
-        {{5, 1}, {}},
-        {{9, 1}, {}},
-        {{Range::notFound, 0}, {}},
-        {{2, Range::notFound}, {3, 4, 5}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(data::subdata(bytes, c.range), c.expected) << c.range.description();
-    }
-}
-
 TEST(Data, AppendIncludingItself) {
     Data bytes{1, 2};
     data::append(bytes, Data{3});
@@ -65,7 +46,6 @@ TEST(RangeAndIndexPath, ValueSemantics) {
     EXPECT_LT(IndexPath(0, 5), IndexPath(1, 0));
     EXPECT_LT(IndexPath(1, 2), IndexPath(1, 3));
     EXPECT_EQ(IndexPath::forRow(3, 1), IndexPath(1, 3));
-    EXPECT_EQ(IndexPath::forItem(4, 2).item(), 4u);
     EXPECT_NE(std::hash<IndexPath>{}(IndexPath(0, 1)), std::hash<IndexPath>{}(IndexPath(1, 0)));
 }
 

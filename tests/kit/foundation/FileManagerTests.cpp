@@ -101,11 +101,6 @@ TEST_F(FileManagerTest, Sizes) {
     EXPECT_EQ(FileManager::fileSize(a), 5u);
     EXPECT_FALSE(FileManager::fileSize(home() / "s").has_value());
     EXPECT_FALSE(FileManager::fileSize(home() / "missing").has_value());
-    // A link inside the folder is not counted twice.
-    fs::create_symlink(a, home() / "s/link");
-    EXPECT_EQ(FileManager::folderSize(home() / "s"), 8u);
-    EXPECT_EQ(FileManager::folderSize(a), 5u);
-    EXPECT_EQ(FileManager::folderSize(home() / "missing"), 0u);
 }
 
 TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {

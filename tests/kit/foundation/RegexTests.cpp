@@ -59,12 +59,9 @@ TEST(Regex, FindsMatchesWithUtf16RangesAndGroups) {
     EXPECT_EQ(first->range(), Range(2, 14)); // the emoji takes two units
     EXPECT_EQ(first->text(), "张三:13812345678");
     EXPECT_EQ(first->group(1), "张三");
-    EXPECT_EQ(first->rangeAt(2), Range(5, 11));
     EXPECT_EQ(first->group(2), "13812345678");
     EXPECT_EQ(first->group(7), "");
-    EXPECT_FALSE(first->rangeAt(7).found());
     EXPECT_EQ(phone.rangeOfFirstMatch(text), Range(2, 14));
-    EXPECT_EQ(phone.captureGroupCount(), 2u);
 
     const auto all = phone.allMatches(text);
     ASSERT_EQ(all.size(), 2u);
@@ -79,7 +76,6 @@ TEST(Regex, OptionalGroupThatDidNotTakePart) {
     const auto match = Regex("a(b)?c").firstMatch("xac");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->range(), Range(1, 2));
-    EXPECT_FALSE(match->rangeAt(1).found());
     EXPECT_EQ(match->group(1), "");
 }
 
@@ -108,7 +104,6 @@ TEST(Regex, InvalidPatternAnswersNothing) {
         EXPECT_TRUE(regex.allMatches("abc").empty());
         EXPECT_EQ(regex.rangeOfFirstMatch("abc"), Range::none());
         EXPECT_EQ(regex.replaceAll("abc", "x"), "abc");
-        EXPECT_EQ(regex.captureGroupCount(), 0u);
         EXPECT_FALSE(Regex::wholeMatch(bad, "abc"));
     }
     const Regex none;

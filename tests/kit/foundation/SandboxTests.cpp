@@ -26,7 +26,6 @@ TEST_F(SandboxTest, FoldersLiveUnderTheHomeAndAreMadeOnDemand) {
         {&Sandbox::library, "Library"},
         {&Sandbox::caches, "Library/Caches"},
         {&Sandbox::preferences, "Library/Preferences"},
-        {&Sandbox::tmp, "tmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.relative.string());

@@ -116,16 +116,6 @@ TEST(TextSubstring, IsSafeOnBadUtf8) {
     EXPECT_EQ(substr16(text, 1, 1), "\xFF");
     EXPECT_EQ(substr16(text, 2, 1), "\xE4\xB8");
     EXPECT_EQ(substr16(text, 3, 5), "z");
-    EXPECT_EQ(characterAt16(text, 1), u'\xFFFD');
-}
-
-TEST(TextCharacterAt, AnswersUnitsIncludingSurrogateHalves) {
-    const std::string text = "a" + kEmoji + "中";
-    EXPECT_EQ(characterAt16(text, 0), u'a');
-    EXPECT_EQ(characterAt16(text, 1), u'\xD83D');
-    EXPECT_EQ(characterAt16(text, 2), u'\xDE00');
-    EXPECT_EQ(characterAt16(text, 3), u'中');
-    EXPECT_EQ(characterAt16(text, 4), 0);
 }
 
 TEST(TextReplace, ReplacesAUtf16Range) {
@@ -136,15 +126,13 @@ TEST(TextReplace, ReplacesAUtf16Range) {
     EXPECT_EQ(replace16(text, Range(40, 2), "?"), text + "?");
 }
 
-TEST(TextSearch, PrefixSuffixContainsAndEmptyParts) {
+TEST(TextSearch, PrefixContainsAndEmptyParts) {
     EXPECT_TRUE(hasPrefix("http://x", "http://"));
     EXPECT_FALSE(hasPrefix("http", "http://"));
-    EXPECT_TRUE(hasSuffix("photo.png", ".png"));
     EXPECT_TRUE(contains("张三丰", "三"));
     EXPECT_FALSE(contains("abc", "B"));
     // An empty part is never found, as on the phone.
     EXPECT_FALSE(hasPrefix("abc", ""));
-    EXPECT_FALSE(hasSuffix("abc", ""));
     EXPECT_FALSE(contains("abc", ""));
     EXPECT_FALSE(rangeOf("abc", "").found());
 
@@ -205,12 +193,10 @@ TEST(CharacterSets, HoldTheirCategories) {
         {"whitespace", CharacterSet::whitespace(), U" \t\u00A0\u3000\u2003"s, U"\n\r\u2028a\u200B"s},
         {"whitespaceAndNewline", CharacterSet::whitespaceAndNewline(),
          U" \t\n\r\v\f\u0085\u2028\u2029\u3000"s, U"a\u200B"s},
-        {"newlines", CharacterSet::newlines(), U"\n\r\v\f\u0085\u2028\u2029"s, U" \t"s},
         {"controlCharacters", CharacterSet::controlCharacters(),
          U"\u0000\u0001\u0010\u001F\u007F\u200B\uFEFF"s, U" a\u3000"s},
         {"decimalDigits", CharacterSet::decimalDigits(), U"09\u0660\uFF11"s, U"a½一"s},
         {"letters", CharacterSet::letters(), U"aZé中\u0301"s, U"1 !"s},
-        {"alphanumerics", CharacterSet::alphanumerics(), U"aZ09中½"s, U" !-"s},
         {"punctuation", CharacterSet::punctuation(), U"!,.-()【】，。"s, U"a $+"s},
         {"custom", CharacterSet::fromString("，a€"), U"，a€"s, U"b,"s},
     };
@@ -270,7 +256,6 @@ TEST(CharacterSets, AsciiCategoriesAreIcus) {
         {CharacterSet::controlCharacters(), U_GC_CC_MASK | U_GC_CF_MASK},
         {CharacterSet::decimalDigits(), U_GC_ND_MASK},
         {CharacterSet::letters(), U_GC_L_MASK | U_GC_M_MASK},
-        {CharacterSet::alphanumerics(), U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK},
         {CharacterSet::punctuation(), U_GC_P_MASK},
     };
     for (const auto& [set, mask] : sets) {
@@ -316,9 +301,6 @@ TEST(CharacterSets, TrimAndFind) {
     for (const auto& c : cases) {
         EXPECT_EQ(trim(c.text, c.set), c.trimmed) << ::testing::PrintToString(c.text);
     }
-    EXPECT_EQ(rangeOfCharacterFromSet(kEmoji + "ab1", CharacterSet::decimalDigits()), Range(4, 1));
-    EXPECT_EQ(rangeOfCharacterFromSet("abc", CharacterSet::decimalDigits()), Range::none());
-    EXPECT_EQ(rangeOfCharacterFromSet("a" + kEmoji, CharacterSet::fromString(kEmoji)), Range(1, 2));
 }
 
 TEST(PercentEscapes, LegacyRuleKeepsUrlDelimiters) {

@@ -36,45 +36,23 @@ TEST_F(TimeZoneTest, OffsetsFollowEachZonesRulesAtTheInstant) {
         const char* zone;
         double instant;
         int offset;
-        bool dst;
     };
     const Case cases[] = {
-        {"Asia/Shanghai", 1736942400, 8 * 3600, false}, // 2025-01-15 12:00 UTC
-        {"Asia/Shanghai", 1752580800, 8 * 3600, false}, // 2025-07-15 12:00 UTC
-        {"UTC", 1752580800, 0, false},
-        {"America/New_York", 1736942400, -5 * 3600, false},
-        {"America/New_York", 1752580800, -4 * 3600, true},
+        {"Asia/Shanghai", 1736942400, 8 * 3600}, // 2025-01-15 12:00 UTC
+        {"Asia/Shanghai", 1752580800, 8 * 3600}, // 2025-07-15 12:00 UTC
+        {"UTC", 1752580800, 0},
+        {"America/New_York", 1736942400, -5 * 3600},
+        {"America/New_York", 1752580800, -4 * 3600},
         // The spring change of 2025: 2025-03-09 07:00 UTC, when 02:00 EST becomes 03:00 EDT.
-        {"America/New_York", 1741503599, -5 * 3600, false},
-        {"America/New_York", 1741503600, -4 * 3600, true},
+        {"America/New_York", 1741503599, -5 * 3600},
+        {"America/New_York", 1741503600, -4 * 3600},
         // The autumn change: 2025-11-02 06:00 UTC, when 02:00 EDT becomes 01:00 EST.
-        {"America/New_York", 1762063199, -4 * 3600, true},
-        {"America/New_York", 1762063200, -5 * 3600, false},
+        {"America/New_York", 1762063199, -4 * 3600},
+        {"America/New_York", 1762063200, -5 * 3600},
     };
     for (const auto& c : cases) {
         TimeZone z = checkedZone(c.zone);
         EXPECT_EQ(z.secondsFromGMT(Date(c.instant)), c.offset) << c.zone << " " << c.instant;
-        EXPECT_EQ(z.isDaylightSavingTime(Date(c.instant)), c.dst) << c.zone << " " << c.instant;
-    }
-}
-
-TEST_F(TimeZoneTest, FixedOffsetZonesAreNamedAfterTheirOffset) {
-    struct Case {
-        int seconds;
-        const char* identifier;
-        int offset;
-    };
-    const Case cases[] = {
-        {8 * 3600, "GMT+0800", 8 * 3600},
-        {-(5 * 3600 + 30 * 60), "GMT-0530", -(5 * 3600 + 30 * 60)},
-        {0, "GMT", 0},
-        {30 * 3600, "GMT+2400", 24 * 3600}, // clamped to a day
-    };
-    for (const auto& c : cases) {
-        TimeZone z = TimeZone::forSecondsFromGMT(c.seconds);
-        EXPECT_EQ(z.identifier(), c.identifier);
-        EXPECT_EQ(z.secondsFromGMT(Date(1752580800)), c.offset) << c.identifier;
-        EXPECT_FALSE(z.isDaylightSavingTime(Date(1752580800)));
     }
 }
 
@@ -98,7 +76,6 @@ TEST_F(TimeZoneTest, EqualityComparesTheZones) {
 TEST_F(TimeZoneTest, OffsetsOfDatesThatAreNotNumbersDoNotFail) {
     TimeZone z = checkedZone("America/New_York");
     EXPECT_EQ(z.secondsFromGMT(Date(std::numeric_limits<double>::quiet_NaN())), -5 * 3600);
-    EXPECT_FALSE(z.isDaylightSavingTime(Date(std::numeric_limits<double>::infinity())));
     EXPECT_EQ(z.secondsFromGMT(Date::distantFuture()), -5 * 3600);
 }
 
@@ -126,20 +103,17 @@ TEST_F(TimeZoneTest, OffsetsAreThoseOfIcusZones) {
         const TimeZone zone = checkedZone(name);
         std::unique_ptr<icu::TimeZone> reference(
             icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
-        auto icuOffset = [&](double seconds, bool* daylight) {
+        auto icuOffset = [&](double seconds) {
             int32_t raw = 0;
             int32_t dst = 0;
             UErrorCode status = U_ZERO_ERROR;
             reference->getOffset(seconds * 1000, false, raw, dst, status);
-            *daylight = dst != 0;
             return (raw + dst) / 1000;
         };
         int failures = 0;
         auto check = [&](double seconds) {
-            bool daylight = false;
-            const int expected = icuOffset(seconds, &daylight);
-            if (zone.secondsFromGMT(Date(seconds)) != expected ||
-                zone.isDaylightSavingTime(Date(seconds)) != daylight) {
+            const int expected = icuOffset(seconds);
+            if (zone.secondsFromGMT(Date(seconds)) != expected) {
                 ADD_FAILURE() << "at " << std::fixed << seconds << ": " << zone.secondsFromGMT(Date(seconds))
                               << " against " << expected;
                 ++failures;

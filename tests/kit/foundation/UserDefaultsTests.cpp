@@ -86,7 +86,6 @@ TEST_F(UserDefaultsTest, TypedReadsConvertAsFoundationDoes) {
     EXPECT_TRUE(defaults().boolForKey("yes"));
     EXPECT_FALSE(defaults().boolForKey("no"));
     EXPECT_EQ(defaults().integerForKey("real"), 3);
-    EXPECT_DOUBLE_EQ(defaults().doubleForKey("text12"), 12);
     EXPECT_EQ(defaults().integerForKey("array"), 0);
     EXPECT_FALSE(defaults().boolForKey("missing"));
 
@@ -267,19 +266,6 @@ TEST_F(UserDefaultsTest, DamagedFileCostsOnlyWhatIsDamaged) {
     defaults().setBool(true, "fresh");
     relaunch();
     EXPECT_TRUE(defaults().boolForKey("fresh"));
-}
-
-TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotSaved) {
-    defaults().registerDefaults(
-        Dictionary{{"navDefaultColor", Value("#32cbbb")}, {"autoLogin", Value(true)}});
-    defaults().setBool(false, "autoLogin");
-    EXPECT_EQ(defaults().stringForKey("navDefaultColor"), "#32cbbb");
-    EXPECT_FALSE(defaults().boolForKey("autoLogin"));
-    defaults().removeObjectForKey("autoLogin");
-    EXPECT_TRUE(defaults().boolForKey("autoLogin"));
-
-    relaunch();
-    EXPECT_TRUE(defaults().objectForKey("navDefaultColor").isNone());
 }
 
 TEST_F(UserDefaultsTest, ResetReadsTheCurrentSandbox) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -13,6 +14,7 @@ struct Counter {
     std::vector<std::string> heard;
     void hear(const std::string& word) { heard.push_back(word); }
     void ping() { heard.emplace_back("ping"); }
+    const std::vector<std::string>& words() const { return heard; }
 };
 
 TEST(WeakBindTest, ABlockRunsWithItsArgumentsOnlyWhileTheObjectLives) {
@@ -39,6 +41,30 @@ TEST(WeakBindTest, ABlockThatHandsTheObjectOnGetsItsOwningPointer) {
     auto block = kit::weakly(counter, [&handedOn](const std::shared_ptr<Counter>& me) { handedOn = me; });
     block();
     EXPECT_EQ(handedOn, counter);
+}
+
+TEST(WeakBindTest, ABlockThatAnswersAnswersEmptyOnceTheObjectIsGone) {
+    auto counter = std::make_shared<Counter>();
+    counter->heard = {"one", "two"};
+    std::function<std::size_t()> size = kit::weakly(counter, [](Counter& me) { return me.heard.size(); });
+    std::function<std::shared_ptr<Counter>()> owner =
+        kit::weakly(counter, [](const std::shared_ptr<Counter>& me) { return me; });
+    std::function<std::string(std::size_t)> word =
+        kit::weakly(counter, [](Counter& me, std::size_t at) { return me.heard.at(at); });
+    EXPECT_EQ(size(), 2U);
+    EXPECT_EQ(owner(), counter);
+    EXPECT_EQ(word(1), "two");
+    // A member answering a reference is answered by a copy, which outlives the object.
+    auto words = kit::weakly(counter, &Counter::words);
+    static_assert(std::is_same_v<decltype(words()), std::vector<std::string>>);
+    const auto kept = words();
+
+    counter.reset();
+    EXPECT_EQ(size(), 0U);
+    EXPECT_EQ(owner(), nullptr);
+    EXPECT_EQ(word(1), "");
+    EXPECT_EQ(kept, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(words().empty());
 }
 
 int slot(const std::function<void()>&) {

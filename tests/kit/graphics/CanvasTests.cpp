@@ -58,7 +58,6 @@ TEST(CanvasTest, TransformsClipsAndSaveRestore) {
 
     canvas.save();
     canvas.clipToRect({0, 0, 5, 20});
-    EXPECT_EQ(canvas.clipBounds(), Rect(0, 0, 5, 20));
     canvas.fillRect({0, 0, 20, 2}); // default fill is black; clipped to x < 5
     canvas.restore();
     canvas.fillRect({0, 18, 20, 2}); // clip gone

@@ -67,8 +67,8 @@ TEST(FontTest, EveryFontMapsToTheBundledFamily) {
     Font system = Font::systemFont(14);
     EXPECT_EQ(system.family(), "Noto Sans CJK SC");
     EXPECT_EQ(system.pointSize(), 14);
-    EXPECT_FALSE(system.isBold());
-    EXPECT_TRUE(Font::boldSystemFont(15).isBold());
+    EXPECT_EQ(system.weight(), FontWeight::Regular);
+    EXPECT_EQ(Font::boldSystemFont(15).weight(), FontWeight::Bold);
     EXPECT_EQ(Font::boldSystemFont(15).family(), "Noto Sans CJK SC");
 
     struct Case {

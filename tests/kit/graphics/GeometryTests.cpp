@@ -93,9 +93,9 @@ TEST(GeometryTest, InsetsIntegralAndNull) {
 
 TEST(GeometryTest, AffineTransformComposition) {
     Point p(1, 2);
-    // translated() puts the translation before the existing scale: the point is moved, then scaled.
-    AffineTransform t = AffineTransform::scale(2, 3).translated(10, 20);
-    EXPECT_EQ(t.apply(p), Point(22, 66));
+    // scaled() puts the scale before the existing translation: the point is scaled, then moved.
+    AffineTransform t = AffineTransform::translation(10, 20).scaled(2, 3);
+    EXPECT_EQ(t.apply(p), Point(12, 26));
     // concat applies the receiver first.
     AffineTransform u = AffineTransform::scale(2, 3).concat(AffineTransform::translation(10, 20));
     EXPECT_EQ(u.apply(p), Point(12, 26));
@@ -105,7 +105,8 @@ TEST(GeometryTest, AffineTransformComposition) {
     EXPECT_NEAR(q.x, 0, 1e-12);
     EXPECT_NEAR(q.y, 1, 1e-12); // clockwise on a y-down screen
 
-    AffineTransform m = AffineTransform::identity().translated(5, -3).rotated(0.3).scaled(2, 0.5);
+    AffineTransform m =
+        AffineTransform::translation(5, -3).concat(AffineTransform::rotation(0.3)).scaled(2, 0.5);
     Point back = m.inverted().apply(m.apply(Point(7, 11)));
     EXPECT_NEAR(back.x, 7, 1e-9);
     EXPECT_NEAR(back.y, 11, 1e-9);

@@ -40,7 +40,7 @@ TEST_F(FixedMeasurerTest, SizesWorkedOutByHand) {
     auto m = TextMeasurer::current();
     Font f14 = Font::systemFont(14);
     EXPECT_EQ(m->size("你好ab", f14), Size(42, 14 * 1.2));
-    EXPECT_EQ(m->sizeWithFont("你好ab", f14), Size(42, 17));
+    EXPECT_EQ(m->size("你好ab", f14).ceiled(), Size(42, 17));
     EXPECT_EQ(m->size("", f14), Size(0, 0));
     struct Case {
         const char* text;
@@ -149,13 +149,11 @@ TEST_F(FixedMeasurerTest, HeightLimitsAndTheSizeHelpers) {
     // Measured "at a height": the width is free, so one line.
     EXPECT_EQ(m->boundingSize("hello world", ten, {std::numeric_limits<double>::infinity(), 12}),
               Size(55, 12));
-    // The older measure keeps the lines that fit and rounds up.
-    EXPECT_EQ(m->sizeWithFont("hello world", Font::systemFont(9), {40, 11}), Size(23, 11));
     EXPECT_EQ(m->size("hello world", ten, 40), Size(25, 24));
-    EXPECT_EQ(m->lineCount("hello world", ten, 40), 2u);
-    EXPECT_EQ(m->lineCount("", ten, 40), 0u);
+    EXPECT_EQ(layout("hello world", 40).lines.size(), 2u);
+    EXPECT_EQ(layout("", 40).lines.size(), 0u);
     // A width that is not positive means no wrapping.
-    EXPECT_EQ(m->lineCount("hello world", ten, 0), 1u);
+    EXPECT_EQ(layout("hello world", 0).lines.size(), 1u);
     EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::TruncateTail), "hello\xE2\x80\xA6");
     EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::Clip), "hello world");
     EXPECT_EQ(m->truncate("hello", ten, 1, LineBreakMode::TruncateTail), "\xE2\x80\xA6");
@@ -274,7 +272,9 @@ TEST(PangoMeasurerTest, WrappingAddsLinesAndKeepsTheText) {
     std::erase(joined, ' ');
     EXPECT_EQ(joined, squeezed);
 
-    EXPECT_EQ(m.lineCount("a\nb\n", f, 100), 3u);
+    TextLayoutOptions roomy;
+    roomy.maxWidth = 100;
+    EXPECT_EQ(m.layout("a\nb\n", f, roomy).lines.size(), 3u);
     EXPECT_EQ(m.size("", f), Size(0, 0));
     // Invalid bytes are measured, never crash.
     EXPECT_GT(m.width(std::string("\xFF\x00"

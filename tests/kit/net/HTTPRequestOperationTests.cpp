@@ -2,6 +2,7 @@
 // downloads, cancelling and queues. Every block must run on the main run loop, exactly once.
 
 #include "OperationOutcome.h"
+#include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/RunLoop.h"
@@ -85,7 +86,7 @@ TEST_F(HTTPRequestOperationTest, JSONReplyReachesSuccessOnMainWithRequestAsSent)
     ASSERT_TRUE(operation->response());
     EXPECT_EQ(operation->response()->statusCode, 200);
     EXPECT_EQ(operation->response()->mimeType(), "application/json");
-    EXPECT_EQ(operation->responseString(), R"({"b":[1,2.5,"x"],"a":{"n":null}})");
+    EXPECT_EQ(kit::data::toString(operation->responseData()), R"({"b":[1,2.5,"x"],"a":{"n":null}})");
 
     auto received = server.lastRequest();
     ASSERT_TRUE(received);
@@ -199,7 +200,7 @@ TEST_F(HTTPRequestOperationTest, FailedStatusKeepsTheResponseAndBody) {
     ASSERT_TRUE(operation->response());
     EXPECT_EQ(operation->response()->statusCode, 503);
     EXPECT_EQ(operation->response()->valueForHTTPHeaderField("SK"), "abc");
-    EXPECT_EQ(operation->responseString(), R"({"message":"bad"})");
+    EXPECT_EQ(kit::data::toString(operation->responseData()), R"({"message":"bad"})");
 }
 
 TEST_F(HTTPRequestOperationTest, ServerThatDoesNotAnswerTimesOut) {
@@ -512,9 +513,6 @@ TEST_F(HTTPRequestOperationTest, EachOperationHasAUserInfoOfItsOwn) {
     info.set("k", Value(1));
     EXPECT_EQ(a->userInfo().get("k").intValue(), 1);
     EXPECT_TRUE(b->userInfo().empty());
-    b->setUserInfo(kit::Dictionary{{"t", Value(2)}});
-    EXPECT_EQ(b->userInfo().get("t").intValue(), 2);
-    EXPECT_FALSE(a->userInfo().contains("t"));
 }
 
 // Reply buffers are used again for later replies: each operation keeps its own bytes and only
@@ -534,7 +532,7 @@ TEST_F(HTTPRequestOperationTest, EachReplyKeepsExactlyItsOwnBytesWhateverCameBef
         const std::string expected = path == std::string("/long")    ? longText
                                      : path == std::string("/short") ? shortText
                                                                      : "";
-        EXPECT_EQ(operation->responseString(), expected) << path;
+        EXPECT_EQ(kit::data::toString(operation->responseData()), expected) << path;
         EXPECT_EQ(operation->responseData().size(), expected.size()) << path;
     }
 }
@@ -583,28 +581,6 @@ TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     }
 }
 
-TEST_F(HTTPRequestOperationTest, SynchronousFetchOffTheMainThread) {
-    server.route("GET", "/sync", ServerReply::text("payload", "application/octet-stream"));
-    kit::net::Session::SynchronousResult result;
-    std::thread worker([&] {
-        URLRequest request;
-        request.url = server.url("/sync");
-        result = kit::net::Session::shared().sendSynchronousRequest(request);
-    });
-    worker.join();
-    ASSERT_FALSE(result.error);
-    ASSERT_TRUE(result.response);
-    EXPECT_EQ(result.response->statusCode, 200);
-    EXPECT_EQ(std::string(result.data.begin(), result.data.end()), "payload");
-
-    server.stop();
-    URLRequest request;
-    request.url = server.url("/sync");
-    const auto failed = kit::net::Session::shared().sendSynchronousRequest(request);
-    ASSERT_TRUE(failed.error);
-    EXPECT_EQ(failed.error->code(), URLError::CannotConnectToHost);
-}
-
 } // namespace
 
 namespace {
@@ -615,7 +591,8 @@ TEST(HTTPRequestOperationOwnershipTest, OperationWithoutOwnerDoesNotStart) {
     kit::net::HTTPRequestOperation operation(request);
     operation.start();
     operation.cancel();
-    EXPECT_TRUE(operation.isReady());
+    EXPECT_FALSE(operation.isExecuting());
+    EXPECT_FALSE(operation.isFinished());
     EXPECT_TRUE(operation.isCancelled());
 }
 
@@ -983,26 +960,6 @@ TEST_F(SessionOnTheLoopTest, WaitsOnTheLoopThreadDriveTheExchangesWithoutRunning
     EXPECT_FALSE(taskRan);
     kit::testing::runUntilIdle();
     EXPECT_TRUE(taskRan);
-}
-
-TEST_F(SessionOnTheLoopTest, ASynchronousRequestOnTheLoopThreadNeedsNoTurnOfTheLoop) {
-    server.route("GET", "/sync", ServerReply::text("payload", "application/octet-stream"));
-    const auto result = kit::net::Session::shared().sendSynchronousRequest(request("/sync"));
-    ASSERT_FALSE(result.error);
-    EXPECT_EQ(std::string(result.data.begin(), result.data.end()), "payload");
-    EXPECT_EQ(kit::net::Session::shared().activeTransferCount(), 0u);
-}
-
-TEST_F(SessionOnTheLoopTest, CancelAllEndsASynchronousRequestWaitingOnAnotherThread) {
-    server.route("GET", "/slow", ServerReply::text("late").withDelay(5));
-    std::optional<kit::Error> error;
-    std::thread worker(
-        [&] { error = kit::net::Session::shared().sendSynchronousRequest(request("/slow")).error; });
-    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
-    kit::net::Session::shared().cancelAll();
-    worker.join();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), URLError::Cancelled);
 }
 
 } // namespace

@@ -42,10 +42,9 @@ TEST_F(ReachabilityTest, WiFiUnlessSet) {
     auto monitor = Reachability::reachabilityWithHostName("example.invalid");
     EXPECT_EQ(monitor->currentReachabilityStatus(), NetworkStatus::ReachableViaWiFi);
     EXPECT_TRUE(monitor->isReachable());
-    EXPECT_TRUE(monitor->isReachableViaWiFi());
-    EXPECT_FALSE(monitor->isReachableViaWWAN());
     Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN);
-    EXPECT_TRUE(monitor->isReachableViaWWAN());
+    EXPECT_EQ(monitor->currentReachabilityStatus(), NetworkStatus::ReachableViaWWAN);
+    EXPECT_TRUE(monitor->isReachable());
     Reachability::setDeviceStatus(NetworkStatus::NotReachable);
     EXPECT_FALSE(monitor->isReachable());
     EXPECT_EQ(static_cast<int>(NetworkStatus::NotReachable), 0);

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 using kit::Dictionary;
@@ -226,25 +224,15 @@ TEST(MultipartFormDataTest, BodyLayout) {
 
 class RequestSerializerServerTest : public kit::testing::ServerTest {};
 
-TEST_F(RequestSerializerServerTest, MultipartRequestArrivesWithFieldsAndFiles) {
+TEST_F(RequestSerializerServerTest, MultipartRequestArrivesWithFieldsAndFile) {
     server.route("POST", "/upload", kit::testing::ServerReply::json("{}"));
-    const auto file = home() / "photo.png";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "PNGDATA";
-    }
     auto serializer = kit::create<HTTPRequestSerializer>();
-    bool missingFileRefused = false;
     auto request = serializer->multipartFormRequestWithMethod(
         "POST", server.url("/upload"), parameters(R"({"userId":"7","schoolId":10})"),
         [&](MultipartFormData& form) {
             form.appendPartWithFileData(kit::Data{'J', 'P', 'G'}, "file", "head.jpg", "image/jpeg");
-            EXPECT_TRUE(form.appendPartWithFileURL(file, "second", "photo.png", "image/png"));
-            missingFileRefused =
-                !form.appendPartWithFileURL(home() / "nope.png", "third", "nope.png", "image/png");
         });
     ASSERT_TRUE(request);
-    EXPECT_TRUE(missingFileRefused);
     EXPECT_EQ(
         request->valueForHTTPHeaderField("Content-Type")->rfind("multipart/form-data; boundary=Boundary+", 0),
         0u);
@@ -261,9 +249,6 @@ TEST_F(RequestSerializerServerTest, MultipartRequestArrivesWithFieldsAndFiles) {
     EXPECT_EQ(received->part("file")->fileName, "head.jpg");
     EXPECT_EQ(received->part("file")->contentType, "image/jpeg");
     EXPECT_EQ(received->part("file")->content, "JPG");
-    ASSERT_TRUE(received->part("second"));
-    EXPECT_EQ(received->part("second")->content, "PNGDATA");
-    EXPECT_FALSE(received->part("third"));
 
     std::optional<kit::Error> error;
     EXPECT_FALSE(

@@ -57,9 +57,7 @@ TEST_F(LocationTest, SettingsProviderAnswersItsFixedPlaceOnTheNextTurn) {
         EXPECT_FALSE(error);
         answer = placemarks;
     });
-    EXPECT_TRUE(geocoder->isGeocoding());
     kit::testing::runUntilIdle();
-    EXPECT_FALSE(geocoder->isGeocoding());
     ASSERT_EQ(answer.size(), 1u);
     const kit::Dictionary& address = answer[0].addressDictionary;
     EXPECT_EQ(address["Country"].textOr(), "中国");
@@ -111,7 +109,6 @@ TEST_F(LocationTest, CancelledAndReplacedLookupsNeverAnswer) {
     auto geocoder = kit::create<kit::Geocoder>();
     geocoder->reverseGeocodeLocation({}, count);
     geocoder->cancelGeocode();
-    EXPECT_FALSE(geocoder->isGeocoding());
     provider->answerGeocode({});
     EXPECT_EQ(answers, 0);
 

@@ -57,9 +57,11 @@ TEST_F(PaymentServiceTest, ReturnRoadAnswersTheWaitingOrderOnce) {
     EXPECT_TRUE(service.processOrderWithPaymentResult(*url, standbyHandler));
     EXPECT_EQ(statuses, std::vector<std::string>{"8000"});
     EXPECT_EQ(service.waitingCount(), 1u);
-    EXPECT_TRUE(service.finishPayment("9000"));
+    auto second = service.returnURL("9000");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(service.processOrderWithPaymentResult(*second, standbyHandler));
     EXPECT_EQ(statuses, (std::vector<std::string>{"8000", "9000"}));
-    EXPECT_FALSE(service.finishPayment("9000"));
+    EXPECT_EQ(service.waitingCount(), 0u);
     EXPECT_FALSE(service.returnURL("9000"));
     // A late return with nothing waiting goes to the standby handler.
     EXPECT_TRUE(service.processOrderWithPaymentResult(*url, standbyHandler));

@@ -103,10 +103,6 @@ TEST_F(SystemSoundTest, FilesThatAreNotSoundsMakeNoSound) {
 
     sounds.playSystemSound(77);
     EXPECT_TRUE(sounds.playedSounds().empty());
-    auto id = sounds.createSystemSound(write("chime.wav", wave(1600)));
-    ASSERT_TRUE(id);
-    sounds.disposeSystemSound(*id);
-    EXPECT_FALSE(sounds.duration(*id));
 }
 
 } // namespace

@@ -87,8 +87,7 @@ TEST_F(AlertTest, AlertViewButtonsKeepTheirIndexesAndTellTheDelegate) {
 
 TEST_F(AlertTest, ManyButtonsStackWithTheCancelButtonLast) {
     auto alert = kit::create<AlertView>("标题", std::nullopt, alertDelegate, "取消",
-                                        std::vector<std::string>{"一", "二"});
-    EXPECT_EQ(alert->addButtonWithTitle("三"), 3);
+                                        std::vector<std::string>{"一", "二", "三"});
     alert->show();
     ASSERT_EQ(alert->buttons().size(), 4u);
     EXPECT_EQ(titlesOf(alert->buttons()), (std::vector<std::string>{"取消", "一", "二", "三"}));

@@ -31,7 +31,7 @@ TEST_F(BarsTest, BackButtonTitleAndVisibility) {
     auto next = kit::create<NavigationItem>(std::string("详情"));
     bar->setItems({root});
     EXPECT_FALSE(bar->showsBackButton());
-    bar->pushNavigationItem(next);
+    bar->setItems({root, next});
     EXPECT_EQ(bar->topItem(), next);
     EXPECT_EQ(bar->backItem(), root);
     EXPECT_TRUE(bar->showsBackButton());
@@ -176,7 +176,7 @@ TEST_F(BarsTest, BarButtonItemsRunTheirActionsWhileEnabled) {
     auto button = done->button();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->superview(), bar);
-    EXPECT_TRUE(button->titleLabel()->font().isBold());
+    EXPECT_EQ(button->titleLabel()->font().weight(), Font::boldSystemFont(17).weight());
     tap(button);
     EXPECT_EQ(taps, 1);
     done->setEnabled(false);
@@ -208,7 +208,8 @@ TEST_F(BarsTest, TabBarSelectsTappedItemsAndTellsTheDelegate) {
     for (int i = 0; i < 4; ++i) {
         items.push_back(kit::create<TabBarItem>(std::string("tab") + std::to_string(i), icon, i));
     }
-    items[1]->setSelectedImage(iconOn);
+    items[1] = kit::create<TabBarItem>(std::string("tab1"), icon, iconOn);
+    items[1]->tag = 1;
     items[3]->setEnabled(false);
     bar->setItems(items);
     bar->setSelectedItem(items[0]); // in code: nobody is told

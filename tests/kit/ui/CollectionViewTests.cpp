@@ -185,41 +185,4 @@ TEST_F(CollectionViewTest, TapSelectsAnItem) {
     EXPECT_EQ(view->indexPathsForSelectedItems(), std::vector<IndexPath>{IndexPath(0, 0)});
 }
 
-TEST_F(CollectionViewTest, InsertAndDeleteKeepTheCellsThatStay) {
-    auto view = make({6});
-    layout->setItemSize({100, 100});
-    view->layoutIfNeeded();
-    auto cell4 = view->cellForItemAtIndexPath({0, 4});
-    view->selectItemAtIndexPath(IndexPath(0, 5), false);
-    tiles->asked.clear();
-    tiles->counts = {5};
-    view->deleteItemsAtIndexPaths({{0, 0}});
-    EXPECT_EQ(view->cellForItemAtIndexPath({0, 3}), cell4);
-    EXPECT_EQ(view->frameForItemAtIndexPath({0, 3}), Rect(0, 110, 100, 100));
-    EXPECT_EQ(cell4->frame(), Rect(0, 110, 100, 100));
-    EXPECT_EQ(view->indexPathsForSelectedItems(), std::vector<IndexPath>{IndexPath(0, 4)});
-    EXPECT_TRUE(tiles->asked.empty());
-
-    tiles->counts = {7};
-    view->performBatchUpdates([&] { view->insertItemsAtIndexPaths({{0, 0}, {0, 6}}); });
-    EXPECT_EQ(view->cellForItemAtIndexPath({0, 4}), cell4);
-    EXPECT_EQ(tiles->asked, (std::vector<IndexPath>{{0, 0}, {0, 6}}));
-    EXPECT_EQ(view->visibleCells().size(), 7u);
-}
-
-TEST_F(CollectionViewTest, CellsFromALayoutByName) {
-    Layouts::registerLayout("CollectionTestTile", [](const std::shared_ptr<Object>&) {
-        auto cell = kit::create<CollectionViewCell>(Rect(0, 0, 60, 60));
-        cell->contentView()->addSubview(kit::create<View>(Rect(5, 5, 50, 50)));
-        return Layouts::Objects{cell};
-    });
-    auto view = make({2});
-    view->registerNib("CollectionTestTile", "Tile");
-    view->layoutIfNeeded();
-    ASSERT_EQ(view->visibleCells().size(), 2u);
-    EXPECT_EQ(view->visibleCells()[0]->contentView()->subviews().size(), 1u);
-    EXPECT_EQ(view->visibleCells()[0]->reuseIdentifier(), "Tile");
-    Layouts::unregisterLayout("CollectionTestTile");
-}
-
 } // namespace

@@ -239,26 +239,22 @@ TEST_F(NavigationControllerTest, SwipeBackPopsWhenTheBackButtonShows) {
     app.sendTouch(TouchPhase::Ended, {250, 300});
     EXPECT_EQ(nav->topViewController(), detail);
 
-    // Switched off, refused by its delegate, or with a left item of the screen's own: no pop.
-    auto recognizer = nav->interactivePopGestureRecognizer();
-    ASSERT_TRUE(recognizer);
-    recognizer->enabled = false;
-    EXPECT_FALSE(nav->performInteractivePop());
-    recognizer->enabled = true;
-    struct Refuse : GestureRecognizerDelegate {
-        bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return false; }
+    // With a left item of the screen's own: no pop.
+    auto swipeBack = [&] {
+        app.sendTouch(TouchPhase::Began, {5, 300});
+        app.sendTouch(TouchPhase::Moved, {60, 305});
+        app.sendTouch(TouchPhase::Ended, {120, 305});
+        kit::testing::advance(0.3);
     };
-    auto refuse = std::make_shared<Refuse>();
-    recognizer->delegate = refuse;
-    EXPECT_FALSE(nav->performInteractivePop());
-    recognizer->delegate.reset();
     detail->navigationItem()->setLeftBarButtonItem(
         kit::create<BarButtonItem>("Back", BarButtonItemStyle::Plain));
-    EXPECT_FALSE(nav->performInteractivePop());
+    swipeBack();
+    EXPECT_EQ(nav->topViewController(), detail);
     detail->navigationItem()->setLeftBarButtonItem(nullptr);
-    EXPECT_TRUE(nav->performInteractivePop());
+    swipeBack();
     EXPECT_EQ(nav->topViewController(), root);
-    EXPECT_FALSE(nav->performInteractivePop()); // the root stays
+    swipeBack(); // the root stays
+    EXPECT_EQ(nav->topViewController(), root);
 }
 
 class CountingNavigation : public NavigationController {
@@ -289,7 +285,11 @@ TEST_F(NavigationControllerTest, SubclassesSeeEveryPushAndPop) {
     EXPECT_EQ(counting->pops, 1);
     kit::testing::advance(0.3);
     nav->pushViewController(screen("third"), false);
-    EXPECT_TRUE(nav->performInteractivePop());
+    window->layoutIfNeeded();
+    auto& app = Application::shared();
+    app.sendTouch(TouchPhase::Began, {5, 300});
+    app.sendTouch(TouchPhase::Moved, {60, 305});
+    app.sendTouch(TouchPhase::Ended, {120, 305});
     EXPECT_EQ(counting->pops, 2);
 }
 

@@ -40,12 +40,6 @@ TEST_F(PageControlTest, SinglePageHidingAndDotGeometry) {
     EXPECT_EQ(pc->sizeForNumberOfPages(4), Size(55, 37));
     EXPECT_EQ(pc->dotRect(0), Rect(22.5, 15, 7, 7));
     EXPECT_EQ(pc->dotRect(3), Rect(70.5, 15, 7, 7));
-
-    pc->defersCurrentPageDisplay = true;
-    pc->setCurrentPage(2);
-    EXPECT_EQ(pc->displayedPage(), 0);
-    pc->updateCurrentPageDisplay();
-    EXPECT_EQ(pc->displayedPage(), 2);
 }
 
 } // namespace

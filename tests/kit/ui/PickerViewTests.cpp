@@ -43,7 +43,7 @@ TEST_F(PickerViewTest, SelectionsClampAndOnlyUserPicksAreReported) {
     // Counts are read again only on reload; a shrunk wheel keeps its selection in range.
     source->wheels[1] = {"越秀"};
     EXPECT_EQ(picker->numberOfRowsInComponent(1), 2);
-    picker->reloadComponent(1);
+    picker->reloadAllComponents();
     EXPECT_EQ(picker->numberOfRowsInComponent(1), 1);
     EXPECT_EQ(picker->selectedRowInComponent(1), 0);
     source->wheels[1].clear();

@@ -37,7 +37,7 @@ TEST_F(ProgressHUDTest, ShowAddedToAViewAndHideForIt) {
     auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(hud->indicator());
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isAnimating());
-    EXPECT_EQ(ProgressHUD::HUDForView(host), hud);
+    EXPECT_EQ(ProgressHUD::allHUDsForView(host), std::vector<std::shared_ptr<ProgressHUD>>{hud});
 
     // The HUD takes the touches over its view.
     auto button = kit::create<Button>(Rect(0, 0, 320, 504));
@@ -47,11 +47,9 @@ TEST_F(ProgressHUDTest, ShowAddedToAViewAndHideForIt) {
     tapAt({160, 300});
     EXPECT_EQ(taps, 0);
 
-    EXPECT_TRUE(ProgressHUD::hideHUDForView(host, true));
+    hud->hide(true);
     EXPECT_FALSE(hud->isShown());
     EXPECT_EQ(hud->superview(), host); // fading out
-    EXPECT_EQ(ProgressHUD::HUDForView(host), nullptr);
-    EXPECT_FALSE(ProgressHUD::hideHUDForView(host, true)); // nothing left to hide
     kit::testing::advance(ProgressHUD::animationDuration);
     EXPECT_EQ(hud->superview(), nullptr);
     EXPECT_EQ(hud->alpha(), 0);

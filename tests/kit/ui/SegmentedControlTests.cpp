@@ -38,21 +38,13 @@ TEST_F(SegmentedControlTest, TapSelectsASegmentAndSendsValueChanged) {
 }
 
 TEST_F(SegmentedControlTest, SegmentsShareTheWidthLeftByFixedOnes) {
-    auto control = kit::create<SegmentedControl>(Rect(0, 0, 300, 29));
-    control->insertSegment("a", 0);
-    control->insertSegment("c", 1);
-    control->insertSegment("b", 1);
+    auto control = kit::create<SegmentedControl>(std::vector<std::string>{"a", "b", "c"});
+    control->setFrame(Rect(0, 0, 300, 29));
     EXPECT_EQ(control->titleForSegment(1), std::optional<std::string>("b"));
     control->setWidth(100, 0);
     EXPECT_EQ(control->segmentRect(0), Rect(0, 0, 100, 29));
     EXPECT_EQ(control->segmentRect(1), Rect(100, 0, 100, 29));
     EXPECT_EQ(control->segmentRect(2), Rect(200, 0, 100, 29));
-    control->setSelectedSegmentIndex(2);
-    control->removeSegment(0); // the selection follows its segment
-    EXPECT_EQ(control->selectedSegmentIndex(), 1);
-    control->removeSegment(1);
-    EXPECT_EQ(control->selectedSegmentIndex(), SegmentedControl::noSegment);
-    EXPECT_EQ(control->numberOfSegments(), 1u);
 }
 
 } // namespace

@@ -81,7 +81,6 @@ TEST_F(TabBarControllerTest, SwitchingTabsInCodeAsksNobody) {
     EXPECT_EQ(home->view()->superview(), nullptr);
     tabs->setSelectedIndex(1); // already selected
     tabs->setSelectedIndex(5); // out of range
-    tabs->setSelectedViewController(screen("stranger"));
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(tabs->selectedIndex(), 1);
 }

@@ -197,11 +197,11 @@ TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheClock) {
     kit::testing::advance(0.01);
     EXPECT_TRUE(finished);
 
-    View::setAnimationsEnabled(false);
     bool done = false;
-    View::animate(
-        1, [&] { v->setAlpha(1); }, [&](bool f) { done = f; });
-    View::setAnimationsEnabled(true);
+    View::performWithoutAnimation([&] {
+        View::animate(
+            1, [&] { v->setAlpha(1); }, [&](bool f) { done = f; });
+    });
     kit::testing::runUntilIdle();
     EXPECT_TRUE(done);
 }
