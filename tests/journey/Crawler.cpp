@@ -4,7 +4,9 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. A toggle the walk tapped (a like, a collection) is tapped again, so
+// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (a club's
+// activities beside its photos) has those rows walked as the screen's own are, each from the
+// screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again, so
 // the walk goes on over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
@@ -1785,6 +1787,20 @@ private:
                 if (!tapTab(road[0].words)) {
                     return false;
                 }
+                // A tab's own screen with tabs of its own stays between roads, keeping the tab and
+                // the place last shown: it is started anew when it no longer shows what it showed
+                // when its roads were found, so that each is walked from the screen as found.
+                if (auto found = rootsFound_.find(road[0].words); found != rootsFound_.end()) {
+                    rest();
+                    if (!backTo(found->second, look())) {
+                        startAgain();
+                        if (!tapTab(road[0].words)) {
+                            return false;
+                        }
+                        rest();
+                        found->second = look();
+                    }
+                }
             } else if (road[i].kind == "scroll") {
                 if (!scrollDown()) {
                     fail(road, "walked again, the screen no longer scrolls down");
@@ -2073,6 +2089,13 @@ private:
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
         const std::size_t laidOver = overlaysShown();
+        // A control that may be a tab of the screen, showing other rows in place: the rows drawn
+        // before it, to tell those it shows anew.
+        const bool mayShowRows = target.option.empty() && !options_.serversFail && !inPlace_ &&
+                                 (target.tap.kind == "button" || target.tap.kind == "item" ||
+                                  target.tap.kind == "segment" || target.tap.kind == "view");
+        const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
+        const auto placesBefore = mayShowRows ? controlPlaces() : std::set<std::string>();
         act(target);
         rest();
         alertOptions_.clear();
@@ -2151,9 +2174,20 @@ private:
         // class and title are the same (another item's detail).
         const bool restacked = !after.alert && !before.alert && after.stacked != before.stacked;
         const bool deeper = restacked && after.stacked.size() > before.stacked.size();
-        if ((after.signature != before.signature && !typing && !doneTyping) || restacked) {
+        // The screen went and one it was opened from shows (a chooser's row that picks a value and
+        // closes it, its title now naming the value): a way back taken, not a screen opened.
+        const bool closedItself =
+            restacked && after.stacked.size() < before.stacked.size() &&
+            std::equal(after.stacked.begin(), after.stacked.end(), before.stacked.begin());
+        // The same screens stacked and the same screen drawn, its title reading otherwise: a value
+        // chosen in place (a week picked from the list the screen lays under its title), not
+        // another screen to go back from.
+        const bool retitled = !restacked && !after.alert && !before.alert && after.screen == before.screen &&
+                              after.page == before.page && after.root == before.root &&
+                              after.keyboard == before.keyboard && after.title != before.title;
+        if ((after.signature != before.signature && !typing && !doneTyping && !retitled) || restacked) {
             outcome_ = "screen " + after.signature;
-            if (passedBefore(after.signature) && !deeper) {
+            if ((passedBefore(after.signature) && !deeper) || closedItself) {
                 return std::nullopt; // a way back to a screen of the road, taken
             }
             if (after.root) {
@@ -2163,7 +2197,9 @@ private:
             if (deeper && !item.empty()) {
                 checkItem(next, before.title, item, after);
             }
-            const bool first = visit(next, after, true);
+            // What a tab's row opens is looked at and left: the screens of its kind are walked
+            // where the screen's own rows open them.
+            const bool first = visit(next, after, !inPlace_);
             return leave(next, before, after, first);
         }
         std::vector<kit::Rect> own;
@@ -2223,10 +2259,117 @@ private:
             if (auto again = drawnAt(target)) {
                 act(*again);
                 rest();
-                return look();
+                after = look();
+            }
+        }
+        // A tab of the screen (a segment, a strip's button): the rows it shows in place of those
+        // drawn before (a club's activities in place of its photos) are walked as the screen's own
+        // are. A toggle tapped back shows the rows it found.
+        if (mayShowRows && changed && !after.alert && !after.keyboard && after.stacked == before.stacked) {
+            const auto rowsNow = rowsDrawn();
+            if (std::any_of(rowsNow.begin(), rowsNow.end(),
+                            [&](const std::string& shown) { return !rowsBefore.contains(shown); })) {
+                if (before.root) {
+                    rootsFound_.try_emplace(road.front().words, before);
+                }
+                walkInPlace(next, after, rowsBefore);
+                return comeBack(road, before, target, placesBefore);
             }
         }
         return after;
+    }
+
+    // Where each control a finger can tap is drawn, by its kind and place.
+    static std::set<std::string> controlPlaces() {
+        std::set<std::string> out;
+        for (const auto& target : targetsDrawn()) {
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f", target.frame.x(), target.frame.y());
+            out.insert(target.tap.kind + place);
+        }
+        return out;
+    }
+
+    // Back on the screen as it was before its tab was tapped, so the walk goes on from there: a
+    // screen the road opens anew shows its first tab again, while a tab's own screen, which stays,
+    // keeps the tab last shown, and the tab shown before (drawn as a control again where none
+    // could be tapped) is tapped once more. Where that does not bring it back, the app starts anew.
+    std::optional<Sight> comeBack(const Road& road, const Sight& before, const Target& tab,
+                                  const std::set<std::string>& placesBefore) {
+        if (!reach(road)) {
+            return std::nullopt;
+        }
+        Sight now = look();
+        if (backTo(before, now)) {
+            return now;
+        }
+        // The tab drawn as a control again where none could be tapped first, then the others of
+        // its strip (drawn in its band, of its kind) in reading order, the first shown most often.
+        std::vector<Target> strip;
+        for (auto& target : targetsDrawn()) {
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f", target.frame.x(), target.frame.y());
+            const bool inBand =
+                std::abs(centre(target.frame).y - centre(tab.frame).y) < tab.frame.height() / 2;
+            if (target.tap.kind != tab.tap.kind || target.tap == tab.tap || !inBand) {
+                continue;
+            }
+            if (!placesBefore.contains(target.tap.kind + place)) {
+                strip.insert(strip.begin(), std::move(target));
+            } else {
+                strip.push_back(std::move(target));
+            }
+        }
+        for (const auto& other : strip) {
+            auto again = findTarget(other.tap);
+            if (!again) {
+                continue;
+            }
+            act(*again);
+            rest();
+            now = look();
+            if (backTo(before, now)) {
+                return now;
+            }
+        }
+        std::printf("crawler %s: %s: the tab shown before is not shown again; the app starts anew\n",
+                    role_.c_str(), describe(road).c_str());
+        startAgain();
+        return std::nullopt;
+    }
+
+    // The rows (and cells) drawn now, by their kind and words.
+    static std::set<std::string> rowsDrawn() {
+        std::set<std::string> out;
+        for (const auto& target : targetsDrawn()) {
+            if (target.tap.kind == "row" || target.tap.kind == "cell") {
+                out.insert(target.tap.kind + " " + target.tap.words);
+            }
+        }
+        return out;
+    }
+
+    // Walks the rows a tab of the screen shows anew (the road ends with the tab's tap), each from
+    // the screen as the tab shows it: what the screen shows then is checked and saved too. The
+    // tab's other controls are the screen's, walked already; a tab shown within a tab's rows is
+    // not walked again.
+    void walkInPlace(const Road& road, const Sight& shown, const std::set<std::string>& rowsBefore) {
+        checkShown(road, shown, " (" + road.back().words + ")");
+        std::vector<Target> planned;
+        std::map<std::string, std::size_t> kinds;
+        for (auto& target : targetsDrawn()) {
+            const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+            if (row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words)) {
+                plan(std::move(target), kinds, planned);
+            }
+        }
+        std::printf("crawler %s: %s shows %zu rows to walk in place\n", role_.c_str(), describe(road).c_str(),
+                    planned.size());
+        std::map<std::string, std::vector<std::string>> did;
+        std::optional<Sight> current = shown;
+        inPlace_ = true;
+        tapAll(road, shown, planned, did, current);
+        inPlace_ = false;
     }
 
     // The control of the target's kind drawn now where the target was, whatever it reads now.
@@ -2324,7 +2467,7 @@ private:
         Road down = road;
         down.push_back(Tap{"scroll", "down", 0});
         Sight below = look();
-        checkBelow(down, below);
+        checkShown(down, below, " (further down)");
         planned.clear();
         for (auto& target : targetsDrawn()) {
             if (!drawnFirst.contains(placeOf(target)) &&
@@ -2336,19 +2479,20 @@ private:
         tapAll(down, below, planned, did, current);
     }
 
-    // What the screen shows further down: the checks of a screen seen, and its picture saved.
-    void checkBelow(const Road& road, const Sight& below) {
-        checkTexts(road, below, {});
+    // What the screen shows further down, or as one of its tabs shows it: the checks of a screen
+    // seen, and its picture saved, named with the note.
+    void checkShown(const Road& road, const Sight& shown, const std::string& note) {
+        checkTexts(road, shown, {});
         for (const auto& problem : kit::render::lookProblems()) {
             if (!knownLookProblem(problem)) {
-                fail(road, "\"" + below.title + "\": " + problem);
+                fail(road, "\"" + shown.title + "\": " + problem);
             }
         }
-        for (const auto& problem : settledProblems(below)) {
-            fail(road, "\"" + below.title + "\": " + problem);
+        for (const auto& problem : settledProblems(shown)) {
+            fail(road, "\"" + shown.title + "\": " + problem);
         }
-        Sight named = below;
-        named.title += " (further down)";
+        Sight named = shown;
+        named.title += note;
         save(named);
     }
 
@@ -2523,7 +2667,8 @@ private:
     std::deque<Road> queue_;
     std::vector<std::string> passed_; // the screens of the road walked last, in order
     std::set<std::string> seen_;
-    std::set<std::string> screens_; // the classes of the screens reached
+    std::map<std::string, Sight> rootsFound_; // tabs' own screens with tabs, as first walked
+    std::set<std::string> screens_;           // the classes of the screens reached
     std::map<std::string, int> names_;
     std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
     std::set<std::string> shownPages_;         // the pages shown, without their queries
@@ -2532,6 +2677,7 @@ private:
     std::vector<Finding> findings_;
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
+    bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
     int taps_ = 0;
     int pageTaps_ = 0;
     int skipped_ = 0;

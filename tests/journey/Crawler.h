@@ -152,6 +152,9 @@ inline const std::vector<Inert> kInertControls = {
      "a notice's sender name takes no tap: the sender's head opens their page, the reply button answers"},
     {"^二维码 ", "row", "^[0-9]+月$",
      "a club's photo posts by month take no tap; their pictures open the viewer"},
+    {"^二维码 ", "row InfoCell", "", "a club's information is a panel: its edit button acts, for an officer"},
+    {"^二维码 ", "row InfoSecondCell", "",
+     "a club's members are a panel: the heads in it act, and its edit button for an officer"},
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
