@@ -174,7 +174,6 @@ public:
     void setFilter(std::function<bool(const Message&)> dropped);
     // Each kept message, in order, with its cost.
     void eachQueued(const std::function<void(const Message&, std::size_t cost)>& visit) const;
-    std::size_t queuedBytes() const { return queuedBytes_; }
     bool full() const { return queuedBytes_ >= kMaxQueuedBytes; }
 
 private:

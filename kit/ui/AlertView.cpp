@@ -362,56 +362,6 @@ std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
     return titles_[static_cast<std::size_t>(index)];
 }
 
-long AlertView::firstOtherButtonIndex() const {
-    for (long i = 0; i < numberOfButtons(); ++i) {
-        if (i != cancelIndex_) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-void AlertView::setAlertViewStyle(AlertViewStyle style) {
-    style_ = style;
-    for (const auto& f : fields_) {
-        f->removeFromSuperview();
-    }
-    fields_.clear();
-    auto makeField = [&](bool secure) {
-        auto field = kit::create<TextField>();
-        field->setBorderStyle(TextBorderStyle::Line);
-        field->setSecureTextEntry(secure);
-        field->addTarget(ControlEventEditingChanged,
-                         kit::weakly(std::static_pointer_cast<AlertView>(weak_from_this().lock()),
-                                     [](AlertView& s, Control&) { s.updateFirstOtherButton(); }));
-        fields_.push_back(field);
-    };
-    switch (style) {
-    case AlertViewStyle::Default:
-        break;
-    case AlertViewStyle::SecureTextInput:
-        makeField(true);
-        break;
-    case AlertViewStyle::PlainTextInput:
-        makeField(false);
-        break;
-    case AlertViewStyle::LoginAndPasswordInput:
-        makeField(false);
-        makeField(true);
-        break;
-    }
-    if (presentation_.isVisible()) {
-        rebuild();
-    }
-}
-
-std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) {
-        return nullptr;
-    }
-    return fields_[static_cast<std::size_t>(index)];
-}
-
 std::shared_ptr<Button> AlertView::buttonAtIndex(long index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= buttons_.size()) {
         return nullptr;
@@ -427,31 +377,18 @@ void AlertView::rebuild() {
                                                                 : alertbox::ButtonRole::Default,
                            true});
     }
-    auto parts = alertbox::layoutAlert(*this, title_, message_, fields_, entries, presentation_.area());
+    auto parts = alertbox::layoutAlert(*this, title_, message_, {}, entries, presentation_.area());
     titleLabel_ = parts.titleLabel;
     messageLabel_ = parts.messageLabel;
     buttons_ = parts.buttons;
     alertbox::connectButtons(buttons_,
                              kit::weakly(std::static_pointer_cast<AlertView>(weak_from_this().lock()),
                                          [](AlertView& s, long index) { s.buttonTapped(index); }));
-    updateFirstOtherButton();
     // Escape takes the cancel button where there is a choice; a lone button is no way out.
     if (cancelIndex_ >= 0 && buttons_.size() > 1) {
         markOverlay(*this, buttonAtIndex(cancelIndex_));
     } else {
         markOverlay(*this, std::function<void()>());
-    }
-}
-
-void AlertView::updateFirstOtherButton() {
-    auto d = delegate.lock();
-    if (!d || fields_.empty()) {
-        return;
-    }
-    if (auto enable = d->shouldEnableFirstOtherButton(*this)) {
-        if (auto button = buttonAtIndex(firstOtherButtonIndex())) {
-            button->setEnabled(*enable);
-        }
     }
 }
 
@@ -467,9 +404,6 @@ void AlertView::show() {
     auto& alerts = shownAlerts();
     std::erase_if(alerts, [](const auto& w) { return w.expired(); });
     alerts.push_back(me);
-    if (!fields_.empty()) {
-        fields_.front()->becomeFirstResponder();
-    }
     View::performWithoutAnimation([&] { setAlpha(0); });
     View::animate(alertbox::animationDuration, [&] { setAlpha(1); });
     presentation_.whenShown(me, [me] {

@@ -13,9 +13,6 @@
 // the window closes, key status goes back to the window that had it, and
 // didDismissWithButtonIndex(i) follows. dismissWithClickedButtonIndex(i, false) does it all at
 // once. Showing a visible alert again, or dismissing one that is not shown, does nothing.
-//
-// alertViewStyle adds text fields: PlainTextInput one plain field, SecureTextInput one secure
-// field, LoginAndPasswordInput a plain field and a secure one.
 
 #include "kit/ui/View.h"
 
@@ -41,12 +38,7 @@ public:
     virtual void didPresentAlertView(AlertView&) {}
     virtual void willDismissWithButtonIndex(AlertView&, long /*buttonIndex*/) {}
     virtual void didDismissWithButtonIndex(AlertView&, long /*buttonIndex*/) {}
-    // Whether the first button that is not the cancel button is enabled, asked as the text fields
-    // change; empty: not implemented (always enabled).
-    virtual std::optional<bool> shouldEnableFirstOtherButton(AlertView&) { return std::nullopt; }
 };
-
-enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
 // The box and sheet layout shared by the kit's alerts and action sheets.
 namespace alertbox {
@@ -148,11 +140,6 @@ public:
     std::optional<std::string> buttonTitleAtIndex(long index) const;
     // -1 when there is none.
     long cancelButtonIndex() const { return cancelIndex_; }
-    long firstOtherButtonIndex() const;
-
-    void setAlertViewStyle(AlertViewStyle style);
-    // The text field at an index (nothing for an index the style does not have).
-    std::shared_ptr<TextField> textFieldAtIndex(long index) const;
 
     void show();
     void dismissWithClickedButtonIndex(long index, bool animated);
@@ -172,14 +159,11 @@ public:
 private:
     void rebuild();
     void buttonTapped(long index);
-    void updateFirstOtherButton();
 
     std::optional<std::string> title_;
     std::optional<std::string> message_;
     std::vector<std::string> titles_;
     long cancelIndex_ = -1;
-    AlertViewStyle style_ = AlertViewStyle::Default;
-    std::vector<std::shared_ptr<TextField>> fields_;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;

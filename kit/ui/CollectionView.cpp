@@ -55,17 +55,6 @@ void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view) {
     refreshBackgrounds();
 }
 
-void CollectionViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
-    if (selectedBackgroundView_ == view) {
-        return;
-    }
-    if (selectedBackgroundView_) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
-    selectedBackgroundView_ = std::move(view);
-    refreshBackgrounds();
-}
-
 void CollectionViewCell::refreshBackgrounds() {
     Rect b = bounds();
     Rect fill{0, 0, b.width(), b.height()};
@@ -74,15 +63,6 @@ void CollectionViewCell::refreshBackgrounds() {
             insertSubview(backgroundView_, 0);
         }
         backgroundView_->setFrame(fill);
-    }
-    if (selectedBackgroundView_) {
-        bool show = selected_ || highlighted_;
-        if (show && selectedBackgroundView_->superview().get() != this) {
-            insertSubviewBelow(selectedBackgroundView_, contentView_);
-        } else if (!show && selectedBackgroundView_->superview().get() == this) {
-            selectedBackgroundView_->removeFromSuperview();
-        }
-        selectedBackgroundView_->setFrame(fill);
     }
 }
 

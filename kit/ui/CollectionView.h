@@ -64,8 +64,6 @@ public:
     // Fills the cell; the app adds its subviews here.
     const std::shared_ptr<View>& contentView() const { return contentView_; }
     void setBackgroundView(std::shared_ptr<View> view);
-    // Shown behind the content while selected or highlighted.
-    void setSelectedBackgroundView(std::shared_ptr<View> view);
 
     bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected);
@@ -81,7 +79,6 @@ private:
 
     std::shared_ptr<View> contentView_;
     std::shared_ptr<View> backgroundView_;
-    std::shared_ptr<View> selectedBackgroundView_;
     bool selected_ = false;
     bool highlighted_ = false;
 };

@@ -1,7 +1,6 @@
 #include "kit/ui/SearchBar.h"
 
 #include "kit/foundation/WeakBind.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 
@@ -57,16 +56,12 @@ public:
 SearchBar::SearchBar() : SearchBar(Rect(0, 0, Screen::main().size().width, defaultHeight)) {}
 
 SearchBar::SearchBar(const Rect& frame)
-    : View(frame), field_(kit::create<TextField>()), cancel_(Button::buttonWithType(ButtonType::System)),
-      fieldDelegate_(std::make_shared<FieldDelegate>()) {
+    : View(frame), field_(kit::create<TextField>()), fieldDelegate_(std::make_shared<FieldDelegate>()) {
     field_->setBorderStyle(TextBorderStyle::RoundedRect);
     field_->setClearButtonMode(TextFieldViewMode::WhileEditing);
     field_->setFont(Font::systemFont(14));
     field_->returnKeyType = ReturnKeyType::Search;
     field_->delegate = fieldDelegate_;
-    cancel_->setTitle(std::string("Cancel"));
-    cancel_->titleLabel()->setFont(Font::systemFont(17));
-    cancel_->setHidden(true);
 }
 
 SearchBar::~SearchBar() = default;
@@ -76,17 +71,11 @@ void SearchBar::didCreate() {
     auto self = sharedAs<SearchBar>();
     fieldDelegate_->bar = self;
     addSubview(field_);
-    addSubview(cancel_);
     field_->addTarget(ControlEventEditingChanged, kit::weakly(self, [](SearchBar& bar, Control&) {
                           if (auto d = bar.delegate.lock()) {
                               d->textDidChange(bar, bar.text());
                           }
                       }));
-    cancel_->addTarget(ControlEventTouchUpInside, kit::weakly(self, [](SearchBar& bar, Control&) {
-                           if (auto d = bar.delegate.lock()) {
-                               d->cancelButtonClicked(bar);
-                           }
-                       }));
 }
 
 std::string SearchBar::text() const {
@@ -103,12 +92,6 @@ std::optional<std::string> SearchBar::placeholder() const {
 
 void SearchBar::setPlaceholder(std::optional<std::string> placeholder) {
     field_->setPlaceholder(std::move(placeholder));
-}
-
-void SearchBar::setShowsCancelButton(bool shows, bool) {
-    showsCancel_ = shows;
-    cancel_->setHidden(!shows);
-    setNeedsLayout();
 }
 
 void SearchBar::setBarTintColor(std::optional<Color> color) {
@@ -139,12 +122,7 @@ Size SearchBar::sizeThatFits(Size size) const {
 
 void SearchBar::layoutSubviews() {
     const Rect b = bounds();
-    double right = b.maxX() - margin;
-    if (showsCancel_) {
-        Size s = cancel_->sizeThatFits({});
-        cancel_->setFrame({right - s.width, b.midY() - s.height / 2, s.width, s.height});
-        right -= s.width + margin;
-    }
+    const double right = b.maxX() - margin;
     const double left = b.minX() + margin;
     field_->setFrame({left, b.midY() - fieldHeight / 2, std::max(0.0, right - left), fieldHeight});
 }

@@ -1,12 +1,11 @@
 #pragma once
-// kit::SearchBar: a bar holding a search text field and an optional Cancel button.
+// kit::SearchBar: a bar holding a search text field.
 //
 // The bar is its field's delegate and passes the field's events on to its own delegate: editing
 // begins and ends through searchBarShouldBeginEditing / searchBarTextDidBeginEditing /
 // searchBarShouldEndEditing / searchBarTextDidEndEditing; every typed change (and the clear
 // button) is asked of shouldChangeTextInRange and reported by textDidChange; the keyboard's Search
-// key calls searchButtonClicked; the Cancel button calls cancelButtonClicked. Setting the text in
-// code reports nothing. The bar is 44 points high.
+// key calls searchButtonClicked. Setting the text in code reports nothing. The bar is 44 points high.
 
 #include "kit/foundation/Range.h"
 #include "kit/graphics/Image.h"
@@ -19,7 +18,6 @@
 
 namespace kit {
 
-class Button;
 class SearchBar;
 class TextField;
 
@@ -35,7 +33,6 @@ public:
     }
     virtual void textDidChange(SearchBar&, const std::string& /*searchText*/) {}
     virtual void searchButtonClicked(SearchBar&) {}
-    virtual void cancelButtonClicked(SearchBar&) {}
 };
 
 enum class SearchBarStyle { Default, Prominent, Minimal };
@@ -56,7 +53,6 @@ public:
     std::optional<std::string> placeholder() const;
     void setPlaceholder(std::optional<std::string> placeholder);
     std::optional<std::string> prompt;
-    void setShowsCancelButton(bool shows, bool animated = false);
 
     std::weak_ptr<SearchBarDelegate> delegate;
 
@@ -70,7 +66,6 @@ public:
 
     // The parts (for the renderer, tests, and the app's own styling of the field).
     const std::shared_ptr<TextField>& searchField() const { return field_; }
-    const std::shared_ptr<Button>& cancelButton() const { return cancel_; }
 
     // Editing is the field's.
     bool becomeFirstResponder() override;
@@ -83,9 +78,7 @@ public:
 private:
     class FieldDelegate;
     std::shared_ptr<TextField> field_;
-    std::shared_ptr<Button> cancel_;
     std::shared_ptr<FieldDelegate> fieldDelegate_;
-    bool showsCancel_ = false;
     std::optional<Color> barTintColor_;
     ImagePtr backgroundImage_;
 };

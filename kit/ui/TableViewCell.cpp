@@ -191,35 +191,17 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
     setNeedsLayout();
 }
 
-void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
-    if (selectedBackgroundView_ == view) {
-        return;
-    }
-    if (selectedBackgroundView_) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
-    selectedBackgroundView_ = std::move(view);
-    refreshSelectionBackground();
-}
-
 void TableViewCell::refreshSelectionBackground() {
     bool show = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
     std::shared_ptr<View> wanted;
     if (show) {
-        if (selectedBackgroundView_) {
-            wanted = selectedBackgroundView_;
-        } else {
-            if (!defaultSelectedBackground_) {
-                defaultSelectedBackground_ = kit::create<View>(bounds());
-                defaultSelectedBackground_->setBackgroundColor(defaultSelectedBackgroundColor());
-            }
-            wanted = defaultSelectedBackground_;
+        if (!defaultSelectedBackground_) {
+            defaultSelectedBackground_ = kit::create<View>(bounds());
+            defaultSelectedBackground_->setBackgroundColor(defaultSelectedBackgroundColor());
         }
-    }
-    for (const auto& v : {selectedBackgroundView_, defaultSelectedBackground_}) {
-        if (v && v != wanted && v->superview().get() == this) {
-            v->removeFromSuperview();
-        }
+        wanted = defaultSelectedBackground_;
+    } else if (defaultSelectedBackground_ && defaultSelectedBackground_->superview().get() == this) {
+        defaultSelectedBackground_->removeFromSuperview();
     }
     if (wanted && wanted->superview().get() != this) {
         // Above the background view, behind the swipe buttons and the content.

@@ -17,8 +17,8 @@
 // Fonts: the text 18 points (12 in Value2), the detail 18 points in Value1, 15 in Value2 and 12 in
 // Subtitle.
 //
-// Selection: a selected or highlighted cell (selection style other than None) shows its
-// selectedBackgroundView, or a light grey one of its own, behind the content, and highlights the
+// Selection: a selected or highlighted cell (selection style other than None) shows a light grey
+// background of its own behind the content, and highlights the
 // labels and image views inside the content view.
 //
 // Standard accessories (disclosure indicator 8x13, checkmark 14x11, detail button 22x22, detail
@@ -99,7 +99,6 @@ public:
 
     TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
     void setBackgroundView(std::shared_ptr<View> view);
-    void setSelectedBackgroundView(std::shared_ptr<View> view);
     // The grey of the cell's own selected background.
     static Color defaultSelectedBackgroundColor();
 
@@ -157,7 +156,6 @@ private:
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     std::shared_ptr<View> accessoryView_;
     std::shared_ptr<View> backgroundView_;
-    std::shared_ptr<View> selectedBackgroundView_;
     std::shared_ptr<View> defaultSelectedBackground_;
     bool selected_ = false;
     bool highlighted_ = false;

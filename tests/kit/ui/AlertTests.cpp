@@ -14,12 +14,10 @@ namespace {
 class RecordingAlertDelegate : public AlertViewDelegate, public ActionSheetDelegate {
 public:
     explicit RecordingAlertDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    std::optional<bool> enableFirstOther;
 
     void clickedButtonAtIndex(AlertView&, long i) override { add("clicked", i); }
     void willDismissWithButtonIndex(AlertView&, long i) override { add("willDismiss", i); }
     void didDismissWithButtonIndex(AlertView&, long i) override { add("didDismiss", i); }
-    std::optional<bool> shouldEnableFirstOtherButton(AlertView&) override { return enableFirstOther; }
 
     void clickedButtonAtIndex(ActionSheet&, long i) override { add("sheet.clicked", i); }
     void willDismissWithButtonIndex(ActionSheet&, long i) override { add("sheet.willDismiss", i); }
@@ -57,7 +55,6 @@ TEST_F(AlertTest, AlertViewButtonsKeepTheirIndexesAndTellTheDelegate) {
                                         std::vector<std::string>{"确定"});
     EXPECT_EQ(alert->numberOfButtons(), 2);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
-    EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), std::optional<std::string>("确定"));
     EXPECT_EQ(alert->buttonTitleAtIndex(2), std::nullopt);
     alert->show();
@@ -103,34 +100,6 @@ TEST_F(AlertTest, ManyButtonsStackWithTheCancelButtonLast) {
     alert->dismissWithClickedButtonIndex(2, false);
     EXPECT_EQ(take(), (Log{"willDismiss.2", "didDismiss.2"}));
     EXPECT_TRUE(window->isKeyWindow());
-}
-
-TEST_F(AlertTest, TextFieldStylesAndTheFirstOtherButton) {
-    auto alert =
-        kit::create<AlertView>("登录", std::nullopt, alertDelegate, "取消", std::vector<std::string>{"好"});
-    alert->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
-    ASSERT_TRUE(alert->textFieldAtIndex(0));
-    ASSERT_TRUE(alert->textFieldAtIndex(1));
-    EXPECT_EQ(alert->textFieldAtIndex(2), nullptr);
-    EXPECT_EQ(alert->textFieldAtIndex(-1), nullptr);
-    EXPECT_FALSE(alert->textFieldAtIndex(0)->isSecureTextEntry());
-    EXPECT_TRUE(alert->textFieldAtIndex(1)->isSecureTextEntry());
-    alertDelegate->enableFirstOther = false;
-    alert->show();
-    EXPECT_TRUE(alert->textFieldAtIndex(0)->isFirstResponder());
-    EXPECT_FALSE(alert->buttonAtIndex(1)->isEnabled());
-    alertDelegate->enableFirstOther = true;
-    alert->textFieldAtIndex(0)->insertText("a");
-    EXPECT_TRUE(alert->buttonAtIndex(1)->isEnabled());
-    tap(alert->buttonAtIndex(1));
-    EXPECT_FALSE(alert->textFieldAtIndex(0)->isFirstResponder());
-    kit::testing::advance(0.2);
-    EXPECT_EQ(take(), (Log{"clicked.1", "willDismiss.1", "didDismiss.1"}));
-
-    alert->setAlertViewStyle(AlertViewStyle::SecureTextInput);
-    ASSERT_TRUE(alert->textFieldAtIndex(0));
-    EXPECT_TRUE(alert->textFieldAtIndex(0)->isSecureTextEntry());
-    EXPECT_EQ(alert->textFieldAtIndex(1), nullptr);
 }
 
 TEST_F(AlertTest, KeyStatusGoesBackOnlyFromTheKeyAlert) {

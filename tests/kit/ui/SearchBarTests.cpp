@@ -21,7 +21,6 @@ struct SearchRecorder : SearchBarDelegate {
     bool shouldChangeTextInRange(SearchBar&, Range, const std::string& s) override { return s != "#"; }
     void textDidChange(SearchBar&, const std::string& text) override { log.push_back("text " + text); }
     void searchButtonClicked(SearchBar& bar) override { log.push_back("search " + bar.text()); }
-    void cancelButtonClicked(SearchBar&) override { log.push_back("cancel"); }
 };
 
 class SearchBarTest : public kit::testing::ControlsTest {
@@ -56,18 +55,9 @@ TEST_F(SearchBarTest, TheFieldsEventsReachTheBarsDelegate) {
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"shouldBegin"}));
 }
 
-TEST_F(SearchBarTest, CancelButtonShowsAndReportsTaps) {
+TEST_F(SearchBarTest, TheFieldFillsTheBarWithinItsMargins) {
     EXPECT_EQ(bar->frame(), Rect(0, 0, 320, 44));
     EXPECT_EQ(bar->searchField()->frame(), Rect(8, 8, 304, 28));
-    EXPECT_TRUE(bar->cancelButton()->isHidden());
-    bar->setShowsCancelButton(true, true);
-    bar->layoutIfNeeded();
-    EXPECT_FALSE(bar->cancelButton()->isHidden());
-    // "Cancel" at 17 points is 51 wide: the field gives up that and a margin.
-    EXPECT_EQ(bar->cancelButton()->frame().maxX(), 312);
-    EXPECT_EQ(bar->searchField()->frame().width(), 304 - 51 - 8);
-    tap(bar->cancelButton());
-    EXPECT_EQ(recorder->log, (std::vector<std::string>{"cancel"}));
     bar->setPlaceholder(std::string("搜索"));
     EXPECT_EQ(bar->searchField()->placeholder(), std::optional<std::string>("搜索"));
 }

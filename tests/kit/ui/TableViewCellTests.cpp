@@ -98,16 +98,14 @@ TEST_F(TableViewCellTest, SelectionShowsABackgroundAndHighlightsLabels) {
     EXPECT_EQ(background->superview(), nullptr);
     EXPECT_FALSE(cell->textLabel()->isHighlighted());
 
-    auto custom = kit::create<View>();
-    cell->setSelectedBackgroundView(custom);
     cell->setHighlighted(true);
-    EXPECT_EQ(custom->superview(), cell);
+    EXPECT_EQ(background->superview(), cell);
     cell->setHighlighted(false);
-    EXPECT_EQ(custom->superview(), nullptr);
+    EXPECT_EQ(background->superview(), nullptr);
 
     cell->selectionStyle = TableViewCellSelectionStyle::None;
     cell->setSelected(true);
-    EXPECT_EQ(custom->superview(), nullptr);
+    EXPECT_EQ(background->superview(), nullptr);
     EXPECT_FALSE(cell->textLabel()->isHighlighted());
 }
 
