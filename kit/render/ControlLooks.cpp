@@ -141,7 +141,11 @@ void drawImageView(Pass& pass, View& view, const Presentation& p) {
     if (!image) {
         return;
     }
-    if (imageView.isAnimating() || image->images().size() > 1) {
+    // The frame drawn is a still; the picture it is taken from says whether the next one differs.
+    const ImagePtr& source = imageView.isHighlighted() && imageView.highlightedImage()
+                                 ? imageView.highlightedImage()
+                                 : imageView.image();
+    if (source && source->isAnimated() && source->duration() > 0) {
         markMoving(pass, p.bounds, pass.time);
     }
     Rect r = contentRect(view.contentMode, image->size(), p.bounds);

@@ -54,66 +54,7 @@ void ImageView::setHighlighted(bool highlighted) {
     setNeedsDisplay();
 }
 
-void ImageView::setAnimationImages(std::vector<ImagePtr> images) {
-    std::erase(images, nullptr);
-    animationImages_ = std::move(images);
-    if (animationImages_.empty()) {
-        animating_ = false;
-    }
-    setNeedsDisplay();
-}
-
-const std::vector<ImagePtr>& ImageView::activeFrames() const {
-    if (highlighted_ && !highlightedAnimationImages_.empty()) {
-        return highlightedAnimationImages_;
-    }
-    return animationImages_;
-}
-
-double ImageView::effectiveDuration() const {
-    if (animationDuration > 0) {
-        return animationDuration;
-    }
-    return static_cast<double>(activeFrames().size()) / 30.0;
-}
-
-void ImageView::startAnimating() {
-    if (activeFrames().empty() || isAnimating()) {
-        return;
-    }
-    animating_ = true;
-    animationStart_ = Clock::current().monotonic();
-    setNeedsDisplay();
-}
-
-void ImageView::stopAnimating() {
-    animating_ = false;
-    setNeedsDisplay();
-}
-
-bool ImageView::isAnimating() const {
-    if (!animating_ || activeFrames().empty()) {
-        return false;
-    }
-    if (animationRepeatCount > 0) {
-        const double elapsed = std::round((Clock::current().monotonic() - animationStart_) * 1e6);
-        return elapsed < std::round(effectiveDuration() * animationRepeatCount * 1e6);
-    }
-    return true;
-}
-
-std::size_t ImageView::currentFrameIndex() const {
-    if (!isAnimating()) {
-        return 0;
-    }
-    return frameAt(Clock::current().monotonic() - animationStart_, effectiveDuration(),
-                   activeFrames().size());
-}
-
 ImagePtr ImageView::currentImage() const {
-    if (isAnimating()) {
-        return activeFrames()[currentFrameIndex()];
-    }
     ImagePtr img = (highlighted_ && highlightedImage_) ? highlightedImage_ : image_;
     if (img && img->isAnimated() && img->duration() > 0) {
         const auto& frames = img->images();

@@ -156,7 +156,6 @@ void showBGLoading(const ScreenPtr& screen, const kit::ImagePtr& image,
 
     auto icon = iconImageViewIn(screen, container);
     icon->setImage(image);
-    icon->startAnimating();
     icon->setFrame({0, 0, W, 44});
 
     auto label = messageLableIn(screen, container);

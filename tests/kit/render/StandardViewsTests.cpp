@@ -342,10 +342,10 @@ TEST_F(StandardViewsTest, DrawingSaysWhetherThePictureMovesWithTime) {
          false, 0, false},
         {"a picture cycling its frames",
          [&] {
-             auto v = kit::create<ImageView>(Rect(0, 0, 20, 20));
-             v->setAnimationImages({Image::imageWithColor(Color::redColor(), {20, 20}),
-                                    Image::imageWithColor(Color::blueColor(), {20, 20})});
-             v->startAnimating();
+             auto v = kit::create<ImageView>(
+                 Image::animatedImage({Image::imageWithColor(Color::redColor(), {20, 20}),
+                                       Image::imageWithColor(Color::blueColor(), {20, 20})},
+                                      0.2));
              return std::static_pointer_cast<View>(v);
          },
          true, 1, true},

@@ -28,42 +28,19 @@ TEST_F(ImageViewTest, SizedByItsImageAndShowsTheHighlightedOne) {
     EXPECT_EQ(view->sizeThatFits({100, 100}), Size(0, 0));
 }
 
-TEST_F(ImageViewTest, AnimationFramesFollowTheClock) {
-    auto still = square(Color::blackColor());
+TEST_F(ImageViewTest, AnAnimatedImageShowsItsFramesOnTheClock) {
     std::vector<ImagePtr> frames{square(Color::redColor()), square(Color::greenColor()),
                                  square(Color::blueColor()), square(Color::whiteColor())};
-    auto view = kit::create<ImageView>(still);
-    view->startAnimating(); // no frames: nothing
-    EXPECT_FALSE(view->isAnimating());
-    view->setAnimationImages(frames);
-    view->animationDuration = 0.4;
-    view->startAnimating();
-    EXPECT_TRUE(view->isAnimating());
+    auto view = kit::create<ImageView>(Image::animatedImage(frames, 0.4));
+    // A boundary reached exactly shows the next frame; the cycle starts again after the last.
     struct Step {
         double dt;
         std::size_t frame;
     } steps[] = {{0, 0}, {0.1, 1}, {0.15, 2}, {0.1, 3}, {0.05, 0}, {0.25, 2}};
     for (const auto& s : steps) {
         advance(s.dt);
-        EXPECT_EQ(view->currentFrameIndex(), s.frame);
         EXPECT_EQ(view->currentImage(), frames[s.frame]);
     }
-    view->stopAnimating();
-    EXPECT_FALSE(view->isAnimating());
-    EXPECT_EQ(view->currentImage(), still);
-}
-
-TEST_F(ImageViewTest, RepeatCountStopsTheAnimationAndDefaultDurationIsThirtyFramesASecond) {
-    auto view = kit::create<ImageView>();
-    view->setAnimationImages(
-        {square(Color::redColor()), square(Color::greenColor()), square(Color::blueColor())});
-    view->animationRepeatCount = 2;
-    view->startAnimating(); // 3 frames at 1/30 s: 0.1 s a cycle
-    advance(0.15);
-    EXPECT_TRUE(view->isAnimating());
-    advance(0.06);
-    EXPECT_FALSE(view->isAnimating());
-    EXPECT_EQ(view->currentImage(), nullptr);
 }
 
 } // namespace
