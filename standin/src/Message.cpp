@@ -20,14 +20,13 @@
 #include "standin/src/State.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/ConditionVariable.h"
+#include "kit/foundation/Mutex.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace standin {
 
@@ -77,22 +76,27 @@ bool isBlacked(Context& context, std::int64_t owner, std::int64_t other) {
 // ---- The push hub: held asks wait here for their user's next message ------------------------
 
 struct Hub {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stopping = false;
+    kit::Mutex mutex;
+    kit::ConditionVariable changed;
+    bool stopping KIT_GUARDED_BY(mutex) = false;
     // Bumped by every message stored for the user.
-    std::map<std::int64_t, std::uint64_t> generations;
+    std::map<std::int64_t, std::uint64_t> generations KIT_GUARDED_BY(mutex);
     struct Held {
         std::uint64_t ticket;
         std::string token;
         std::int64_t user;
         bool released = false;
     };
-    std::list<Held> held; // oldest first
-    std::uint64_t nextTicket = 1;
+    std::list<Held> held KIT_GUARDED_BY(mutex); // oldest first
+    std::uint64_t nextTicket KIT_GUARDED_BY(mutex) = 1;
+
+    bool isStopping() {
+        kit::MutexLock lock(mutex);
+        return stopping;
+    }
 
     std::uint64_t generation(std::int64_t user) {
-        std::lock_guard lock(mutex);
+        kit::MutexLock lock(mutex);
         return generations[user];
     }
 
@@ -100,19 +104,19 @@ struct Hub {
     // answered from now on, before their threads wake.
     void stored(std::int64_t user) {
         {
-            std::lock_guard lock(mutex);
+            kit::MutexLock lock(mutex);
             ++generations[user];
             for (auto& entry : held) {
                 entry.released = entry.released || entry.user == user;
             }
         }
-        changed.notify_all();
+        changed.notifyAll();
     }
 
     // Takes a place for an ask of the session; an older ask of the same session, and the oldest
     // beyond kMaxHeld, are answered now.
     std::uint64_t enter(const std::string& token, std::int64_t user) {
-        std::lock_guard lock(mutex);
+        kit::MutexLock lock(mutex);
         for (auto& entry : held) {
             if (entry.token == token) {
                 entry.released = true;
@@ -133,14 +137,14 @@ struct Hub {
         }
         const std::uint64_t ticket = nextTicket++;
         held.push_back({ticket, token, user});
-        changed.notify_all();
+        changed.notifyAll();
         return ticket;
     }
 
     // Waits until a message for the user came after `seen`, the ask was released, the servers
     // stop or the kit's clock reaches the deadline (monotonic seconds).
     void wait(std::uint64_t ticket, std::int64_t user, std::uint64_t seen, double deadline) {
-        std::unique_lock lock(mutex);
+        kit::UniqueLock lock(mutex);
         auto self = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.ticket == ticket; });
         while (self != held.end() && !stopping && !self->released && generations[user] == seen) {
             kit::Clock& clock = kit::Clock::current();
@@ -150,7 +154,7 @@ struct Hub {
             }
             // A clock moved by hand says nothing when it moves: look at it again shortly.
             const bool manual = dynamic_cast<kit::ManualClock*>(&clock) != nullptr;
-            changed.wait_for(lock, std::chrono::duration<double>(manual ? kManualClockSlice : left));
+            changed.waitUntil(lock, kit::ConditionVariable::deadlineAfter(manual ? kManualClockSlice : left));
         }
         if (self != held.end()) {
             held.erase(self);
@@ -159,15 +163,15 @@ struct Hub {
 
     void stop() {
         {
-            std::lock_guard lock(mutex);
+            kit::MutexLock lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        changed.notifyAll();
     }
 };
 
-std::mutex& hubsMutex() {
-    static std::mutex mutex;
+kit::Mutex& hubsMutex() {
+    static kit::Mutex mutex;
     return mutex;
 }
 
@@ -179,12 +183,12 @@ std::map<const State*, std::shared_ptr<Hub>>& hubs() {
 }
 
 std::shared_ptr<Hub> hubOf(State& state) {
-    std::lock_guard lock(hubsMutex());
+    kit::MutexLock lock(hubsMutex());
     auto found = hubs().find(&state);
     if (found == hubs().end()) {
         // Servers that never started theirs (a state used on its own): nothing waits.
         auto stopped = std::make_shared<Hub>();
-        stopped->stopping = true;
+        stopped->stop();
         return stopped;
     }
     return found->second;
@@ -382,7 +386,7 @@ Reply pushChannel(Context& context, const Request& request) {
     // Taken before looking, so that a message stored meanwhile ends the wait.
     std::uint64_t seen = hub->generation(userId);
     auto pending = pendingFor(context, userId, after);
-    if (pending.empty() && hold > 0 && !hub->stopping) {
+    if (pending.empty() && hold > 0 && !hub->isStopping()) {
         const double deadline = kit::Clock::current().monotonic() + hold;
         const std::uint64_t ticket = hub->enter(request.header("token").value_or(""), userId);
         hub->wait(ticket, userId, seen, deadline);
@@ -660,7 +664,7 @@ int publishNotice(Context& context, const std::string& schoolId, int kind, const
 }
 
 void startPushes(State& state) {
-    std::lock_guard lock(message::hubsMutex());
+    kit::MutexLock lock(message::hubsMutex());
     message::hubs()[&state] = std::make_shared<message::Hub>();
 }
 
@@ -669,13 +673,13 @@ void stopPushes(State& state) {
 }
 
 void forgetPushes(State& state) {
-    std::lock_guard lock(message::hubsMutex());
+    kit::MutexLock lock(message::hubsMutex());
     message::hubs().erase(&state);
 }
 
 std::size_t heldPushAsks(State& state, const std::string& token) {
     auto hub = message::hubOf(state);
-    std::lock_guard lock(hub->mutex);
+    kit::MutexLock lock(hub->mutex);
     return static_cast<std::size_t>(
         std::count_if(hub->held.begin(), hub->held.end(), [&](const message::Hub::Held& held) {
             return !held.released && (token.empty() || held.token == token);
