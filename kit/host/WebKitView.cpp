@@ -62,7 +62,10 @@ struct LoaderState {
     struct ModulePage {
         std::unique_ptr<PageShow> show;
         std::optional<PagePlacement> last;
+        // How the page's parts are read (its engine's), to read again after the window paints.
+        PageCapture capture;
     };
+    bool readsAfterPaint = false;
     std::map<const WebView*, ModulePage> modulePages;
     // The engine's process, once started; whether it could not be; where its pages lie.
     std::shared_ptr<WebProcess> process;
@@ -74,6 +77,25 @@ struct LoaderState {
 LoaderState& loader() {
     static LoaderState* s = new LoaderState;
     return *s;
+}
+
+// The window painted, the module's pages with it (a page draws as a widget of the window): where a
+// page shows in part, the app's picture of the rest is read again, so that it shows there as the
+// page draws, also where it was covered from the first time it drew (not white). A page covered
+// whole was read as it went under.
+void readModulePagesAfterPaint(GdkFrameClock*, gpointer) {
+    for (auto& [view, page] : loader().modulePages) {
+        if (!page.show || !page.last || !page.last->live || page.last->whole() || !page.capture) {
+            continue;
+        }
+        for (const WidgetPlace& part : subtractPlaces(
+                 WidgetPlace{0, 0, page.last->page.width, page.last->page.height}, {*page.last->live})) {
+            PagePixels pixels;
+            if (page.capture(part, pixels)) {
+                page.show->keep(part, pixels);
+            }
+        }
+    }
 }
 
 // The module's page of the view as the window shows it (its pixels are the overlay's): the
@@ -99,6 +121,15 @@ std::optional<PagePlacement> placeModulePage(WebView& view, const PageCapture& c
         }
     }
     page.last = placement;
+    page.capture = capture;
+    if (!s.readsAfterPaint) {
+        GtkNative* native = s.host.overlay ? gtk_widget_get_native(s.host.overlay) : nullptr;
+        GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+        if (GdkFrameClock* clock = surface ? gdk_surface_get_frame_clock(surface) : nullptr) {
+            g_signal_connect(clock, "after-paint", G_CALLBACK(readModulePagesAfterPaint), nullptr);
+            s.readsAfterPaint = true;
+        }
+    }
     return placement;
 }
 

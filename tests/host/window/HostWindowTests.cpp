@@ -1320,7 +1320,7 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
 // translucent labels, through which the header shows; around them (their rounded corners too) the
 // header shows as the page draws it, with no stray text of the page's and no box of another colour
 // cut out of it, though that part of the page was covered from the first time it was drawn; and the
-// page's title shows whole.
+// page's title shows whole. On both roads.
 TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroundThePair) {
     struct Case {
         const char* name;
@@ -1341,21 +1341,29 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
          "tap 233 104\n", // 教务成绩
          "成绩单"},
     };
-    for (const Case& page : cases) {
-        SCOPED_TRACE(page.name);
+    for (const auto& [road, page] : [&] {
+             std::vector<std::pair<Road, Case>> all;
+             for (const Road& road : roads()) {
+                 for (const Case& page : cases) {
+                     all.emplace_back(road, page);
+                 }
+             }
+             return all;
+         }()) {
+        SCOPED_TRACE(road.name + " " + page.name);
         std::filesystem::remove_all(home() / "sandbox");
-        Finished run = app(signedInHome(page.account, page.password) + page.steps +
-                               "wait-pages\n"
-                               "pointer 187 400\n"
-                               "wait-page-text " +
-                               page.pageText +
-                               "\n"
-                               "wait-idle\n" +
-                               shotStep(page.name),
-                           settings());
+        // Pages are read only in the engine's own process: on the module's road the app's settling
+        // is waited for.
+        const std::string name = road.name + "-" + page.name;
+        Finished run = app(signedInHome(page.account, page.password) + page.steps + "wait-pages\n" +
+                               (road.name == "process"
+                                    ? "pointer 187 400\nwait-page-text " + std::string(page.pageText) + "\n"
+                                    : std::string()) +
+                               "wait-idle\n" + shotStep(name),
+                           settings(), road.program);
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        auto picture = shot(page.name);
+        auto picture = shot(name);
         ASSERT_TRUE(picture);
         // The header's ground in each column (a gradient changes along the row), read below the pair.
         auto ground = [&](int x) { return picture->colorAt(x, 2 * 59); };
