@@ -376,7 +376,24 @@ void PageShow::keep(const WidgetPlace& part, const PagePixels& pixels) {
     }
     std::vector<std::uint32_t> argb;
     if (kept_) {
-        argb = kept_->pixels();
+        // Read again as it was kept (a page is read after every paint of the window, most of which
+        // change nothing there): the picture stays as it is.
+        const auto& kept = kept_->pixels();
+        bool same =
+            kept.size() == static_cast<std::size_t>(keptWidth_) * static_cast<std::size_t>(keptHeight_);
+        for (int row = 0; row < part.height && same; ++row) {
+            const int y = part.y + row;
+            for (int column = 0; column < part.width && same; ++column) {
+                const int x = part.x + column;
+                same = y < 0 || y >= keptHeight_ || x < 0 || x >= keptWidth_ ||
+                       kept[static_cast<std::size_t>(y) * keptWidth_ + x] ==
+                           pixels.argb[static_cast<std::size_t>(row) * part.width + column];
+            }
+        }
+        if (same) {
+            return;
+        }
+        argb = kept;
     } else {
         argb.assign(static_cast<std::size_t>(keptWidth_) * static_cast<std::size_t>(keptHeight_),
                     kBlankPixel);

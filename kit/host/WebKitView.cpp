@@ -30,6 +30,11 @@
 #if PELLAK_XI
 #include <X11/extensions/XInput2.h>
 #endif
+#if PELLAK_XPICTURES
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -57,7 +62,10 @@ struct LoaderState {
     struct ModulePage {
         std::unique_ptr<PageShow> show;
         std::optional<PagePlacement> last;
+        // How the page's parts are read (its engine's), to read again after the window paints.
+        PageCapture capture;
     };
+    bool readsAfterPaint = false;
     std::map<const WebView*, ModulePage> modulePages;
     // The engine's process, once started; whether it could not be; where its pages lie.
     std::shared_ptr<WebProcess> process;
@@ -69,6 +77,25 @@ struct LoaderState {
 LoaderState& loader() {
     static LoaderState* s = new LoaderState;
     return *s;
+}
+
+// The window painted, the module's pages with it (a page draws as a widget of the window): where a
+// page shows in part, the app's picture of the rest is read again, so that it shows there as the
+// page draws, also where it was covered from the first time it drew (not white). A page covered
+// whole was read as it went under.
+void readModulePagesAfterPaint(GdkFrameClock*, gpointer) {
+    for (auto& [view, page] : loader().modulePages) {
+        if (!page.show || !page.last || !page.last->live || page.last->whole() || !page.capture) {
+            continue;
+        }
+        for (const WidgetPlace& part : subtractPlaces(
+                 WidgetPlace{0, 0, page.last->page.width, page.last->page.height}, {*page.last->live})) {
+            PagePixels pixels;
+            if (page.capture(part, pixels)) {
+                page.show->keep(part, pixels);
+            }
+        }
+    }
 }
 
 // The module's page of the view as the window shows it (its pixels are the overlay's): the
@@ -94,6 +121,15 @@ std::optional<PagePlacement> placeModulePage(WebView& view, const PageCapture& c
         }
     }
     page.last = placement;
+    page.capture = capture;
+    if (!s.readsAfterPaint) {
+        GtkNative* native = s.host.overlay ? gtk_widget_get_native(s.host.overlay) : nullptr;
+        GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+        if (GdkFrameClock* clock = surface ? gdk_surface_get_frame_clock(surface) : nullptr) {
+            g_signal_connect(clock, "after-paint", G_CALLBACK(readModulePagesAfterPaint), nullptr);
+            s.readsAfterPaint = true;
+        }
+    }
     return placement;
 }
 
@@ -176,6 +212,10 @@ void grabEscape(Display* display, ::Window topLevel) {
 // window is inside, these windows paint no background, so that picture keeps showing until the
 // page's window draws; before it is (its process is starting), they show a blank page's white, as
 // the page's window does where its engine has yet to draw. Never the server's black.
+// The picture under the covers is the page's own, also where the page was covered from the first
+// time it drew (buttons the app lays over a page's header as it loads): the server keeps the
+// engine's window whole off screen (composite) and draws it into the window from there, so what it
+// draws under the covers can be read, and it is read as it is drawn (damage).
 class X11PageWindows : public PageWindows {
 public:
     X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
@@ -184,6 +224,16 @@ public:
         // server would paint the app's window's background, black, until the app draws there
         // again: with none, what showed there (the page's last picture) stays until then.
         XSetWindowBackgroundPixmap(display_, topLevel_, None);
+#if PELLAK_XPICTURES
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        keepsPictures_ = XCompositeQueryExtension(display_, &event, &error) &&
+                         XCompositeQueryVersion(display_, &major, &minor) && (major > 0 || minor >= 2) &&
+                         XFixesQueryExtension(display_, &event, &error) &&
+                         XDamageQueryExtension(display_, &damageEvent_, &error);
+#endif
         XFlush(display_);
     }
 
@@ -202,6 +252,11 @@ public:
         attributes.border_pixel = 0;
         slot.window = XCreateWindow(display_, topLevel_, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                     CopyFromParent, CWBackPixel | CWBorderPixel, &attributes);
+#if PELLAK_XPICTURES
+        if (keepsPictures_) {
+            XCompositeRedirectSubwindows(display_, slot.window, CompositeRedirectAutomatic);
+        }
+#endif
         // A round trip: the server has made the window before the engine's process, another
         // client whose requests it may take first, hears its id.
         XSync(display_, False);
@@ -243,11 +298,37 @@ public:
             return;
         }
         if (!released_) {
+            forgetEngine(it->second);
             release(it->second);
             XDestroyWindow(display_, it->second.window);
             XFlush(display_);
         }
         slots_.erase(it);
+    }
+
+    void drawn(WebView& view) override {
+        const auto it = slots_.find(&view);
+        if (it != slots_.end() && !released_) {
+            readDrawnUnderCovers(it->second);
+        }
+    }
+
+    // An X event: when it tells that a page's engine drew, what it drew under the covers is read.
+    void heard(const XEvent& event) {
+#if PELLAK_XPICTURES
+        if (!keepsPictures_ || released_ || event.type != damageEvent_ + XDamageNotify) {
+            return;
+        }
+        const auto& notice = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        for (auto& [view, slot] : slots_) {
+            if (slot.damage && slot.damage == notice.damage) {
+                readDrawnUnderCovers(slot);
+                return;
+            }
+        }
+#else
+        (void)event;
+#endif
     }
 
     // Before the top-level window goes, the pages' windows are put back under the root, so that
@@ -299,22 +380,35 @@ private:
         std::optional<Shape> due;
         // The engine's window has shown inside it.
         bool engineInside = false;
+        // The engine's window inside while its picture is kept whole, where it lies in the window,
+        // and what notes what it draws (0: none).
+        ::Window engine = 0;
+        int engineX = 0;
+        int engineY = 0;
+        unsigned long damage = 0;
     };
 
-    // Whether a window inside the window (the engine's page, put there by its process) is shown.
-    bool showsWindow(::Window window) {
+    // The shown window inside the window (the engine's page, put there by its process), and where
+    // it lies; 0 when there is none.
+    ::Window shownWindow(::Window window, int* x = nullptr, int* y = nullptr) {
         ::Window root = 0;
         ::Window parent = 0;
         ::Window* children = nullptr;
         unsigned count = 0;
         GdkDisplay* gdk = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdk);
-        bool shown = false;
+        ::Window shown = 0;
         if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count && !shown; ++i) {
                 XWindowAttributes attributes{};
-                shown = XGetWindowAttributes(display_, children[i], &attributes) &&
-                        attributes.map_state != IsUnmapped;
+                if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state != IsUnmapped) {
+                    shown = children[i];
+                    if (x && y) {
+                        *x = attributes.x;
+                        *y = attributes.y;
+                    }
+                }
             }
             if (children) {
                 XFree(children);
@@ -322,6 +416,101 @@ private:
         }
         gdk_x11_display_error_trap_pop_ignored(gdk);
         return shown;
+    }
+    bool showsWindow(::Window window) {
+        return shownWindow(window) != 0;
+    }
+
+    // Finds the engine's window once it is inside the slot (a page has one for its slot's life: the
+    // process that takes over after one ended gets a slot of its own): what it draws is noted from
+    // then on. True when it was found now.
+    bool watchEngine(Slot& slot) {
+#if PELLAK_XPICTURES
+        if (!keepsPictures_ || !slot.now || slot.engine) {
+            return false;
+        }
+        int x = 0;
+        int y = 0;
+        const ::Window engine = shownWindow(slot.window, &x, &y);
+        if (!engine) {
+            return false;
+        }
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        const Damage damage = XDamageCreate(display_, engine, XDamageReportNonEmpty);
+        XSync(display_, False);
+        if (gdk_x11_display_error_trap_pop(gdk) != 0) {
+            return false;
+        }
+        slot.engine = engine;
+        slot.engineX = x;
+        slot.engineY = y;
+        slot.damage = damage;
+        return true;
+#else
+        (void)slot;
+        return false;
+#endif
+    }
+
+    void forgetEngine(Slot& slot) {
+#if PELLAK_XPICTURES
+        if (slot.damage) {
+            // The engine's window may be gone already (its process ended).
+            GdkDisplay* gdk = gdk_display_get_default();
+            gdk_x11_display_error_trap_push(gdk);
+            XDamageDestroy(display_, slot.damage);
+            gdk_x11_display_error_trap_pop_ignored(gdk);
+        }
+#endif
+        slot.engine = 0;
+        slot.damage = 0;
+    }
+
+    // What the engine drew under the window's covers since it was last read (all of the page: an
+    // engine's window just found), read from its picture kept whole. Without covers nothing is
+    // read, and nothing more is told until there are.
+    void readDrawnUnderCovers(Slot& slot, bool all = false) {
+#if PELLAK_XPICTURES
+        if (!slot.damage || !slot.now || slot.now->covers.empty()) {
+            return;
+        }
+        std::vector<WidgetPlace> drawn;
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        const XserverRegion region = XFixesCreateRegion(display_, nullptr, 0);
+        XDamageSubtract(display_, slot.damage, None, region);
+        int count = 0;
+        XRectangle* rectangles = XFixesFetchRegion(display_, region, &count);
+        for (int i = 0; i < count; ++i) {
+            drawn.push_back(WidgetPlace{rectangles[i].x + slot.engineX, rectangles[i].y + slot.engineY,
+                                        rectangles[i].width, rectangles[i].height});
+        }
+        if (rectangles) {
+            XFree(rectangles);
+        }
+        XFixesDestroyRegion(display_, region);
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+        if (all) {
+            drawn = {WidgetPlace { 0, 0, slot.now->page.width, slot.now->page.height }};
+        }
+        for (const WidgetPlace& cover : slot.now->covers) {
+            for (const WidgetPlace& part : drawn) {
+                const int x0 = std::max(cover.x, part.x);
+                const int y0 = std::max(cover.y, part.y);
+                const int x1 = std::min(cover.x + cover.width, part.x + part.width);
+                const int y1 = std::min(cover.y + cover.height, part.y + part.height);
+                const WidgetPlace under{x0, y0, x1 - x0, y1 - y0};
+                PagePixels pixels;
+                if (x1 > x0 && y1 > y0 && read(slot, under, pixels)) {
+                    slot.show->keep(under, pixels);
+                }
+            }
+        }
+#else
+        (void)slot;
+        (void)all;
+#endif
     }
 
     static bool samePlace(const WidgetPlace& a, const WidgetPlace& b) {
@@ -345,6 +534,17 @@ private:
             XSetWindowBackgroundPixmap(display_, slot.window, None);
             slot.engineInside = true;
         }
+        const bool newEngine = watchEngine(slot);
+        const auto coversBefore = slot.now ? slot.now->covers : std::vector<WidgetPlace>();
+        reshape(slot, placement);
+        // All of a new engine's page under the covers; and with covers changed, what was drawn
+        // under them since (this also has the engine tell again what it draws).
+        if (slot.now && (newEngine || !sameCovers(coversBefore, slot.now->covers))) {
+            readDrawnUnderCovers(slot, newEngine);
+        }
+    }
+
+    void reshape(Slot& slot, const std::optional<PagePlacement>& placement) {
         const bool shown = placement && placement->live;
         // What was live and is about to be covered or hidden is read while it still shows.
         if (slot.now && placement && samePlace(slot.now->page, placement->page)) {
@@ -423,15 +623,20 @@ private:
         }
     }
 
-    // The part of the page (in its window's pixels) as the screen shows it now.
+    // The part of the page (in its window's pixels) as the engine drew it (read from its picture
+    // kept whole), or else as the screen shows it now.
     bool read(Slot& slot, const WidgetPlace& part, PagePixels& out) {
         if (!slot.now || part.width <= 0 || part.height <= 0) {
             return false;
         }
         GdkDisplay* gdk = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdk);
-        XImage* image = XGetImage(display_, slot.window, part.x, part.y, static_cast<unsigned>(part.width),
-                                  static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+        XImage* image =
+            slot.engine ? XGetImage(display_, slot.engine, part.x - slot.engineX, part.y - slot.engineY,
+                                    static_cast<unsigned>(part.width), static_cast<unsigned>(part.height),
+                                    AllPlanes, ZPixmap)
+                        : XGetImage(display_, slot.window, part.x, part.y, static_cast<unsigned>(part.width),
+                                    static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
         const int failed = gdk_x11_display_error_trap_pop(gdk);
         if (!image) {
             return false;
@@ -480,6 +685,10 @@ private:
     ::Window topLevel_;
     std::map<const WebView*, Slot> slots_;
     bool released_ = false;
+    // Whether the server keeps the engines' windows whole (composite) and tells what they draw
+    // (damage), and the first event number of the damage extension.
+    bool keepsPictures_ = false;
+    int damageEvent_ = 0;
 };
 
 void releasePageWindows(GtkWidget*, gpointer) {
@@ -492,6 +701,13 @@ void pagesFramePainted(GdkFrameClock*, gpointer) {
     if (auto windows = std::dynamic_pointer_cast<X11PageWindows>(loader().pageWindows)) {
         windows->framePainted();
     }
+}
+
+gboolean pagesHeard(GdkX11Display*, gpointer event, gpointer) {
+    if (auto windows = std::dynamic_pointer_cast<X11PageWindows>(loader().pageWindows); windows && event) {
+        windows->heard(*static_cast<const XEvent*>(event));
+    }
+    return FALSE;
 }
 #endif
 
@@ -540,6 +756,7 @@ std::shared_ptr<WebProcess> webProcess() {
         s.pageWindows = std::make_shared<X11PageWindows>(gdk_x11_display_get_xdisplay(display), *parent);
         GtkNative* native = gtk_widget_get_native(s.host.overlay);
         g_signal_connect(native, "unrealize", G_CALLBACK(releasePageWindows), nullptr);
+        g_signal_connect(display, "xevent", G_CALLBACK(pagesHeard), nullptr);
         if (GdkFrameClock* clock = gdk_surface_get_frame_clock(gtk_native_get_surface(native))) {
             g_signal_connect(clock, "after-paint", G_CALLBACK(pagesFramePainted), nullptr);
         }

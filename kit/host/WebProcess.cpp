@@ -683,6 +683,10 @@ void RemoteEngine::take(const Message& message) {
         break;
     case Type::Drawn:
         undrawn_ = false;
+        // What it drew under the app's covers is read now, before the app hears the page settled.
+        if (const auto& pages = connection_->pages()) {
+            pages->drawn(view_);
+        }
         break;
     case Type::DidFail:
         undrawn_ = false;

@@ -56,6 +56,8 @@ public:
     virtual std::optional<PageSpot> place(WebView& view) = 0;
     // The view's page is gone (the view went, or the process ended).
     virtual void close(WebView& view) = 0;
+    // The view's page has drawn what it loaded, and that has reached the display.
+    virtual void drawn(WebView&) {}
 };
 
 class WebProcess {

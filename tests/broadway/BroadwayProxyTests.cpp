@@ -1169,3 +1169,79 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
 #endif
 
 } // namespace
+
+// A page of the app served to a real browser: with no X display the browser engine draws inside the
+// app's window, and the tab shows the page, not the white the app draws under it. Signed in, 我的 ›
+// the wallet: its two teal buttons show in the tab below the page's header.
+TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
+    if (access("/usr/bin/chromium", X_OK) != 0 || access("/usr/bin/gtk4-broadwayd", X_OK) != 0) {
+        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
+    }
+    daemon.reset();
+    BrowserRoad road;
+    ASSERT_TRUE(startBrowserRoad(home(), road));
+    standin::StandIn standIn;
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin";
+    options.newestVersion = "1.4.1";
+    std::string error;
+    ASSERT_TRUE(standIn.start(options, &error)) << error;
+    kit::Dictionary servers;
+    for (const auto& [key, value] : standIn.settings()) {
+        servers.set(key, value);
+    }
+    const auto settings = home() / "settings.json";
+    std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
+    Browser browser;
+    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
+    browser.resize(420, 760);
+    browser.open(road.address);
+    const auto stage = [&](const char* name) { return (home() / name).string(); };
+    const auto steps = home() / "steps.txt";
+    std::ofstream(steps) << "tap 325 48\nwait-label 欢迎登录\n"
+                            "tap 187 212\ntype 13800000001\ntap 187 266\ntype xuesheng123\ntap 187 362\n"
+                            "wait-label 校园通知\n"
+                            "wait-label 点这里查看本周课程表\ntap 187 330\n"
+                            "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
+                            "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n"
+                            "tap 337 645\nwait-label 我的圈子\nwait-idle\ntap 60 286\nwait-pages\nwait-idle\n"
+                         << "mark " << stage("wallet") << "\n"
+                         << "wait-file " << stage("seen") << "\nquit\n";
+    Child app;
+    ASSERT_TRUE(spawn(app, {PELLAK_APP, "--script", steps.string()},
+                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + road.display,
+                       "XDG_RUNTIME_DIR=" + road.run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
+                       "PELLAK_SETTINGS=" + settings.string(), "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES,
+                       "ASAN_OPTIONS=detect_leaks=0", "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+                       "WEBKIT_DISABLE_COMPOSITING_MODE=1", "LIBGL_ALWAYS_SOFTWARE=1"},
+                      (home() / "app.log").string()));
+    const auto appLog = [&] {
+        std::ifstream in(home() / "app.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    awaitFile(home() / "wallet", 300);
+    ASSERT_TRUE(std::filesystem::exists(home() / "wallet")) << appLog();
+    // The page's teal (its buttons) below the top quarter of the tab, where the window shows the
+    // page's light ground and buttons; the browser draws what the daemon sent a moment later.
+    const kit::Color teal(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    auto near = [](const kit::Color& a, const kit::Color& b) {
+        return std::abs(a.red() - b.red()) < 0.04 && std::abs(a.green() - b.green()) < 0.04 &&
+               std::abs(a.blue() - b.blue()) < 0.04;
+    };
+    int tealShown = 0;
+    for (int attempt = 0; attempt < 20 && tealShown < 2 * 300 * 40; ++attempt) {
+        if (browser.screenshot(home() / "tab.png")) {
+            if (const auto tab = kit::Image::fromFile(home() / "tab.png")) {
+                tealShown = 0;
+                for (int y = tab->pixelHeight() / 4; y < tab->pixelHeight(); ++y) {
+                    for (int x = 0; x < tab->pixelWidth(); ++x) {
+                        tealShown += near(tab->colorAt(x, y), teal) ? 1 : 0;
+                    }
+                }
+            }
+        }
+        poll(nullptr, 0, 250);
+    }
+    std::ofstream(home() / "seen") << "seen\n";
+    EXPECT_GE(tealShown, 2 * 300 * 40) << appLog();
+}

@@ -1313,44 +1313,96 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     }
 }
 
-// A graduate student whose school binds graduates' records, and who has bound none, opens the
-// timetable: the app offers to bind, and 确认 opens the binding page without the app's bar. The
-// floating 返回 and 关闭 lie over the page's header in their dark labels; around them the header shows
-// as the page draws it, one ground with no stray text of the page's and no box cut out of it, and
-// the page's title shows whole.
-TEST_F(AppPagesTest, TheBindingPageKeepsItsHeaderTextClearOfTheFloatingPair) {
-    Finished run = app(signedInHome("13800000007", "yanjiu123") +
-                           "tap 187 260\n" // 课程表
-                           "wait-label 温馨提示\n"
-                           "tap 247 380\n" // 确认
-                           "wait-pages\n"
-                           "pointer 187 400\n"
-                           "wait-page-text 绑定\n"
-                           "wait-idle\n" +
-                           shotStep("binding"),
-                       settings());
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    auto binding = shot("binding");
-    ASSERT_TRUE(binding);
-    // The pair: each label dark and translucent, its caption white on it.
-    for (const kit::Rect label : {kit::Rect{25, 33.5, 33, 18}, kit::Rect{65.5, 33.5, 33, 18}}) {
-        EXPECT_GT(count(binding, label, [](auto c) { return c.red() < 0.6 && c.red() > 0.3; }),
-                  33 * 18 * 4 / 2);
-        EXPECT_GT(
-            count(binding, label, [](auto c) { return c.red() > 0.9 && c.green() > 0.9 && c.blue() > 0.9; }),
-            40);
+// Pages opened without the app's bar, with its floating 返回 and 关闭 over the left of their header:
+// the binding page, reached by a graduate student whose school binds graduates' records and who has
+// bound none (课程表 offers to bind, 确认 opens it), its header a white row; and the records page
+// (成绩查询 › 教务成绩), its header the app's gradient. The pair lies over the header in its dark,
+// translucent labels, through which the header shows; around them (their rounded corners too) the
+// header shows as the page draws it, with no stray text of the page's and no box of another colour
+// cut out of it, though that part of the page was covered from the first time it was drawn; and the
+// page's title shows whole. On both roads.
+TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroundThePair) {
+    struct Case {
+        const char* name;
+        std::string account;
+        std::string password;
+        std::string steps;
+        const char* pageText;
+    };
+    const Case cases[] = {
+        {"binding", "13800000007", "yanjiu123",
+         "tap 187 260\n" // 课程表
+         "wait-label 温馨提示\n"
+         "tap 247 380\n", // 确认
+         "绑定"},
+        {"records", "13800000001", "xuesheng123",
+         "tap 312 271\n" // 成绩查询
+         "wait-label 四六级查询\n"
+         "tap 233 104\n", // 教务成绩
+         "成绩单"},
+    };
+    for (const auto& [road, page] : [&] {
+             std::vector<std::pair<Road, Case>> all;
+             for (const Road& road : roads()) {
+                 for (const Case& page : cases) {
+                     all.emplace_back(road, page);
+                 }
+             }
+             return all;
+         }()) {
+        SCOPED_TRACE(road.name + " " + page.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        // Pages are read only in the engine's own process: on the module's road the app's settling
+        // is waited for.
+        const std::string name = road.name + "-" + page.name;
+        Finished run = app(signedInHome(page.account, page.password) + page.steps + "wait-pages\n" +
+                               (road.name == "process"
+                                    ? "pointer 187 400\nwait-page-text " + std::string(page.pageText) + "\n"
+                                    : std::string()) +
+                               "wait-idle\n" + shotStep(name),
+                           settings(), road.program);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        auto picture = shot(name);
+        ASSERT_TRUE(picture);
+        // The header's ground in each column (a gradient changes along the row), read below the pair.
+        auto ground = [&](int x) { return picture->colorAt(x, 2 * 59); };
+        auto onGround = [&](kit::Rect part, auto test) {
+            int n = 0;
+            for (int y = int(part.minY() * 2); y < int(part.maxY() * 2); ++y) {
+                for (int x = int(part.minX() * 2); x < int(part.maxX() * 2); ++x) {
+                    n += test(picture->colorAt(x, y), ground(x)) ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        const kit::Rect labels[] = {{25, 33.5, 33, 18}, {65.5, 33.5, 33, 18}};
+        for (const kit::Rect label : labels) {
+            // The label darkens the header under it to about half; its caption is light on it.
+            EXPECT_GT(onGround(label,
+                               [](kit::Color c, kit::Color g) {
+                                   return std::abs(c.red() - g.red() * 0.5) < 0.08 &&
+                                          std::abs(c.green() - g.green() * 0.5) < 0.08 &&
+                                          std::abs(c.blue() - g.blue() * 0.5) < 0.08;
+                               }),
+                      33 * 18 * 4 / 2)
+                << label.minX();
+            EXPECT_GT(count(picture, label,
+                            [](auto c) { return c.red() > 0.7 && c.green() > 0.7 && c.blue() > 0.7; }),
+                      40);
+        }
+        // Around the labels and in their rounded corners, the header's ground alone.
+        const kit::Rect around[] = {
+            {0, 22, 23, 40},    {60, 22, 4, 40},    {100.5, 22, 12, 40}, {23, 22, 78, 9},  {23, 54, 78, 8},
+            {24, 32.5, 1, 1},   {58, 32.5, 1, 1},   {24, 51.5, 1, 1},    {58, 51.5, 1, 1}, {64.5, 32.5, 1, 1},
+            {98.5, 32.5, 1, 1}, {64.5, 51.5, 1, 1}, {98.5, 51.5, 1, 1}};
+        for (const kit::Rect& part : around) {
+            EXPECT_EQ(onGround(part, [](kit::Color c, kit::Color g) { return !near(c, g); }), 0)
+                << part.minX() << "," << part.minY();
+        }
+        // The page's title, in the middle of its header.
+        EXPECT_GT(onGround({130, 22, 115, 40}, [](kit::Color c, kit::Color g) { return !near(c, g); }), 300);
     }
-    // Around the labels, the header's ground alone.
-    const kit::Color ground = binding->colorAt(2 * 115, 2 * 42);
-    const kit::Rect around[] = {
-        {0, 22, 23, 40}, {60, 22, 4, 40}, {100.5, 22, 12, 40}, {23, 22, 78, 9}, {23, 54, 78, 8}};
-    for (const kit::Rect& part : around) {
-        EXPECT_EQ(count(binding, part, [&](auto c) { return !near(c, ground); }), 0)
-            << part.minX() << "," << part.minY();
-    }
-    // The page's title, in the middle of its header.
-    EXPECT_GT(count(binding, {130, 22, 115, 40}, [&](auto c) { return !near(c, ground); }), 300);
 }
 
 // The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
