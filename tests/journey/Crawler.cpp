@@ -1090,7 +1090,18 @@ std::vector<const kit::ViewController*> screensStacked() {
         } else if (auto tabs = std::dynamic_pointer_cast<kit::TabBarController>(screen)) {
             screen = tabs->selectedViewController();
         } else {
-            break;
+            // A container of the app's own (the tab bar inside the main screen, the side menu
+            // beside it): the last of its children whose view is shown.
+            std::shared_ptr<kit::ViewController> shown;
+            for (const auto& child : screen->childViewControllers()) {
+                if (child->isViewLoaded() && child->view()->window() && !child->view()->isHidden()) {
+                    shown = child;
+                }
+            }
+            if (!shown) {
+                break;
+            }
+            screen = shown;
         }
     }
     return out;
