@@ -2,7 +2,10 @@
 // Starting the app's executable and the anchor program under the virtual X server, for the
 // benchmarks that measure whole processes: both get the same environment.
 
+#include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Value.h"
 #include "kit/host/Host.h"
 #include "support/VirtualDisplay.h"
 
@@ -25,6 +28,22 @@ inline std::vector<char*> pointers(std::vector<std::string>& texts) {
     }
     out.push_back(nullptr);
     return out;
+}
+
+// Makes home the sandbox of a device that has seen the guide and the home screen's tips, so that
+// a program started on it goes straight to its screens; answers home.
+inline std::filesystem::path returningDevice(const std::filesystem::path& home) {
+    std::filesystem::create_directories(home);
+    const auto before = kit::Sandbox::home();
+    kit::Sandbox::setHome(home);
+    kit::UserDefaults::resetStandard();
+    kit::UserDefaults::standard().setBool(true, "isFirst");
+    // The first-use tips over the home screen seen too (the newest tip's number, and more).
+    kit::UserDefaults::standard().setObject(kit::Value("1000000"), "kGuideTipsID");
+    kit::UserDefaults::standard().synchronize();
+    kit::UserDefaults::resetStandard();
+    kit::Sandbox::setHome(before);
+    return home;
 }
 
 // This process's environment with the display, the renderer (GSK_RENDERER, cairo unless set), no

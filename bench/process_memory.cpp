@@ -35,9 +35,7 @@
 #include "ProcessStatus.h"
 #include "StandInProcess.h"
 #include "WindowProcess.h"
-#include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Settings.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/host/Host.h"
 #include "support/VirtualDisplay.h"
 
@@ -243,18 +241,7 @@ public:
 
     // A new sandbox of a device that has seen the guide and the home screen's tips.
     std::filesystem::path returningDevice() {
-        const auto home = root_ / ("device-" + std::to_string(++devices_));
-        std::filesystem::create_directories(home);
-        const auto before = kit::Sandbox::home();
-        kit::Sandbox::setHome(home);
-        kit::UserDefaults::resetStandard();
-        kit::UserDefaults::standard().setBool(true, "isFirst");
-        // The first-use tips over the home screen seen too (the newest tip's number, and more).
-        kit::UserDefaults::standard().setObject(kit::Value("1000000"), "kGuideTipsID");
-        kit::UserDefaults::standard().synchronize();
-        kit::UserDefaults::resetStandard();
-        kit::Sandbox::setHome(before);
-        return home;
+        return pellak::bench::returningDevice(root_ / ("device-" + std::to_string(++devices_)));
     }
 
     std::vector<std::string> environment(const std::string& display,

@@ -49,12 +49,8 @@ std::optional<std::string> restParam(const kit::Value& params, const char* key) 
 // ---- The list ----------------------------------------------------------------------------------
 
 void RestActivityListScreen::makeRestList(int selectType) {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
+    PagedListSpec spec = PagedListSpec::restPages(kRestPageRows);
     spec.sendFirstPage = true;
-    spec.pageSize = kRestPageRows;
     spec.firstPageClearsEnd = false;
     spec.idKey = "id";
     list_ = kit::create<PagedList>(std::move(spec));

@@ -44,12 +44,8 @@ void UserColunmController::back() {
 }
 
 void UserColunmController::makeList() {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
+    PagedListSpec spec = PagedListSpec::restPages(kPageRows);
     spec.sendFirstPage = true;
-    spec.pageSize = kPageRows;
     list_ = kit::create<PagedList>(std::move(spec));
     const auto self = sharedAs<UserColunmController>();
     list_->send = kit::weakly(self, [](UserColunmController& me, const std::string&, const kit::Value& params,

@@ -18,11 +18,7 @@ void BoardPagedList::viewWillAppear(bool animated) {
 }
 
 void BoardPagedList::makeList() {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
-    spec.pageSize = kPageRowNo;
+    PagedListSpec spec = PagedListSpec::restPages(kPageRowNo);
     spec.idKey = "idNumber";
     spec.waitText = board::kSearching;
     list_ = kit::create<PagedList>(std::move(spec));

@@ -134,6 +134,17 @@ struct PagedListSpec {
     // while no rows are shown.
     std::string failedStateText = "加载数据失败，点击重新加载";
     std::string offlineText = "当前网络不可用，请检查你的网络设置";
+
+    // The REST server's paging: its rows under "rows", pages counted from 0 in "currentPageNo",
+    // pageSize rows a full page.
+    static PagedListSpec restPages(std::size_t pageSize) {
+        PagedListSpec spec;
+        spec.rowsPath = {"rows"};
+        spec.pageKey = "currentPageNo";
+        spec.firstPage = 0;
+        spec.pageSize = pageSize;
+        return spec;
+    }
 };
 
 // What the engine asks of the screen. Every member may be left empty.

@@ -694,6 +694,39 @@ std::string startDaemon(Child& broadwayd, const std::filesystem::path& run) {
     return "";
 }
 
+// The road a real browser takes to the window: a folder of its own under home, GTK's daemon on a
+// display of its own and the door in front of it, with the address the door wrote (its text as
+// written, and without the line's end).
+struct BrowserRoad {
+    std::filesystem::path run;
+    Child broadwayd;
+    std::string display;
+    Child proxy;
+    std::string text;
+    std::string address;
+};
+
+// Starts the road; false (with what failed said) when the daemon or the door could not start.
+::testing::AssertionResult startBrowserRoad(const std::filesystem::path& home, BrowserRoad& road) {
+    road.run = home / "run";
+    std::filesystem::create_directories(road.run);
+    std::filesystem::permissions(road.run, std::filesystem::perms::owner_all);
+    road.display = startDaemon(road.broadwayd, road.run);
+    if (road.display.empty()) {
+        return ::testing::AssertionFailure() << "GTK's Broadway daemon did not start";
+    }
+    if (!spawn(road.proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (road.run / "http.socket").string(),
+                            "--address-out", (road.run / "address").string()})) {
+        return ::testing::AssertionFailure() << "the door did not start";
+    }
+    road.text = awaitFile(road.run / "address");
+    if (road.text.empty()) {
+        return ::testing::AssertionFailure() << "the door wrote no address";
+    }
+    road.address = road.text.substr(0, road.text.size() - 1);
+    return ::testing::AssertionSuccess();
+}
+
 #ifdef PELLAK_HOST_DEMO
 // The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
 // at the printed address gets the window's page and, on its WebSocket, the window's pictures.
@@ -708,20 +741,15 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
         GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
     }
     daemon.reset();
-    const auto run = home() / "run";
-    std::filesystem::create_directories(run);
-    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    Child broadwayd;
-    const std::string display = startDaemon(broadwayd, run);
-    ASSERT_FALSE(display.empty());
-    Child proxy;
-    ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (run / "http.socket").string(),
-                              "--address-out", (run / "address").string()}));
-    const std::string text = awaitFile(run / "address");
+    BrowserRoad road;
+    ASSERT_TRUE(startBrowserRoad(home(), road));
+    const auto& run = road.run;
+    const std::string& display = road.display;
+    const std::string& text = road.text;
+    const std::string& address = road.address;
     int port = 0;
     std::string secret;
     ASSERT_TRUE(readAddress(text, port, secret)) << text;
-    const std::string address = text.substr(0, text.size() - 1);
     Child app;
     ASSERT_TRUE(
         spawn(app, {PELLAK_HOST_DEMO},
@@ -1021,18 +1049,11 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
         GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
     }
     daemon.reset();
-    const auto run = home() / "run";
-    std::filesystem::create_directories(run);
-    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    Child broadwayd;
-    const std::string display = startDaemon(broadwayd, run);
-    ASSERT_FALSE(display.empty());
-    Child proxy;
-    ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (run / "http.socket").string(),
-                              "--address-out", (run / "address").string()}));
-    const std::string text = awaitFile(run / "address");
-    ASSERT_FALSE(text.empty());
-    const std::string address = text.substr(0, text.size() - 1);
+    BrowserRoad road;
+    ASSERT_TRUE(startBrowserRoad(home(), road));
+    const auto& run = road.run;
+    const std::string& display = road.display;
+    const std::string& address = road.address;
 
     // The stand-in finds the app current: no dialog over the first screen.
     standin::StandIn standIn;
