@@ -772,6 +772,29 @@ bool menuRow(const Target& target) {
     return false;
 }
 
+// The texts drawn in the largest letters at the top of the screen (its upper third): its
+// heading, where it draws no bar (a club's name over its detail, not the days of its posts).
+std::vector<std::string> headingTexts() {
+    std::vector<std::string> out;
+    double size = 0;
+    const double top = kit::Screen::main().bounds().height() / 3;
+    for (const auto& drawn : drawnTexts()) {
+        const auto* label = dynamic_cast<const kit::Label*>(drawn.view.get());
+        if (!label || drawn.text.empty() || isEmptyArea(drawn.frame) || centre(drawn.frame).y >= top) {
+            continue;
+        }
+        const double drawnSize = label->measuringFont().pointSize();
+        if (drawnSize > size + 0.1) {
+            out.clear();
+            size = drawnSize;
+        }
+        if (std::abs(drawnSize - size) <= 0.1) {
+            out.push_back(drawn.text);
+        }
+    }
+    return out;
+}
+
 // A row's name: the text it draws largest, the first in reading order of those alike.
 std::string rowName(const std::shared_ptr<kit::View>& cell) {
     std::vector<std::shared_ptr<kit::View>> labels;
@@ -1093,6 +1116,9 @@ struct Sight {
     kit::ImagePtr picture;
     // Carousels (what holds a row of page dots), with the page they show: they turn by themselves.
     std::vector<std::pair<kit::Rect, int>> carousels;
+    // The texts drawn largest at the top of the screen a row opened (a club's name over its
+    // detail; headingTexts), read for the check of the row's item alone.
+    std::vector<std::string> heading;
     std::string page; // the address of the web page shown, without its query
     // The texts of the document of the page shown on top (the tests' engine draws none).
     std::vector<std::string> pageTexts;
@@ -1614,7 +1640,7 @@ private:
     // tell the row from the others (its title, its content, its number), or a part of one. Beside
     // a longer text, one under four characters is most often a name shared by all the items of one
     // person (the poster of one is a commenter of the next): it tells the item only where the
-    // screen is titled by it (a club's name heading the club).
+    // screen is titled by it (its bar's title, or a club's name drawn largest over the club).
     void checkItem(const Road& road, const std::string& screen, const std::vector<std::string>& item,
                    const Sight& opened) {
         for (const auto& entry : crawl::kOpensUnnamed) {
@@ -1625,7 +1651,7 @@ private:
         std::vector<std::string> shown = opened.texts;
         shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
         shown.push_back(opened.title);
-        std::set<std::string> heading;
+        std::set<std::string> heading(opened.heading.begin(), opened.heading.end());
         std::istringstream words(opened.title);
         for (std::string word; words >> word;) {
             heading.insert(word);
@@ -2332,6 +2358,7 @@ private:
             // Which item or entry a row opens is judged with the servers answering: failing, the
             // screen it opens has nothing of its item to show.
             if (deeper && !item.empty() && !options_.serversFail) {
+                after.heading = headingTexts();
                 if (entry) {
                     checkEntry(next, before.title, item, after);
                 } else {
