@@ -2,6 +2,7 @@
 
 #include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WeakBind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -200,12 +201,8 @@ void SerialQueue::after(double seconds, std::function<void()> block) {
     if (!block) {
         return;
     }
-    std::weak_ptr<State> weak = state_;
-    RunLoop::main().postAfter(seconds, [weak, block = std::move(block)]() mutable {
-        if (auto state = weak.lock()) {
-            state->add(std::move(block));
-        }
-    });
+    RunLoop::main().postAfter(
+        seconds, kit::weakly(state_, [block = std::move(block)](State& state) { state.add(block); }));
 }
 
 void SerialQueue::sync(const std::function<void()>& block) {

@@ -51,20 +51,18 @@ double statusBarReach(const View& view, const Presentation& p) {
 void drawNavigationBar(Pass& pass, View& view, const Presentation& p) {
     auto& bar = static_cast<NavigationBar&>(view);
     // A background image is drawn by the bar's background image view; the hairline is its own view.
-    // An opaque bar fills behind a background image that is not opaque, in its tint colour (white,
-    // or black for the black style, without one), as the platform fills an opaque bar.
+    // An opaque bar fills behind a background image that is not opaque, in its tint colour (white
+    // without one), as the platform fills an opaque bar.
     const ImagePtr& image = bar.backgroundImage();
     if (image && !bar.isTranslucent() && image->hasTransparency()) {
         double reach = statusBarReach(view, p);
         Rect area(p.bounds.x(), p.bounds.y() - reach, p.bounds.width(), p.bounds.height() + reach);
-        Color behind = bar.barTintColor()                  ? *bar.barTintColor()
-                       : bar.barStyle() == BarStyle::Black ? Color::blackColor()
-                                                           : Color::whiteColor();
+        Color behind = bar.barTintColor() ? *bar.barTintColor() : Color::whiteColor();
         fillBar(pass, area, behind.isPattern() ? behind : behind.withAlpha(1));
     } else if (!image) {
         double reach = statusBarReach(view, p);
         Rect area(p.bounds.x(), p.bounds.y() - reach, p.bounds.width(), p.bounds.height() + reach);
-        fillBar(pass, area, barColor(bar.barStyle(), bar.barTintColor(), bar.isTranslucent()));
+        fillBar(pass, area, barColor(BarStyle::Default, bar.barTintColor(), bar.isTranslucent()));
     }
 }
 

@@ -20,7 +20,6 @@ void Analytics::reset() {
 void Analytics::clear() {
     log_.clear();
     starts_.clear();
-    logEnabled_ = false;
     appVersion_.clear();
 }
 

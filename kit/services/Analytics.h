@@ -22,7 +22,6 @@ public:
     static void reset();
 
     void start(const Start& start);
-    void setLogEnabled(bool enabled) { logEnabled_ = enabled; }
     void setAppVersion(const std::string& version) { appVersion_ = version; }
     void updateOnlineConfig();
     void beginLogPageView(const std::string& page);
@@ -32,7 +31,6 @@ public:
     // "start KEY", "online config", "begin PAGE", "end PAGE", "event NAME", in order.
     const std::vector<std::string>& log() const { return log_; }
     const std::vector<Start>& starts() const { return starts_; }
-    bool logEnabled() const { return logEnabled_; }
     const std::string& appVersion() const { return appVersion_; }
 
     Analytics(const Analytics&) = delete;
@@ -43,7 +41,6 @@ private:
     void clear();
     std::vector<std::string> log_;
     std::vector<Start> starts_;
-    bool logEnabled_ = false;
     std::string appVersion_;
 };
 

@@ -10,10 +10,7 @@ ShareHub& ShareHub::shared() {
 void ShareHub::reset() {
     auto& self = shared();
     self.appKey_.clear();
-    self.logEnabled_ = false;
     self.platforms_.clear();
-    self.webViewSharing_.clear();
-    self.singleSignOn_.clear();
     self.handledURLs_.clear();
 }
 
@@ -30,16 +27,6 @@ bool ShareHub::handleOpenURL(const std::string& url) {
         }
     }
     return false;
-}
-
-bool ShareHub::webViewSharing(const std::string& name) const {
-    auto it = webViewSharing_.find(name);
-    return it != webViewSharing_.end() && it->second;
-}
-
-bool ShareHub::singleSignOn(const std::string& name) const {
-    auto it = singleSignOn_.find(name);
-    return it != singleSignOn_.end() && it->second;
 }
 
 } // namespace kit

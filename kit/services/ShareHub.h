@@ -25,19 +25,12 @@ public:
     static void reset();
 
     void setAppKey(const std::string& key) { appKey_ = key; }
-    void setLogEnabled(bool enabled) { logEnabled_ = enabled; }
     void setPlatform(const std::string& name, const Platform& platform) { platforms_[name] = platform; }
-    // Sharing through a web page where the platform's app is missing.
-    void setWebViewSharing(const std::string& name, bool enabled) { webViewSharing_[name] = enabled; }
-    void setSingleSignOn(const std::string& name, bool enabled) { singleSignOn_[name] = enabled; }
 
     bool handleOpenURL(const std::string& url);
 
     const std::string& appKey() const { return appKey_; }
-    bool logEnabled() const { return logEnabled_; }
     const std::map<std::string, Platform>& platforms() const { return platforms_; }
-    bool webViewSharing(const std::string& name) const;
-    bool singleSignOn(const std::string& name) const;
     const std::vector<std::string>& handledURLs() const { return handledURLs_; }
 
     ShareHub(const ShareHub&) = delete;
@@ -46,10 +39,7 @@ public:
 private:
     ShareHub() = default;
     std::string appKey_;
-    bool logEnabled_ = false;
     std::map<std::string, Platform> platforms_;
-    std::map<std::string, bool> webViewSharing_;
-    std::map<std::string, bool> singleSignOn_;
     std::vector<std::string> handledURLs_;
 };
 

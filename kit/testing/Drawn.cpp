@@ -438,8 +438,7 @@ bool tapEmptyInput() {
         if (isEmptyRect(drawn.visible) || !reaches(centre(drawn.visible), drawn.view)) {
             continue;
         }
-        if (auto view = std::dynamic_pointer_cast<TextView>(drawn.view);
-            view && view->isEditable() && view->text().empty()) {
+        if (auto view = std::dynamic_pointer_cast<TextView>(drawn.view); view && view->text().empty()) {
             input = view;
         } else if (auto field = std::dynamic_pointer_cast<TextField>(drawn.view);
                    field && field->displayText().empty()) {

@@ -126,11 +126,6 @@ void CollectionViewFlowLayout::setMinimumLineSpacing(double spacing) {
     invalidateLayout();
 }
 
-void CollectionViewFlowLayout::setMinimumInteritemSpacing(double spacing) {
-    minimumInteritemSpacing_ = sane(spacing);
-    invalidateLayout();
-}
-
 void CollectionViewFlowLayout::setSectionInset(const EdgeInsets& insets) {
     sectionInset_ = insets;
     invalidateLayout();
@@ -138,11 +133,6 @@ void CollectionViewFlowLayout::setSectionInset(const EdgeInsets& insets) {
 
 void CollectionViewFlowLayout::setScrollDirection(CollectionViewScrollDirection direction) {
     scrollDirection_ = direction;
-    invalidateLayout();
-}
-
-void CollectionViewFlowLayout::setHeaderReferenceSize(Size size) {
-    headerReferenceSize_ = sane(size);
     invalidateLayout();
 }
 
@@ -172,8 +162,8 @@ void CollectionViewFlowLayout::prepareLayout(CollectionView& view) {
         EdgeInsets inset = sectionInset_;
         double lineSpacing = minimumLineSpacing_;
         double interSpacing = minimumInteritemSpacing_;
-        Size header = headerReferenceSize_;
-        Size footer = footerReferenceSize_;
+        Size header;
+        Size footer;
         if (flow) {
             inset = flow->insetForSectionAtIndex(view, *this, s).value_or(inset);
             lineSpacing =

@@ -7,15 +7,16 @@
 //
 // kit::CollectionViewFlowLayout places the items of each section in lines (rows when scrolling
 // vertically, columns when scrolling horizontally), as the phone does:
-//  - a section is its header (headerReferenceSize: its height when vertical, its width when
-//    horizontal, across the whole view), the section inset, the lines, the inset, its footer;
+//  - a section is its header (the delegate's reference size: its height when vertical, its width
+//    when horizontal, across the whole view), the section inset, the lines, the inset, its footer;
 //  - a line takes items while they fit in the view's width (height) less the section's left and
-//    right (top and bottom) inset, with at least minimumInteritemSpacing between them; lines are
+//    right (top and bottom) inset, with at least the interitem spacing (10) between them; lines are
 //    minimumLineSpacing apart and as tall as their tallest item, items centred across the line;
 //  - a line with two or more items is justified (the first item at the inset, the last at the far
 //    inset, the room left over shared out between the gaps); a line with one item centres it.
 // Sizes, insets, spacings and reference sizes come from the delegate when it is a
-// CollectionViewDelegateFlowLayout that answers them, else from the layout's properties.
+// CollectionViewDelegateFlowLayout that answers them, else from the layout's properties (no header
+// or footer).
 
 #include "kit/foundation/IndexPath.h"
 #include "kit/ui/ScrollView.h"
@@ -146,11 +147,9 @@ class CollectionViewFlowLayout : public Object {
 public:
     void setItemSize(Size size);
     void setMinimumLineSpacing(double spacing);
-    void setMinimumInteritemSpacing(double spacing);
     void setSectionInset(const EdgeInsets& insets);
     CollectionViewScrollDirection scrollDirection() const { return scrollDirection_; }
     void setScrollDirection(CollectionViewScrollDirection direction);
-    void setHeaderReferenceSize(Size size);
 
     // Asks the collection to lay out again (the properties above do it themselves).
     void invalidateLayout();
@@ -184,11 +183,9 @@ private:
     std::weak_ptr<CollectionView> collectionView_;
     Size itemSize_{50, 50};
     double minimumLineSpacing_ = 10;
-    double minimumInteritemSpacing_ = 10;
+    static constexpr double minimumInteritemSpacing_ = 10;
     EdgeInsets sectionInset_;
     CollectionViewScrollDirection scrollDirection_ = CollectionViewScrollDirection::Vertical;
-    Size headerReferenceSize_;
-    Size footerReferenceSize_;
     std::vector<SectionLayout> sections_;
     Size contentSize_;
 };

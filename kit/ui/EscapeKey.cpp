@@ -2,6 +2,7 @@
 
 #include "kit/foundation/MainThread.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
@@ -196,8 +197,8 @@ void markOverlay(View& overlay, std::function<void()> cancel) {
 }
 
 void markOverlay(View& overlay, const std::shared_ptr<View>& cancelControl) {
-    std::weak_ptr<View> weak = cancelControl;
-    markOverlay(overlay, [weak] { tapIfReachable(weak.lock()); });
+    markOverlay(overlay, kit::weakly(cancelControl,
+                                     [](const std::shared_ptr<View>& control) { tapIfReachable(control); }));
 }
 
 void unmarkOverlay(View& overlay) {

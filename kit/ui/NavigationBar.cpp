@@ -85,18 +85,8 @@ void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items,
     changed();
 }
 
-void NavigationItem::setBackBarButtonItem(BarButtonItemPtr item) {
-    backItem_ = std::move(item);
-    changed();
-}
-
 void NavigationItem::setHidesBackButton(bool hides, bool) {
     hidesBackButton_ = hides;
-    changed();
-}
-
-void NavigationItem::setLeftItemsSupplementBackButton(bool supplements) {
-    supplementBack_ = supplements;
     changed();
 }
 
@@ -171,11 +161,6 @@ NavigationItemPtr NavigationBar::popNavigationItem(bool) {
     return top;
 }
 
-void NavigationBar::setBarStyle(BarStyle style) {
-    barStyle_ = style;
-    setNeedsDisplay();
-}
-
 void NavigationBar::setBarTintColor(std::optional<Color> color) {
     barTintColor_ = std::move(color);
     setNeedsDisplay();
@@ -215,16 +200,13 @@ bool NavigationBar::showsBackButton() const {
     if (!top || !backItem() || top->hidesBackButton()) {
         return false;
     }
-    return top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton();
+    return top->leftBarButtonItems().empty();
 }
 
 std::string NavigationBar::backButtonTitle() const {
     auto back = backItem();
     if (!back) {
         return kDefaultBackTitle;
-    }
-    if (back->backBarButtonItem() && back->backBarButtonItem()->title()) {
-        return *back->backBarButtonItem()->title();
     }
     return back->title().value_or(kDefaultBackTitle);
 }

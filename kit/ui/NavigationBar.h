@@ -1,10 +1,9 @@
 #pragma once
 // kit::NavigationBar with kit::NavigationItem (and kit::BarButtonItem, in BarButtonItem.h).
 //
-// The bar shows the top item of its stack: a back button titled after the item below (its
-// backBarButtonItem's title, else its title, else "Back") unless the top item hides it or has left
-// items that do not supplement it, the left items, the title (titleView, else a label with the
-// title in titleTextAttributes) centred in the bar, and the right items from the right edge
+// The bar shows the top item of its stack: a back button titled after the item below (its title,
+// else "Back") unless the top item hides it or has left items, the left items, the title (titleView, else a
+// label with the title in titleTextAttributes) centred in the bar, and the right items from the right edge
 // inwards. The bar is 44 points high.
 //
 // Views: the first subview is the background image view (background image, or nothing); the
@@ -54,13 +53,8 @@ public:
     // Right items in order from the right edge inwards.
     const std::vector<BarButtonItemPtr>& rightBarButtonItems() const { return rightItems_; }
     void setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool animated = false);
-    // The item shown as the back button of the next item pushed above this one.
-    const BarButtonItemPtr& backBarButtonItem() const { return backItem_; }
-    void setBackBarButtonItem(BarButtonItemPtr item);
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides, bool animated = false);
-    bool leftItemsSupplementBackButton() const { return supplementBack_; }
-    void setLeftItemsSupplementBackButton(bool supplements);
 
     // The bar showing this item, if any (set by the bar).
     std::shared_ptr<NavigationBar> navigationBar() const { return bar_.lock(); }
@@ -74,9 +68,7 @@ private:
     std::optional<std::string> prompt_;
     std::vector<BarButtonItemPtr> leftItems_;
     std::vector<BarButtonItemPtr> rightItems_;
-    BarButtonItemPtr backItem_;
     bool hidesBackButton_ = false;
-    bool supplementBack_ = false;
     std::weak_ptr<NavigationBar> bar_;
 };
 
@@ -109,8 +101,6 @@ public:
     std::weak_ptr<NavigationBarDelegate> delegate;
 
     // Appearance.
-    BarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(BarStyle style);
     const std::optional<Color>& barTintColor() const { return barTintColor_; }
     void setBarTintColor(std::optional<Color> color);
     // tintColor (View) colours the bar's buttons; setTintColor refreshes them.
@@ -153,7 +143,6 @@ private:
     void refresh();
 
     std::vector<NavigationItemPtr> items_;
-    BarStyle barStyle_ = BarStyle::Default;
     std::optional<Color> barTintColor_;
     bool translucent_ = true;
     ImagePtr backgroundImage_;

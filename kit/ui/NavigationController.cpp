@@ -502,9 +502,4 @@ void NavigationController::layoutContent() {
     }
 }
 
-StatusBarStyle NavigationController::preferredStatusBarStyle() const {
-    return navigationBar_ && navigationBar_->barStyle() == BarStyle::Black ? StatusBarStyle::LightContent
-                                                                           : StatusBarStyle::Default;
-}
-
 } // namespace kit

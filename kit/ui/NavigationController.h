@@ -106,10 +106,6 @@ public:
     // The back button of the bar pops the top screen.
     bool shouldPopItem(NavigationBar&, NavigationItem&) override;
 
-    // A stack chooses the status bar itself, after its bar's style (light text over a black
-    // bar); its screens' wishes do not count unless a subclass hands them on.
-    StatusBarStyle preferredStatusBarStyle() const override;
-
 protected:
     std::vector<ViewControllerPtr> childViewControllersForAppearance() const override;
 

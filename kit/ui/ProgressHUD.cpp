@@ -106,21 +106,6 @@ void ProgressHUD::setDimBackground(bool dim) {
     setBackgroundColor(dim ? std::optional<Color>(Color::colorWithWhite(0, 0.3)) : std::nullopt);
 }
 
-void ProgressHUD::setYOffset(double offset) {
-    yOffset_ = offset;
-    changed();
-}
-
-void ProgressHUD::setMinSize(Size size) {
-    minSize_ = size;
-    changed();
-}
-
-void ProgressHUD::setSquare(bool square) {
-    square_ = square;
-    changed();
-}
-
 void ProgressHUD::setProgress(double progress) {
     progress_ = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
     if (auto bar = std::dynamic_pointer_cast<ProgressView>(indicator_)) {
@@ -201,38 +186,25 @@ void ProgressHUD::layoutSubviews() {
     total.width += 2 * margin_;
     total.height += 2 * margin_;
 
-    double y = std::round((b.height() - total.height) / 2) + margin_ + yOffset_;
-    double x = xOffset_;
+    double y = std::round((b.height() - total.height) / 2) + margin_;
     if (indicator_) {
-        indicatorFrame.origin = {std::round((b.width() - indicatorFrame.width()) / 2) + x, y};
+        indicatorFrame.origin = {std::round((b.width() - indicatorFrame.width()) / 2), y};
         indicator_->setFrame(indicatorFrame);
     }
     y += indicatorFrame.height();
     if (labelSize.height > 0 && indicatorFrame.height() > 0) {
         y += padding;
     }
-    label_->setFrame(
-        {std::round((b.width() - labelSize.width) / 2) + x, y, labelSize.width, labelSize.height});
+    label_->setFrame({std::round((b.width() - labelSize.width) / 2), y, labelSize.width, labelSize.height});
     y += labelSize.height;
     if (detailsSize.height > 0 && (indicatorFrame.height() > 0 || labelSize.height > 0)) {
         y += padding;
     }
     detailsLabel_->setFrame(
-        {std::round((b.width() - detailsSize.width) / 2) + x, y, detailsSize.width, detailsSize.height});
+        {std::round((b.width() - detailsSize.width) / 2), y, detailsSize.width, detailsSize.height});
 
-    if (square_) {
-        double side = std::max(total.width, total.height);
-        if (side <= b.width() - 2 * margin_) {
-            total.width = side;
-        }
-        if (side <= b.height() - 2 * margin_) {
-            total.height = side;
-        }
-    }
-    total.width = std::max(total.width, minSize_.width);
-    total.height = std::max(total.height, minSize_.height);
-    box_ = {std::round((b.width() - total.width) / 2) + xOffset_,
-            std::round((b.height() - total.height) / 2) + yOffset_, total.width, total.height};
+    box_ = {std::round((b.width() - total.width) / 2), std::round((b.height() - total.height) / 2),
+            total.width, total.height};
     boxView_->setFrame(box_);
     boxView_->setBackgroundColor(boxColor());
     boxView_->layer.cornerRadius = cornerRadius;

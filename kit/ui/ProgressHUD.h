@@ -12,9 +12,8 @@
 // A show during a hide cancels the hide.
 //
 // Layout (in the HUD's bounds): the box holds the indicator, the label (one line, bold 16) and
-// the details label (bold 12, wrapping), 4 points apart, with margin (20) around them; it is at
-// least minSize, square when square is set, and centred in the bounds moved by (xOffset,
-// yOffset). dimBackground darkens the whole HUD area.
+// the details label (bold 12, wrapping), 4 points apart, with margin (20) around them, centred in
+// the bounds. dimBackground darkens the whole HUD area.
 
 #include "kit/graphics/Font.h"
 #include "kit/ui/View.h"
@@ -75,12 +74,6 @@ public:
     bool dimBackground() const { return dimBackground_; }
     void setDimBackground(bool dim);
     double margin() const { return margin_; }
-    double yOffset() const { return yOffset_; }
-    void setYOffset(double offset);
-    Size minSize() const { return minSize_; }
-    void setMinSize(Size size);
-    bool square() const { return square_; }
-    void setSquare(bool square);
     double cornerRadius = 10;
     // 0 ... 1, shown by the determinate modes.
     double progress() const { return progress_; }
@@ -119,10 +112,6 @@ private:
     std::optional<std::string> detailsText_;
     bool dimBackground_ = false;
     double margin_ = 20;
-    double xOffset_ = 0;
-    double yOffset_ = 0;
-    Size minSize_;
-    bool square_ = false;
     double progress_ = 0;
     std::shared_ptr<View> customView_;
     std::shared_ptr<View> indicator_;

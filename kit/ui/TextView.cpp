@@ -44,13 +44,6 @@ void TextView::setTextAlignment(TextAlignment alignment) {
     setNeedsDisplay();
 }
 
-void TextView::setEditable(bool editable) {
-    editable_ = editable;
-    if (!editable && isFirstResponder()) {
-        resignFirstResponder();
-    }
-}
-
 void TextView::setSelectedRange(Range range) {
     selectedRange_ = textediting::clamp(text_, range);
     keepCaretVisible();
@@ -175,7 +168,7 @@ Size TextView::sizeThatFits(Size size) const {
 }
 
 bool TextView::canBecomeFirstResponder() const {
-    return editable_;
+    return true;
 }
 
 bool TextView::becomeFirstResponder() {
@@ -295,7 +288,7 @@ void TextView::touchesEnded(const std::vector<Touch>& touches) {
     if (dragged) {
         return;
     }
-    if (!touches.empty() && editable_ && bounds().contains(touches.front().locationIn(self))) {
+    if (!touches.empty() && bounds().contains(touches.front().locationIn(self))) {
         becomeFirstResponder();
         return;
     }

@@ -65,9 +65,6 @@ public:
     void setTextColor(const Color& color);
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
-    bool isEditable() const { return editable_; }
-    // Turning editing off ends any editing under way.
-    void setEditable(bool editable);
     bool selectable = true;
     bool scrollEnabled = true;
     EdgeInsets textContainerInset = defaultTextContainerInset;
@@ -133,7 +130,6 @@ private:
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;
-    bool editable_ = true;
     std::shared_ptr<View> inputView_;
     std::shared_ptr<View> inputAccessoryView_;
     bool editing_ = false;

@@ -299,40 +299,11 @@ void AdminActivityCell::setModel(std::shared_ptr<Acitivities> record) {
 
 // ---- Hint overlay ------------------------------------------------------------------------------
 
-std::shared_ptr<AdminActivityHintView> AdminActivityHintView::adminActivityHintView() {
-    return kit::create<AdminActivityHintView>();
-}
-
-void AdminActivityHintView::didCreate() {
-    kit::View::didCreate();
-    setBackgroundColor(kit::Color::whiteColor());
-    layer.cornerRadius = 6;
-    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
-    hintLabel->setTextAlignment(kit::TextAlignment::Center);
-    hintLabel->setNumberOfLines(0);
-    addSubview(hintLabel);
-    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
-    confirmButton->setTitle(std::string("确定"));
-    confirmButton->setTitleColor(kit::Color::whiteColor());
-    confirmButton->setBackgroundColor(adminHex("#F8445B"));
-    confirmButton->layer.cornerRadius = 4;
-    addSubview(confirmButton);
-    confirmButton->addTarget(
-        kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<AdminActivityHintView>(), [](AdminActivityHintView& me, kit::Control&) {
-            if (auto owner = me.delegate.lock()) {
-                owner->confirmBtnClick();
-            }
-        }));
-}
-
-const std::shared_ptr<AdminActivityHintView>& AdminActivityHintController::hintView() {
+const std::shared_ptr<ActivityHintView>& AdminActivityHintController::hintView() {
     if (!hintView_) {
-        hintView_ = AdminActivityHintView::adminActivityHintView();
-        const double width = kit::Screen::main().bounds().width();
-        hintView_->setFrame(kit::Rect((width - 315) / 2, width - 132, 315, 132));
-        hintView_->delegate =
-            std::static_pointer_cast<AdminActivityHintViewDelegate>(sharedAs<AdminActivityHintController>());
+        hintView_ = ActivityHintView::activityHintView();
+        hintView_->confirmed = kit::weakly(sharedAs<AdminActivityHintController>(),
+                                           &AdminActivityHintController::confirmBtnClick);
         view()->addSubview(hintView_);
     }
     return hintView_;

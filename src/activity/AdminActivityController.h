@@ -8,6 +8,7 @@
 // Also here: the row (AdminActivityCell), the month-range picker (AdminActivityPickDateController)
 // and the hint overlay (AdminActivityHintController). The top bar is the lists' ActivityTabBar.
 
+#include "activity/ActivityHintView.h"
 #include "activity/ActivityLists.h"
 #include "base/BSViewController.h"
 #include "kit/ui/PickerView.h"
@@ -32,7 +33,6 @@ class PagedList;
 struct AdminActivitiesInfoModel;
 struct Acitivities;
 class AdminActivityCell;
-class AdminActivityHintView;
 class AdminActivityPickDateView;
 
 // What a row's buttons ask of the list: the manage button, and the scan button by the row's scan
@@ -58,13 +58,6 @@ public:
     virtual ~AdminActivityPickDateDelegate() = default;
     virtual void confirmBtnClicked(AdminActivityPickDateView& view) = 0;
     virtual void cancelBtnClicked() = 0;
-};
-
-// The hint panel's confirm button.
-class AdminActivityHintViewDelegate {
-public:
-    virtual ~AdminActivityHintViewDelegate() = default;
-    virtual void confirmBtnClick() {}
 };
 
 // The row of one activity: picture, title, tags, time, place, views, comments, the manage button
@@ -113,27 +106,17 @@ private:
     std::vector<std::shared_ptr<kit::Label>> tags_;
 };
 
-// The hint panel: the message and its confirm button.
-class AdminActivityHintView : public kit::View {
-public:
-    static std::shared_ptr<AdminActivityHintView> adminActivityHintView();
-    void didCreate() override;
-    std::shared_ptr<kit::Label> hintLabel;
-    std::shared_ptr<kit::Button> confirmButton;
-    std::weak_ptr<AdminActivityHintViewDelegate> delegate;
-};
-
 // A message over the dimmed screen with one confirm button; any tap closes it. The presenter
 // sets the message through hintView()->hintLabel.
-class AdminActivityHintController : public kit::ViewController, public AdminActivityHintViewDelegate {
+class AdminActivityHintController : public kit::ViewController {
 public:
     void viewDidLoad() override;
     // Made on first use.
-    const std::shared_ptr<AdminActivityHintView>& hintView();
-    void confirmBtnClick() override;
+    const std::shared_ptr<ActivityHintView>& hintView();
+    void confirmBtnClick();
 
 private:
-    std::shared_ptr<AdminActivityHintView> hintView_;
+    std::shared_ptr<ActivityHintView> hintView_;
 };
 
 // The month-range panel: two year-month pickers, start (tag 110) and end (tag 112), both on the

@@ -552,45 +552,15 @@ void UserActivityController::removeCollected(const std::string& activityId) {
 
 // ---- The hint -------------------------------------------------------------------------------
 
-std::shared_ptr<UserActivityHintView> UserActivityHintView::userActivityHintView() {
-    return kit::create<UserActivityHintView>();
-}
-
-void UserActivityHintView::didCreate() {
-    kit::View::didCreate();
-    setBackgroundColor(kit::Color::whiteColor());
-    layer.cornerRadius = 6;
-    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
-    hintLabel->setTextAlignment(kit::TextAlignment::Center);
-    hintLabel->setNumberOfLines(0);
-    addSubview(hintLabel);
-    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
-    confirmButton->setTitle(std::string("确定"));
-    confirmButton->setTitleColor(kit::Color::whiteColor());
-    confirmButton->setBackgroundColor(userHex("#F8445B"));
-    confirmButton->layer.cornerRadius = 4;
-    addSubview(confirmButton);
-    confirmButton->addTarget(
-        kit::ControlEventTouchUpInside,
-        kit::weakly(sharedAs<UserActivityHintView>(), [](UserActivityHintView& me, kit::Control&) {
-            if (auto owner = me.delegate.lock()) {
-                owner->confirmBtnClick();
-            }
-        }));
-}
-
 UserActivityHintController::UserActivityHintController(std::string message) : message_(std::move(message)) {}
 
 void UserActivityHintController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
-    // The top edge follows the screen's width.
-    const double width = kit::Screen::main().bounds().width();
-    hintView = UserActivityHintView::userActivityHintView();
-    hintView->setFrame(kit::Rect((width - 315) / 2, width - 132, 315, 132));
+    hintView = ActivityHintView::activityHintView();
     hintView->hintLabel->setText(message_);
-    hintView->delegate =
-        std::static_pointer_cast<UserActivityHintViewDelegate>(sharedAs<UserActivityHintController>());
+    hintView->confirmed =
+        kit::weakly(sharedAs<UserActivityHintController>(), &UserActivityHintController::confirmBtnClick);
     view()->addSubview(hintView);
 }
 

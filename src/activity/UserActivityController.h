@@ -6,6 +6,7 @@
 // sign-in is pushed. The own tab reloads on "UserMyActivityNotify" and
 // "UserActivityConNeedRefreshData".
 
+#include "activity/ActivityHintView.h"
 #include "activity/ActivityLists.h"
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
@@ -180,31 +181,14 @@ private:
     void pageApplied(const kit::Value& reply, bool first);
 };
 
-// The hint panel's confirm button.
-class UserActivityHintViewDelegate {
-public:
-    virtual ~UserActivityHintViewDelegate() = default;
-    virtual void confirmBtnClick() {}
-};
-
-// The hint panel: the message and its confirm button.
-class UserActivityHintView : public kit::View {
-public:
-    static std::shared_ptr<UserActivityHintView> userActivityHintView();
-    void didCreate() override;
-    std::shared_ptr<kit::Label> hintLabel;
-    std::shared_ptr<kit::Button> confirmButton;
-    std::weak_ptr<UserActivityHintViewDelegate> delegate;
-};
-
 // The participant's hint over the lists: one message and a confirm button that closes it; a tap
 // beside the message changes nothing.
-class UserActivityHintController : public kit::ViewController, public UserActivityHintViewDelegate {
+class UserActivityHintController : public kit::ViewController {
 public:
     explicit UserActivityHintController(std::string message);
     void viewDidLoad() override;
-    void confirmBtnClick() override;
-    std::shared_ptr<UserActivityHintView> hintView;
+    void confirmBtnClick();
+    std::shared_ptr<ActivityHintView> hintView;
 
 private:
     std::string message_;

@@ -22,7 +22,6 @@ std::string shortVersion() {
 void UMObject::initUM() {
     auto& analytics = kit::Analytics::analytics();
     analytics.start({setting("AnalyticsAppKey"), 1, ""});
-    analytics.setLogEnabled(false);
     analytics.setAppVersion(shortVersion());
     analytics.updateOnlineConfig();
 }
@@ -38,7 +37,6 @@ void UMObject::endLogPageView() {
 void BaiDuObject::initBaiDu() {
     auto& statistics = kit::Analytics::statistics();
     statistics.setAppVersion(shortVersion());
-    statistics.setLogEnabled(false);
     statistics.start({setting("StatisticsAppId"), 0, "ReplaceMeWithYourChannel"});
 }
 
@@ -53,12 +51,8 @@ void BaiDuObject::endLogPageView(const std::string& name) {
 void UMSocialTool::setUMSocial() {
     auto& hub = kit::ShareHub::shared();
     hub.setAppKey(setting("AnalyticsAppKey"));
-    hub.setLogEnabled(true);
     hub.setPlatform(kWeibo, {setting("WeiboAppKey"), "", setting("WeiboRedirectURL"), ""});
-    hub.setSingleSignOn(kWeibo, true);
     hub.setPlatform(kQQ, {setting("QQAppId"), setting("QQAppKey"), setting("WebAddress"), ""});
-    hub.setWebViewSharing(kQQ, true);
-    hub.setSingleSignOn(kRenren, true);
     hub.setPlatform(kWeChat, {setting("WeChatAppId"), setting("WeChatAppSecret"), setting("WebAddress"),
                               setting("WeChatAppId")});
 }

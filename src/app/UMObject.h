@@ -33,7 +33,6 @@ public:
     UMSocialTool() = delete;
     static constexpr const char* kWeibo = "sina";
     static constexpr const char* kQQ = "qq";
-    static constexpr const char* kRenren = "renren";
     static constexpr const char* kWeChat = "wechat";
     static void setUMSocial();
 };

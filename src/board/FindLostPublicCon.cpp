@@ -78,14 +78,12 @@ void FindLostPublicCon::setUpDateField() {
     datePicker->setDatePickerMode(kit::DatePickerMode::Date);
     datePicker->setMaximumDate(now);
     datePicker->setMinimumDate(now.addingTimeInterval(-kEarliestDate));
-    std::weak_ptr<kit::TextField> weakField = field;
-    datePicker->addTarget(kit::ControlEventValueChanged, [weakField](kit::Control& control) {
-        auto shown = weakField.lock();
-        auto* picker = dynamic_cast<kit::DatePicker*>(&control);
-        if (shown && picker) {
-            shown->setText(dateText(picker->date()));
-        }
-    });
+    datePicker->addTarget(kit::ControlEventValueChanged,
+                          kit::weakly(field, [](kit::TextField& shown, kit::Control& control) {
+                              if (auto* picker = dynamic_cast<kit::DatePicker*>(&control)) {
+                                  shown.setText(dateText(picker->date()));
+                              }
+                          }));
     field->setInputView(datePicker);
     auto bar = kit::create<kit::Toolbar>(
         kit::Rect(0, 0, kit::Screen::main().bounds().width(), kit::Toolbar::defaultHeight));

@@ -83,12 +83,10 @@ void OrgApplyNaviBar::backBtnClicked() {
 
 void OrgApplyNaviBar::moveIndicator(int tag) {
     current_ = tag;
-    kit::View::animate(0.25, [weak = std::weak_ptr<OrgApplyNaviBar>(sharedAs<OrgApplyNaviBar>())] {
-        if (auto me = weak.lock()) {
-            me->setNeedsLayout();
-            me->layoutIfNeeded();
-        }
-    });
+    kit::View::animate(0.25, kit::weakly(sharedAs<OrgApplyNaviBar>(), [](OrgApplyNaviBar& me) {
+                           me.setNeedsLayout();
+                           me.layoutIfNeeded();
+                       }));
 }
 
 void OrgDetailOrgApplyCon::viewDidLoad() {

@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -389,18 +390,16 @@ void EduCourseLeadingTool::pictureReply(const std::string& address, int variant)
         if (self->replacesTimetable && self->father) {
             // The picture takes the courses' place: the server's go now that it is in, and the
             // device's once the server has let them go.
-            std::weak_ptr<kit::ViewController> screen = self->father;
             PortAPI::cleanSingleRemind(
                 *self->father,
                 [user = importUser()] {
                     CourceDataService::deleteCourceTimeByUserId(user, ObjectStore::context());
                     kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
                 },
-                [screen](const PortAPI::Failure& failure) {
-                    if (screen.lock()) {
-                        gates::alertMessage(failure.text(), std::nullopt);
-                    }
-                });
+                // Told while the screen that asked is still there.
+                kit::weakly(self->father, [](kit::ViewController&, const PortAPI::Failure& failure) {
+                    gates::alertMessage(failure.text(), std::nullopt);
+                }));
         }
         auto& defaults = kit::UserDefaults::standard();
         defaults.setBool(self->type != 1, kShowImageCourse);

@@ -144,18 +144,17 @@ void WebBridgeScreen::settleLoadTimeout() {
 void WebBridgeScreen::armLoadTimeout() {
     timedOut_ = false;
     const std::uint64_t generation = ++loadGeneration_;
-    std::weak_ptr<kit::ViewController> weak = self();
-    kit::dispatch::after(kPageLoadTimeout, [weak, generation] {
-        auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
-        if (!me || me->loadGeneration_ != generation || !me->webView_) {
-            return;
-        }
-        std::fprintf(stderr, "web: a page did not finish loading within %.0f s and was stopped\n",
-                     kPageLoadTimeout);
-        me->timedOut_ = true;
-        me->webView_->stopLoading();
-        me->loadTimedOut();
-    });
+    kit::dispatch::after(
+        kPageLoadTimeout, kit::weakly(sharedAs<WebBridgeScreen>(), [generation](WebBridgeScreen& me) {
+            if (me.loadGeneration_ != generation || !me.webView_) {
+                return;
+            }
+            std::fprintf(stderr, "web: a page did not finish loading within %.0f s and was stopped\n",
+                         kPageLoadTimeout);
+            me.timedOut_ = true;
+            me.webView_->stopLoading();
+            me.loadTimedOut();
+        }));
 }
 
 bool WebBridgeScreen::takeTimedOutFailure() {
@@ -265,10 +264,9 @@ bool WebBridgeScreen::runHandler(const BridgeCall& call) {
 void WebBridgeScreen::gotoMainPage(const std::string& phone, const std::string& password) {
     auto screen = self();
     HUD::showLoadingWithMessage(screen, std::nullopt);
-    std::weak_ptr<kit::ViewController> weak = screen;
     WebServices::shared().login(
         phone, password,
-        [weak, screen]() {
+        [screen]() {
             auto me = std::static_pointer_cast<WebBridgeScreen>(screen);
             HUD::hideLoading(screen);
             WebServices::shared().setJPushTag();
@@ -636,13 +634,9 @@ void WebBridgeScreen::presentPicker(bool camera, bool editing) {
         pickerMade_ = true;
         pickerEditing_ = editing;
     }
-    std::weak_ptr<kit::ViewController> weak = self();
     WebServices::shared().pickPicture(
-        self(), camera, pickerEditing_, [weak](std::shared_ptr<kit::Image> image) {
-            if (auto screen = std::static_pointer_cast<WebBridgeScreen>(weak.lock())) {
-                screen->pickerFinished(image);
-            }
-        });
+        self(), camera, pickerEditing_,
+        kit::weakly(sharedAs<WebBridgeScreen>(), &WebBridgeScreen::pickerFinished));
 }
 
 void WebBridgeScreen::actionSheetClickedButtonAtIndex(long index) {
@@ -719,12 +713,8 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
                                   bool head) {
     // The HTTP layer keeps the screen alive until the blocks have run; they hold it weakly so
     // that a request cancelled on the way leaves no cycle.
-    std::weak_ptr<kit::ViewController> weak = self();
-    auto done = [weak, head](const kit::Value& reply) {
-        auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
-        if (!me) {
-            return;
-        }
+    auto done = kit::weakly(sharedAs<WebBridgeScreen>(), [head](const std::shared_ptr<WebBridgeScreen>& me,
+                                                                const kit::Value& reply) {
         HUD::hideLoading(me);
         const kit::Value result = reply.isDictionary() ? reply["result"] : kit::Value();
         const kit::Value file = reply.isDictionary() ? reply["fileAddress"] : kit::Value();
@@ -748,7 +738,7 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
         } else if (me->webView_) {
             me->webView_->stringByEvaluatingJavaScript("addNoticeImg(" + jsString(address) + ")");
         }
-    };
+    });
     HTTP::POST(
         *self(), url, fields, 7,
         [jpeg](kit::net::MultipartFormData& form) {
@@ -784,12 +774,8 @@ void WebBridgeScreen::saveImageToLoacl(const std::string& address) {
 }
 
 void WebBridgeScreen::zbarScan() {
-    std::weak_ptr<kit::ViewController> weak = self();
-    WebServices::shared().scanCode(self(), [weak](std::optional<std::string> code) {
-        if (auto screen = std::static_pointer_cast<WebBridgeScreen>(weak.lock())) {
-            screen->scanned(code);
-        }
-    });
+    WebServices::shared().scanCode(self(),
+                                   kit::weakly(sharedAs<WebBridgeScreen>(), &WebBridgeScreen::scanned));
 }
 
 void WebBridgeScreen::scanned(const std::optional<std::string>& code) {
@@ -841,20 +827,20 @@ void WebBridgeScreen::getHeadImageURl() {
 // ---- Sharing and payment ------------------------------------------------------------------------
 
 void WebBridgeScreen::getQRCodeImageUrl() {
-    std::weak_ptr<kit::ViewController> weak = self();
     WebServices::shared().getSingleCenterSetting(
-        [weak](const std::string& address) {
-            auto screen = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
-            if (!screen || screen->shareImage) {
-                return;
-            }
-            WebServices::shared().downloadPicture(address, [weak](std::shared_ptr<kit::Image> image) {
-                auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
-                if (me && image && !me->shareImage) {
-                    me->shareImage = image;
-                }
-            });
-        },
+        kit::weakly(sharedAs<WebBridgeScreen>(),
+                    [](WebBridgeScreen& screen, const std::string& address) {
+                        if (screen.shareImage) {
+                            return;
+                        }
+                        WebServices::shared().downloadPicture(
+                            address, kit::weakly(screen.sharedAs<WebBridgeScreen>(),
+                                                 [](WebBridgeScreen& me, std::shared_ptr<kit::Image> image) {
+                                                     if (image && !me.shareImage) {
+                                                         me.shareImage = image;
+                                                     }
+                                                 }));
+                    }),
         [](const std::optional<std::string>&) {});
 }
 
@@ -865,30 +851,27 @@ void WebBridgeScreen::shareApp() {
         return;
     }
     HUD::showLoadingWithMessage(self(), std::nullopt);
-    std::weak_ptr<kit::ViewController> weak = self();
     kit::Dictionary fields{{"plateform", kit::Value("ios")}};
     HTTP::GET(
         *self(), kit::Settings::shared().text(kRestBaseSetting) + "rest/system/getRecommendAddress",
         kit::Value(fields.mutableCopy()), 4,
-        [weak](const HTTP::OperationPtr&, const kit::Value& reply) {
-            auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            if (!reply.isDictionary() || reply["result"].integerValue() != 1) {
-                return;
-            }
-            const kit::Value address = reply["recommendAddress"];
-            if (address.isNil()) {
-                return;
-            }
-            // One the user defaults do not keep is no address to share.
-            if (!defaults().setObject(kit::Value(address.description()), "recommendAddress")) {
-                return;
-            }
-            me->fengXiangClick(address.description());
-        },
+        kit::weakly(sharedAs<WebBridgeScreen>(),
+                    [](const std::shared_ptr<WebBridgeScreen>& me, const HTTP::OperationPtr&,
+                       const kit::Value& reply) {
+                        HUD::hideLoading(me);
+                        if (!reply.isDictionary() || reply["result"].integerValue() != 1) {
+                            return;
+                        }
+                        const kit::Value address = reply["recommendAddress"];
+                        if (address.isNil()) {
+                            return;
+                        }
+                        // One the user defaults do not keep is no address to share.
+                        if (!defaults().setObject(kit::Value(address.description()), "recommendAddress")) {
+                            return;
+                        }
+                        me->fengXiangClick(address.description());
+                    }),
         kit::weakly(self(), [](const std::shared_ptr<kit::ViewController>& me, const HTTP::OperationPtr&,
                                const kit::Error&) { HUD::hideLoading(me); }));
 }
@@ -946,16 +929,13 @@ void WebBridgeScreen::shareFinished(int responseCode) {
     if (!shareIDMy || !shareModule) {
         return;
     }
-    std::weak_ptr<kit::ViewController> weak = self();
-    WebServices::shared().html5ShangBaoModule(
-        *shareModule, *shareIDMy,
-        [weak] {
-            if (auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock())) {
-                me->shareIDMy.reset();
-                me->shareModule.reset();
-            }
-        },
-        [](const std::optional<std::string>&) {});
+    WebServices::shared().html5ShangBaoModule(*shareModule, *shareIDMy,
+                                              kit::weakly(sharedAs<WebBridgeScreen>(),
+                                                          [](WebBridgeScreen& me) {
+                                                              me.shareIDMy.reset();
+                                                              me.shareModule.reset();
+                                                          }),
+                                              [](const std::optional<std::string>&) {});
 }
 
 void WebBridgeScreen::AliPayIOS(const std::string& argument) {

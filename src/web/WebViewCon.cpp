@@ -312,14 +312,12 @@ void WebViewCon::shareFinished(int responseCode) {
 }
 
 void WebViewCon::showOrHiddenNavRight(const std::string& mode, const std::string& blackId) {
-    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    auto rightButton = [this, weak](bool blacklisted) {
+    auto rightButton = [this](bool blacklisted) {
         auto image = kit::Image::named("right_image");
-        NavBar::setRightButtonWithImage(self(), image, image, [weak, blacklisted] {
-            if (auto me = weak.lock()) {
-                blacklisted ? me->delteBlackName() : me->checkBlackName();
-            }
-        });
+        NavBar::setRightButtonWithImage(self(), image, image,
+                                        kit::weakly(sharedAs<WebViewCon>(), [blacklisted](WebViewCon& me) {
+                                            blacklisted ? me.delteBlackName() : me.checkBlackName();
+                                        }));
     };
     if (mode == "0") {
         setTitle(std::string("黑名单"));
@@ -359,40 +357,34 @@ void WebViewCon::checkBlackName() {
 
 void WebViewCon::blacklistConfirmed(const std::string& record, bool blacklisted) {
     HUD::showLoadingWithMessage(self(), std::nullopt);
-    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    auto hide = kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
-                            [](const std::shared_ptr<WebViewCon>& me) { HUD::hideLoading(me); });
+    // The loading shown above goes with the answer, and the answer is kept, while the screen lives.
+    const auto me = sharedAs<WebViewCon>();
+    using Screen = std::shared_ptr<WebViewCon>;
     if (blacklisted) {
         WebServices::shared().deleteBlack(
             record,
-            [weak, hide] {
-                hide();
-                if (auto me = weak.lock()) {
-                    me->blackNameId = "0";
-                }
-            },
-            [weak, hide, record](const std::optional<std::string>&) {
-                hide();
-                if (auto me = weak.lock()) {
-                    me->blackNameId = record;
-                }
-            });
+            kit::weakly(me,
+                        [](const Screen& screen) {
+                            HUD::hideLoading(screen);
+                            screen->blackNameId = "0";
+                        }),
+            kit::weakly(me, [record](const Screen& screen, const std::optional<std::string>&) {
+                HUD::hideLoading(screen);
+                screen->blackNameId = record;
+            }));
         return;
     }
     WebServices::shared().addBlack(
         otherId.value_or(""),
-        [weak, hide](const std::string& recordId) {
-            hide();
-            if (auto me = weak.lock()) {
-                me->blackNameId = recordId;
-            }
-        },
-        [weak, hide](const std::optional<std::string>&) {
-            hide();
-            if (auto me = weak.lock()) {
-                me->blackNameId.reset();
-            }
-        });
+        kit::weakly(me,
+                    [](const Screen& screen, const std::string& recordId) {
+                        HUD::hideLoading(screen);
+                        screen->blackNameId = recordId;
+                    }),
+        kit::weakly(me, [](const Screen& screen, const std::optional<std::string>&) {
+            HUD::hideLoading(screen);
+            screen->blackNameId.reset();
+        }));
 }
 
 void WebViewCon::rightButtonClick() {

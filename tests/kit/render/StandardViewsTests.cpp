@@ -157,19 +157,17 @@ TEST_F(StandardViewsTest, NavigationBarsFillTheirBackgroundUnderTheStatusBar) {
 }
 
 TEST_F(StandardViewsTest, OpaqueBarsFillBehindAClearBackgroundPicture) {
-    // An opaque bar fills behind a picture it can be seen through: its tint, else white (black for
-    // the black style); a translucent bar leaves what is under it.
+    // An opaque bar fills behind a picture it can be seen through: its tint, else white; a
+    // translucent bar leaves what is under it.
     struct Case {
         const char* name;
         bool translucent;
         std::optional<Color> tint;
-        BarStyle style;
         std::optional<std::uint32_t> expected; // nothing: transparent
     } cases[] = {
-        {"opaque, tinted", false, Color::redColor(), BarStyle::Default, 0xFFFF0000u},
-        {"opaque, no tint", false, std::nullopt, BarStyle::Default, 0xFFFFFFFFu},
-        {"opaque, black style", false, std::nullopt, BarStyle::Black, 0xFF000000u},
-        {"translucent", true, Color::redColor(), BarStyle::Default, std::nullopt},
+        {"opaque, tinted", false, Color::redColor(), 0xFFFF0000u},
+        {"opaque, no tint", false, std::nullopt, 0xFFFFFFFFu},
+        {"translucent", true, Color::redColor(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +177,6 @@ TEST_F(StandardViewsTest, OpaqueBarsFillBehindAClearBackgroundPicture) {
         bar->setShadowImage(Image::imageWithColor(Color::clearColor(), {1, 1}));
         bar->setTranslucent(c.translucent);
         bar->setBarTintColor(c.tint);
-        bar->setBarStyle(c.style);
         show(navigation);
         auto image = render::snapshotScreen(1);
         ASSERT_TRUE(image);

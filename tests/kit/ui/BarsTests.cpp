@@ -44,22 +44,14 @@ TEST_F(BarsTest, BackButtonTitleAndVisibility) {
         bool shows;
         const char* title;
     } cases[] = {
-        {"back item title wins",
-         [&] {
-             root->setBackBarButtonItem(
-                 kit::create<BarButtonItem>(std::string("返回"), BarButtonItemStyle::Plain));
-         },
-         true, "返回"},
-        {"empty back title", [&] { root->backBarButtonItem()->setTitle(std::string()); }, true, ""},
-        {"no titles at all",
-         [&] {
-             root->setBackBarButtonItem(nullptr);
-             root->setTitle(std::nullopt);
-         },
-         true, "Back"},
+        {"no titles at all", [&] { root->setTitle(std::nullopt); }, true, "Back"},
         {"left item replaces it", [&] { next->setLeftBarButtonItem(customItem(40)); }, false, "Back"},
-        {"unless it supplements", [&] { next->setLeftItemsSupplementBackButton(true); }, true, "Back"},
-        {"hidden", [&] { next->setHidesBackButton(true); }, false, "Back"},
+        {"hidden",
+         [&] {
+             next->setLeftBarButtonItem(nullptr);
+             next->setHidesBackButton(true);
+         },
+         false, "Back"},
     };
     for (const auto& c : cases) {
         c.change();

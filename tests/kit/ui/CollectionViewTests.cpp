@@ -16,6 +16,8 @@ class Tiles : public CollectionViewDataSource, public CollectionViewDelegateFlow
 public:
     std::vector<std::size_t> counts{0};
     std::function<std::optional<Size>(const IndexPath&)> sizes;
+    std::optional<Size> headerSize;
+    std::optional<double> interitemSpacing;
     std::vector<IndexPath> asked;
     std::vector<IndexPath> displayed;
     std::vector<std::string> events;
@@ -44,6 +46,14 @@ public:
     std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewFlowLayout&,
                                                const IndexPath& p) override {
         return sizes ? sizes(p) : std::nullopt;
+    }
+    std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewFlowLayout&,
+                                                        std::size_t) override {
+        return headerSize;
+    }
+    std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&, CollectionViewFlowLayout&,
+                                                                   std::size_t) override {
+        return interitemSpacing;
     }
     void willDisplayCell(CollectionView&, const std::shared_ptr<CollectionViewCell>&,
                          const IndexPath& p) override {
@@ -87,9 +97,9 @@ TEST_F(CollectionViewTest, FourSquareTilesALineWithInsetsAndSpacing) {
     auto view = make({6});
     layout->setItemSize({67.5, 67.5});
     layout->setSectionInset({10, 10, 10, 10});
-    layout->setMinimumInteritemSpacing(10);
     layout->setMinimumLineSpacing(10);
-    layout->setHeaderReferenceSize({0, 40});
+    tiles->headerSize = Size(0, 40);
+    view->reloadData();
     EXPECT_EQ(frameOf(*view, 0, 0), Rect(10, 50, 67.5, 67.5));
     EXPECT_EQ(frameOf(*view, 0, 1), Rect(87.5, 50, 67.5, 67.5));
     EXPECT_EQ(frameOf(*view, 0, 3), Rect(242.5, 50, 67.5, 67.5));
@@ -124,7 +134,8 @@ TEST_F(CollectionViewTest, DelegateSizesAndItemsCentredAcrossTheirLine) {
         return std::nullopt; // the layout's item size
     };
     layout->setItemSize({100, 40});
-    layout->setMinimumInteritemSpacing(5);
+    tiles->interitemSpacing = 5;
+    view->reloadData();
     // 100 + 5 + 100 + 5 + 100 = 310 fits 320: one line 80 high, 5 points left over per gap.
     EXPECT_EQ(frameOf(*view, 0, 0), Rect(0, 20, 100, 40));
     EXPECT_EQ(frameOf(*view, 0, 1), Rect(110, 0, 100, 80));
@@ -136,7 +147,7 @@ TEST_F(CollectionViewTest, HorizontalFlowFillsColumns) {
     layout->setScrollDirection(CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({80, 90});
     layout->setMinimumLineSpacing(20);
-    layout->setMinimumInteritemSpacing(0);
+    tiles->interitemSpacing = 0;
     layout->setSectionInset({10, 15, 10, 15});
     // 200 - 20 inset leaves 180: two items a column, exactly.
     EXPECT_EQ(frameOf(*view, 0, 0), Rect(15, 10, 80, 90));

@@ -142,18 +142,13 @@ TEST_F(ProgressHUDTest, BoxLayout) {
     EXPECT_EQ(hud->boxRect(), Rect(std::round((320 - 88) / 2.0), std::round((504 - 101) / 2.0), 88, 101));
     EXPECT_EQ(hud->label()->frame(), Rect(136, std::round((504 - 101) / 2.0) + 20 + 37 + 4, 48, 20));
 
-    hud->setMode(ProgressHUDMode::Text);
-    hud->setYOffset(100);
-    hud->setMinSize({150, 60});
+    hud->setMode(ProgressHUDMode::Text); // the label alone: 48 + 40 by 20 + 40
     hud->layoutIfNeeded();
     EXPECT_EQ(hud->indicator(), nullptr);
-    EXPECT_EQ(hud->boxRect(), Rect(85, std::round((504 - 60) / 2.0) + 100, 150, 60));
+    EXPECT_EQ(hud->boxRect(), Rect(116, std::round((504 - 60) / 2.0), 88, 60));
 
     hud->setLabelText(std::nullopt); // a spinner alone when there is no text
     hud->setMode(ProgressHUDMode::Indeterminate);
-    hud->setMinSize({});
-    hud->setYOffset(0);
-    hud->setSquare(true);
     hud->layoutIfNeeded();
     EXPECT_EQ(hud->boxRect().size, Size(77, 77));
 }

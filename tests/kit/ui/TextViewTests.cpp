@@ -55,10 +55,9 @@ TEST_F(TextViewTest, TypingGoesThroughTheDelegateAndPostsDidChange) {
     EXPECT_EQ(notices, 3);
     view->setText("set in code");
     EXPECT_EQ(notices, 3);
-    view->setEditable(false); // ends editing
+    view->resignFirstResponder();
     EXPECT_FALSE(view->isEditing());
     EXPECT_FALSE(Keyboard::shared().isVisible());
-    EXPECT_FALSE(view->becomeFirstResponder());
 }
 
 TEST_F(TextViewTest, ContentSizeFollowsTheWrappedText) {

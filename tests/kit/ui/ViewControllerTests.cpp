@@ -317,8 +317,8 @@ public:
 };
 
 TEST_F(ViewControllerTest, StatusBarFollowsTheScreenShown) {
-    // A screen shown alone decides; a stack decides itself whatever it shows (by its bar's
-    // style unless it says otherwise); a tab bar controller hands on to its selected screen.
+    // A screen shown alone decides; a stack decides itself whatever it shows (the default unless
+    // it says otherwise); a tab bar controller hands on to its selected screen.
     auto light = kit::create<LightScreen>();
     window->setRootViewController(light);
     window->makeKeyAndVisible();
@@ -328,9 +328,6 @@ TEST_F(ViewControllerTest, StatusBarFollowsTheScreenShown) {
     window->setRootViewController(nav);
     nav->setNeedsStatusBarAppearanceUpdate();
     EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::Default);
-    nav->navigationBar()->setBarStyle(BarStyle::Black);
-    nav->setNeedsStatusBarAppearanceUpdate();
-    EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::LightContent);
 
     auto lightStack = kit::create<LightStack>(kit::create<ViewController>());
     auto plain = kit::create<NavigationController>(kit::create<LightScreen>());

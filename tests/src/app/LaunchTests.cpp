@@ -179,8 +179,6 @@ TEST_F(LaunchTest, DeviceServicesAreSetUpWithKeysFromTheSettings) {
     ASSERT_TRUE(share.platforms().count("qq"));
     EXPECT_EQ(share.platforms().at("qq").appId, "1104000000");
     EXPECT_EQ(share.platforms().at("qq").url, "http://web.example/");
-    EXPECT_TRUE(share.webViewSharing("qq"));
-    EXPECT_TRUE(share.singleSignOn("renren"));
     EXPECT_EQ(kit::Analytics::analytics().log(),
               (std::vector<std::string>{"start fedcba9876543210fedcba98", "online config"}));
     EXPECT_EQ(kit::Analytics::analytics().appVersion(), "1.4.1");
