@@ -50,6 +50,10 @@
 
 namespace {
 
+// The bare frames this process has drawn, in every run of the benchmark (frames_run): what a
+// profile of the whole program is divided by for one frame's cost.
+std::size_t framesRun = 0;
+
 using namespace kit;
 using pellak::CircleListCell;
 using pellak::CircleListService;
@@ -422,6 +426,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     };
     double offset = 0;
     for (auto _ : state) {
+        ++framesRun;
         offset += kFrameStep;
         if (offset > contentHeight - screen.height) {
             offset = 0;
@@ -483,6 +488,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    state.counters["frames_run"] = static_cast<double>(framesRun);
     state.SetItemsProcessed(state.iterations());
     if (const char* out = std::getenv("PELLAK_BENCH_BARE_FRAME_PNG")) {
         cairo_surface_write_to_png(surface, out);

@@ -51,6 +51,10 @@
 
 namespace {
 
+// The bare frames this process has drawn, in every run of the benchmark (frames_run): what a
+// profile of the whole program is divided by for one frame's cost.
+std::size_t framesRun = 0;
+
 using namespace kit;
 using pellak::MarketEntity;
 using pellak::MarketMainCell;
@@ -341,6 +345,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
     const auto offsets = frameOffsets(rowHeight, screen.height, rows);
     std::size_t frame = 0;
     for (auto _ : state) {
+        ++framesRun;
         const double offset = offsets[frame++ % offsets.size()];
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -391,6 +396,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    state.counters["frames_run"] = static_cast<double>(framesRun);
     state.SetItemsProcessed(state.iterations());
     for (const Texts& t : texts) {
         g_object_unref(t.name);

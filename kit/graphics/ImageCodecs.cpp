@@ -12,21 +12,21 @@
 
 namespace kit::imagesupport {
 
-// ---- PNG (libpng's simplified interface: it handles palettes, grey, 16 bits, gamma and tRNS)
+// ---- PNG (libpng)
 
 namespace {
 
 // No deflate stream grows more than about 1032 times: a file whose data could not hold the rows
 // its header declares is cut short, and is refused before the picture is allocated.
-bool plausiblePngSize(const png_image& image, std::size_t fileSize) {
+bool plausiblePngSize(png_uint_32 width, png_uint_32 height, std::size_t fileSize) {
     const unsigned long long rowBytes =
-        1 + (static_cast<unsigned long long>(image.width) + 7) / 8; // 1 bit a pixel at least
-    return static_cast<unsigned long long>(image.height) * rowBytes <= 1032ULL * fileSize;
+        1 + (static_cast<unsigned long long>(width) + 7) / 8; // 1 bit a pixel at least
+    return static_cast<unsigned long long>(height) * rowBytes <= 1032ULL * fileSize;
 }
 
-} // namespace
-
-bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height) {
+// The general road: libpng's simplified interface, which also converts 16-bit samples and files
+// in another gamma to the 8-bit sRGB the picture holds.
+bool decodePngConverting(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -37,7 +37,7 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& wid
     // PNG cannot be decoded at a smaller size: a picture larger than the app shows is refused.
     if (!validDimensions(image.width, image.height) ||
         static_cast<long long>(image.width) * image.height > Image::maxDecodedPixels ||
-        !plausiblePngSize(image, size)) {
+        !plausiblePngSize(image.width, image.height, size)) {
         png_image_free(&image);
         return false;
     }
@@ -59,6 +59,143 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& wid
     }
     png_image_free(&image);
     return true;
+}
+
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void readPngBytes(png_structp png, png_bytep into, std::size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at) {
+        png_error(png, "cut short");
+    }
+    std::memcpy(into, source->data + source->at, count);
+    source->at += count;
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+// The steps that may fail inside libpng return here through its longjmp: these functions hold
+// nothing that needs destroying.
+bool readPngInfo(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_info(png, info);
+    return true;
+}
+
+// Reads every row (every pass of an interlaced file) as 8-bit RGB or RGBA samples, each row at the
+// start of its picture row, then turns them into the picture's pixels in place.
+bool readPngRows(png_structp png, png_infop info, Pixels& out, png_uint_32 width, png_uint_32 rows) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_expand(png); // palettes, grey below 8 bits and tRNS to 8-bit samples, with alpha
+    png_set_gray_to_rgb(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t samples = png_get_channels(png, info);
+    if ((samples != 3 && samples != 4) || png_get_rowbytes(png, info) != samples * width) {
+        return false;
+    }
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < rows; ++y) {
+            png_read_row(png, bytes + y * stride, nullptr);
+        }
+    }
+    for (png_uint_32 y = 0; y < rows; ++y) {
+        const std::uint8_t* row = bytes + y * stride;
+        std::uint32_t* pixels = out.data() + static_cast<std::size_t>(y) * width;
+        if (samples == 3) {
+            // From the right: each pixel's word lies at or after its three samples.
+            for (std::size_t x = width; x-- > 0;) {
+                const std::uint8_t* p = row + x * 3;
+                pixels[x] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = row + x * 4;
+                pixels[x] = p[3] == 0xFF
+                                ? 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]
+                                : premultiply(p[0], p[1], p[2], p[3]);
+            }
+        }
+    }
+    return true;
+}
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+enum class Road { Decoded, Failed, Converting };
+
+// 8-bit sRGB files (what nearly every picture is): libpng only expands palettes and grey, and the
+// samples become the picture's pixels in one pass, only those not opaque premultiplied.
+Road decodePngDirect(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height) {
+    PngReader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+    if (!reader.png || !(reader.info = png_create_info_struct(reader.png))) {
+        return Road::Failed;
+    }
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    PngSource source{data, size, 0};
+    png_set_read_fn(png, &source, readPngBytes);
+#ifdef PNG_IGNORE_ADLER32
+    // Every IDAT chunk's CRC-32 already checks the compressed bytes; zlib's Adler-32 of the same
+    // data cost as much as a tenth of the decoding.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    if (!readPngInfo(png, info)) {
+        return Road::Failed;
+    }
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (!validDimensions(w, h) || static_cast<long long>(w) * h > Image::maxDecodedPixels ||
+        !plausiblePngSize(w, h, size)) {
+        return Road::Failed;
+    }
+    // Deeper samples, and files in a gamma other than sRGB's, are converted by the general road.
+    png_fixed_point gamma = 0;
+    const bool otherGamma = png_get_gAMA_fixed(png, info, &gamma) != 0 && (gamma < 45355 || gamma > 45555);
+    if (png_get_bit_depth(png, info) > 8 || otherGamma) {
+        return Road::Converting;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    out.resize(static_cast<std::size_t>(w) * h);
+    if (!readPngRows(png, info, out, w, h)) {
+        out.clear();
+        return Road::Failed;
+    }
+    return Road::Decoded;
+}
+
+} // namespace
+
+bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height) {
+    switch (decodePngDirect(data, size, out, width, height)) {
+    case Road::Decoded:
+        return true;
+    case Road::Failed:
+        return false;
+    case Road::Converting:
+        break;
+    }
+    return decodePngConverting(data, size, out, width, height);
 }
 
 Data encodePng(const Pixels& pixels, int width, int height) {

@@ -11,7 +11,7 @@
 #include "Table.h"
 #include "kit/foundation/AddressSanitizer.h"
 
-#include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,24 +29,71 @@ using namespace imagegen;
 // The list of files the last run wrote, so a renamed or removed row leaves no stale picture.
 constexpr const char* listName = ".imagegen-files";
 
-// PNG bytes through Cairo's writer: the pixels already have its layout, and it compresses once.
-kit::Data encodePng(const kit::Image& image) {
-    kit::Data out;
-    int stride = image.pixelWidth() * 4;
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.pixelWidth()) != stride) {
-        return image.pngData();
+void appendPngBytes(png_structp png, png_bytep bytes, std::size_t length) {
+    auto* into = static_cast<kit::Data*>(png_get_io_ptr(png));
+    into->insert(into->end(), bytes, bytes + length);
+}
+
+void flushPngBytes(png_structp) {}
+
+// Writes the rows; false when libpng gave up. Holds nothing its longjmp would skip destroying.
+bool writePngRows(png_structp png, png_infop info, kit::Data* out, const std::uint8_t* samples, int width,
+                  int height, int channels) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
     }
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels().data()));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(), stride);
-    auto append = [](void* closure, const unsigned char* bytes, unsigned int length) {
-        auto* into = static_cast<kit::Data*>(closure);
-        into->insert(into->end(), bytes, bytes + length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, append, &out);
-    cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? out : kit::Data();
+    png_set_write_fn(png, out, appendPngBytes, flushPngBytes);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The app decodes its pictures as it launches: rows filtered by None, Sub or Up (libpng picks
+    // the best of them for each row) undo at a fraction of Paeth's cost, and the files come out
+    // as small.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, samples + static_cast<std::size_t>(y) * rowBytes);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// PNG bytes of the picture: 8-bit RGB when every pixel is opaque, RGBA otherwise, its premultiplied
+// pixels divided back as Cairo's writer does.
+kit::Data encodePng(const kit::Image& image) {
+    const int width = image.pixelWidth();
+    const int height = image.pixelHeight();
+    const auto& pixels = image.pixels();
+    const bool opaque =
+        std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+    const int channels = opaque ? 3 : 4;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(pixels.size() * static_cast<std::size_t>(channels));
+    for (std::uint32_t p : pixels) {
+        const unsigned a = p >> 24;
+        unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (a != 0xFF) {
+            const auto divide = [a](unsigned c) {
+                return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a);
+            };
+            r = divide(r);
+            g = divide(g);
+            b = divide(b);
+        }
+        samples.insert(samples.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b)});
+        if (!opaque) {
+            samples.push_back(static_cast<std::uint8_t>(a));
+        }
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    kit::Data out;
+    const bool written = info && writePngRows(png, info, &out, samples.data(), width, height, channels);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return written ? out : kit::Data();
 }
 
 // Writes bytes unless the file already holds exactly them (keeps times for unchanged pictures).

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <png.h>
 #include <zlib.h>
 
 namespace kit {
@@ -76,6 +77,173 @@ TEST(ImageTest, PngRoundTripKeepsColoursAndTransparency) {
         expectColorNear(back->colorAt(i % 3, i / 3), image->colorAt(i % 3, i / 3), 1.0 / 255);
     }
     EXPECT_EQ(Image::decode(png, 2)->size(), Size(1.5, 1));
+}
+
+// A PNG file written sample by sample: any colour type, depth, palette, transparency, gamma and
+// interlacing, every row unfiltered.
+struct PngFixture {
+    const char* name;
+    int colourType; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int depth;
+    bool interlaced = false;
+    Data transparency = {};  // the tRNS chunk's body
+    std::uint32_t gamma = 0; // the gAMA chunk's value, none when 0
+};
+
+void appendBigEndian(Data& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+void appendChunk(Data& out, const char* type, const Data& body) {
+    appendBigEndian(out, static_cast<std::uint32_t>(body.size()), 4);
+    Data typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    appendBigEndian(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))),
+                    4);
+}
+
+Data writePng(const PngFixture& f, int width, int height) {
+    const int channels = f.colourType == 2 ? 3 : f.colourType == 4 ? 2 : f.colourType == 6 ? 4 : 1;
+    const unsigned top = (1u << f.depth) - 1;
+    auto sample = [&](int x, int y, int c) {
+        return static_cast<unsigned>(x * 37 + y * 91 + c * 53 + x * y) % (top + 1);
+    };
+    // A row of the pixels x0, x0 + step, ... packed at the file's depth, after its filter byte.
+    auto row = [&](int y, int x0, int step) {
+        Data bytes{0};
+        int bit = 0;
+        for (int x = x0; x < width; x += step) {
+            for (int c = 0; c < channels; ++c) {
+                const unsigned v = sample(x, y, c);
+                if (f.depth >= 8) {
+                    appendBigEndian(bytes, v, f.depth / 8);
+                    continue;
+                }
+                if (bit == 0) {
+                    bytes.push_back(0);
+                }
+                bytes.back() |= static_cast<std::uint8_t>(v << (8 - f.depth - bit));
+                bit = (bit + f.depth) % 8;
+            }
+        }
+        return bytes;
+    };
+    Data raw;
+    if (!f.interlaced) {
+        for (int y = 0; y < height; ++y) {
+            const Data r = row(y, 0, 1);
+            raw.insert(raw.end(), r.begin(), r.end());
+        }
+    } else {
+        constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& pass : kPasses) {
+            for (int y = pass[1]; y < height && pass[0] < width; y += pass[3]) {
+                const Data r = row(y, pass[0], pass[2]);
+                raw.insert(raw.end(), r.begin(), r.end());
+            }
+        }
+    }
+    Data png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Data header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width), 4);
+    appendBigEndian(header, static_cast<std::uint32_t>(height), 4);
+    header.insert(header.end(), {static_cast<std::uint8_t>(f.depth), static_cast<std::uint8_t>(f.colourType),
+                                 0, 0, static_cast<std::uint8_t>(f.interlaced ? 1 : 0)});
+    appendChunk(png, "IHDR", header);
+    if (f.gamma != 0) {
+        Data gamma;
+        appendBigEndian(gamma, f.gamma, 4);
+        appendChunk(png, "gAMA", gamma);
+    }
+    if (f.colourType == 3) {
+        Data palette;
+        for (unsigned i = 0; i <= top; ++i) {
+            palette.insert(palette.end(),
+                           {static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i * 7),
+                            static_cast<std::uint8_t>(i * i)});
+        }
+        appendChunk(png, "PLTE", palette);
+    }
+    if (!f.transparency.empty()) {
+        appendChunk(png, "tRNS", f.transparency);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    Data packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// libpng's own reading of the file to 8-bit sRGB, premultiplied: what the picture must hold.
+std::vector<std::uint32_t> libpngReading(const Data& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+        pixels.push_back(a << 24 | mul(rgba[i]) << 16 | mul(rgba[i + 1]) << 8 | mul(rgba[i + 2]));
+    }
+    return pixels;
+}
+
+// Every kind of PNG decodes to the pixels libpng's own reading gives them: palettes and grey at
+// every depth, transparency by alpha or by tRNS, interlaced or not, 16-bit samples and a gamma
+// other than sRGB's converted.
+TEST(ImageTest, PngOfEveryKindDecodesAsLibpngReadsIt) {
+    const std::vector<PngFixture> fixtures = {
+        {"rgb", 2, 8},
+        {"rgba", 6, 8},
+        {"grey", 0, 8},
+        {"grey 1 bit", 0, 1},
+        {"grey 4 bits", 0, 4},
+        {"grey and alpha", 4, 8},
+        {"palette", 3, 8},
+        {"palette 2 bits, tRNS", 3, 2, false, {0, 128, 255}},
+        {"rgb, tRNS", 2, 8, false, {0, 5, 0, 57, 0, 109}},
+        {"grey, tRNS", 0, 8, false, {0, 17}},
+        {"rgba interlaced", 6, 8, true},
+        {"palette 4 bits interlaced", 3, 4, true},
+        {"rgb, sRGB gamma", 2, 8, false, {}, 45455},
+        {"rgb, gamma 1.0", 2, 8, false, {}, 100000},
+        {"rgba, gamma 1.0", 6, 8, false, {}, 100000},
+        {"rgb 16 bits", 2, 16},
+        {"rgba 16 bits interlaced", 6, 16, true},
+        {"grey 16 bits", 0, 16},
+    };
+    for (const auto& fixture : fixtures) {
+        for (const auto& [w, h] : {std::pair{13, 11}, std::pair{1, 1}}) {
+            SCOPED_TRACE(std::string(fixture.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+            const Data png = writePng(fixture, w, h);
+            const auto expected = libpngReading(png);
+            ASSERT_EQ(expected.size(), static_cast<std::size_t>(w * h));
+            auto image = Image::decode(png);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->pixelWidth(), w);
+            ASSERT_EQ(image->pixelHeight(), h);
+            int differing = 0;
+            for (int i = 0; i < w * h; ++i) {
+                differing += image->pixel(i % w, i / w) != expected[static_cast<std::size_t>(i)];
+            }
+            EXPECT_EQ(differing, 0);
+            // Cut anywhere in its data, the file decodes to nothing.
+            EXPECT_FALSE(Image::decode(Data(png.begin(), png.end() - 20)));
+        }
+    }
 }
 
 TEST(ImageTest, JpegRoundTripIsCloseAndQualityMatters) {
