@@ -41,6 +41,7 @@
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PageControl.h"
@@ -80,6 +81,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -738,18 +740,106 @@ std::string rowWords(const Target& target) {
     return {};
 }
 
-// What tells the item of a row (or cell) from the others of its list: the texts it draws that no
-// other row of the list drawn draws, of two characters or more and not a number or time alone.
-std::vector<std::string> ownTexts(const Target& target) {
-    std::shared_ptr<kit::View> cell;
-    for (auto up = hitViewAt(target.point); up && !cell; up = up->superview()) {
+// The row (or cell) a target lies in.
+std::shared_ptr<kit::View> cellOf(const Target& target) {
+    for (auto up = hitViewAt(target.point); up; up = up->superview()) {
         if (isCell(*up)) {
-            cell = up;
+            return up;
         }
     }
+    return nullptr;
+}
+
+// Whether the row looks like an entry of a menu: it draws one text and the arrow of a row that
+// leads on, and so does another row of its list (the records' kinds, the settings; a list of
+// classmates looks alike).
+bool menuRow(const Target& target) {
+    auto entry = [](const std::shared_ptr<kit::View>& view) {
+        auto row = std::dynamic_pointer_cast<kit::TableViewCell>(view);
+        return row && row->accessoryType() == kit::TableViewCellAccessoryType::DisclosureIndicator &&
+               allTexts(view).size() == 1;
+    };
+    auto cell = cellOf(target);
+    if (!cell || !target.list || !entry(cell)) {
+        return false;
+    }
+    for (const auto& drawn : drawnViews()) {
+        if (drawn.list == target.list && drawn.view != cell && isCell(*drawn.view) &&
+            !isEmptyArea(drawn.visible) && entry(drawn.view)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts drawn in the largest letters at the top of the screen (its upper third): its
+// heading, where it draws no bar (a club's name over its detail, not the days of its posts).
+std::vector<std::string> headingTexts() {
+    std::vector<std::string> out;
+    double size = 0;
+    const double top = kit::Screen::main().bounds().height() / 3;
+    for (const auto& drawn : drawnTexts()) {
+        const auto* label = dynamic_cast<const kit::Label*>(drawn.view.get());
+        if (!label || drawn.text.empty() || isEmptyArea(drawn.frame) || centre(drawn.frame).y >= top) {
+            continue;
+        }
+        const double drawnSize = label->measuringFont().pointSize();
+        if (drawnSize > size + 0.1) {
+            out.clear();
+            size = drawnSize;
+        }
+        if (std::abs(drawnSize - size) <= 0.1) {
+            out.push_back(drawn.text);
+        }
+    }
+    return out;
+}
+
+// A row's name: the text it draws largest, the first in reading order of those alike.
+std::string rowName(const std::shared_ptr<kit::View>& cell) {
+    std::vector<std::shared_ptr<kit::View>> labels;
+    std::function<void(const std::shared_ptr<kit::View>&)> gather =
+        [&](const std::shared_ptr<kit::View>& view) {
+            if (!isVisible(*view)) {
+                return;
+            }
+            if (dynamic_cast<const kit::Label*>(view.get())) {
+                labels.push_back(view);
+            }
+            for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(view->subviews())) {
+                gather(sub);
+            }
+        };
+    gather(cell);
+    std::string name;
+    double size = 0;
+    kit::Point at;
+    for (const auto& view : labels) {
+        const auto& label = static_cast<const kit::Label&>(*view);
+        const std::string text = label.displayText();
+        const double drawn = label.measuringFont().pointSize();
+        const kit::Rect frame = view->convertRectTo(view->bounds(), nullptr);
+        const bool earlier =
+            frame.y() < at.y - 0.5 || (std::abs(frame.y() - at.y) <= 0.5 && frame.x() < at.x);
+        if (!text.empty() && (drawn > size + 0.1 || (std::abs(drawn - size) <= 0.1 && earlier))) {
+            name = text;
+            size = drawn;
+            at = frame.origin;
+        }
+    }
+    return name;
+}
+
+// What tells the item of a row (or cell) from the others of its list: the texts it draws that no
+// other row of the list drawn draws, of two characters or more and not a number or time alone;
+// and its name, which other rows may draw as a lesser text (the club a club belongs to), unless
+// it is the name of another row too.
+std::vector<std::string> ownTexts(const Target& target) {
+    auto cell = cellOf(target);
     if (!cell || !target.list) {
         return {};
     }
+    std::string name = rowName(cell);
     std::set<std::string> others;
     for (const auto& drawn : drawnViews()) {
         if (drawn.list == target.list && drawn.view != cell && isCell(*drawn.view) &&
@@ -757,12 +847,16 @@ std::vector<std::string> ownTexts(const Target& target) {
             for (auto& text : allTexts(drawn.view)) {
                 others.insert(std::move(text));
             }
+            if (rowName(drawn.view) == name) {
+                name.clear();
+            }
         }
     }
     static const std::regex figures(R"(^[\s0-9:.,/%+-]*$)");
     std::vector<std::string> out;
     for (auto& text : allTexts(cell)) {
-        if (!others.contains(text) && characters(text) >= 2 && !std::regex_match(text, figures)) {
+        if ((!others.contains(text) || text == name) && characters(text) >= 2 &&
+            !std::regex_match(text, figures) && std::find(out.begin(), out.end(), text) == out.end()) {
             out.push_back(std::move(text));
         }
     }
@@ -997,12 +1091,21 @@ std::string fileName(std::string title) {
 
 // ---- What the screen shows -------------------------------------------------------------------------
 
+// A screen as one of those stacked: the same screen while it lives, never one made later in its
+// place (a screen closed and another opened may take its memory, never its identity).
+struct ScreenRef {
+    std::weak_ptr<const kit::ViewController> screen;
+    bool operator==(const ScreenRef& other) const {
+        return !screen.owner_before(other.screen) && !other.screen.owner_before(screen);
+    }
+};
+
 struct Sight {
     std::string title;  // as a person names the screen: its bar's title, else its first words
     std::string screen; // the class of the screen shown on top: screens alike in title differ in it
     // The screens stacked from the window's root to the one shown (screensStacked): a push adds
     // one, a screen put in another's place changes one, whatever their classes and titles.
-    std::vector<const kit::ViewController*> stacked;
+    std::vector<ScreenRef> stacked;
     // The screen's class and title and what lies over the screen (an alert, the keyboard).
     std::string signature;
     std::vector<std::string> texts;
@@ -1013,6 +1116,9 @@ struct Sight {
     kit::ImagePtr picture;
     // Carousels (what holds a row of page dots), with the page they show: they turn by themselves.
     std::vector<std::pair<kit::Rect, int>> carousels;
+    // The texts drawn largest at the top of the screen a row opened (a club's name over its
+    // detail; headingTexts), read for the check of the row's item alone.
+    std::vector<std::string> heading;
     std::string page; // the address of the web page shown, without its query
     // The texts of the document of the page shown on top (the tests' engine draws none).
     std::vector<std::string> pageTexts;
@@ -1070,26 +1176,50 @@ bool ownBackDrawn() {
     return isPictureDrawn(kBackArrow);
 }
 
-// The screens the key window stacks, from its root to the one shown on top: the screens of each
-// navigation stack in order, then what is presented over it, through the selected tabs; a
-// screen holding others is the end (its children change as its segments do, in one place).
-std::vector<const kit::ViewController*> screensStacked() {
-    std::vector<const kit::ViewController*> out;
-    auto window = kit::Application::shared().keyWindow();
-    auto screen = window ? window->rootViewController() : nullptr;
-    for (int depth = 0; screen && depth < 64; ++depth) {
-        out.push_back(screen.get());
-        if (auto presented = screen->presentedViewController()) {
-            screen = presented;
-        } else if (auto stack = std::dynamic_pointer_cast<kit::NavigationController>(screen)) {
-            const auto& all = stack->viewControllers();
-            for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-                out.push_back(all[i].get());
+// The screens a window stacks from its root to the one shown on top: each screen, then what it
+// holds down to the child shown (the screens of a navigation stack in order, the selected tab, the
+// last shown child of a container of the app's own), then what is presented over it all.
+void stackOf(std::shared_ptr<kit::ViewController> screen, std::vector<ScreenRef>& out) {
+    for (int depth = 0; screen && depth < 64;) {
+        // A presentation belongs to the outermost screen and lies over all it holds.
+        auto presented = screen->presentedViewController();
+        for (auto inner = screen; inner && depth < 64; ++depth) {
+            out.push_back({inner});
+            if (auto stack = std::dynamic_pointer_cast<kit::NavigationController>(inner)) {
+                const auto& all = stack->viewControllers();
+                for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+                    out.push_back({all[i]});
+                }
+                inner = stack->topViewController();
+            } else if (auto tabs = std::dynamic_pointer_cast<kit::TabBarController>(inner)) {
+                inner = tabs->selectedViewController();
+            } else {
+                // A container of the app's own (the tab bar inside the main screen, the side
+                // menu beside it): the last of its children whose view is shown.
+                std::shared_ptr<kit::ViewController> shown;
+                for (const auto& child : inner->childViewControllers()) {
+                    if (child->isViewLoaded() && child->view()->window() && !child->view()->isHidden()) {
+                        shown = child;
+                    }
+                }
+                inner = shown;
             }
-            screen = stack->topViewController();
-        } else if (auto tabs = std::dynamic_pointer_cast<kit::TabBarController>(screen)) {
-            screen = tabs->selectedViewController();
-        } else {
+        }
+        screen = presented;
+    }
+}
+
+// The screens stacked on the display, up to the one the person acts on: those of each window shown,
+// lowest first, up to the key window (an alert of the app's own lies in a window of its own over
+// the screen it was opened on; what lies over the key window, a toast, takes no part).
+std::vector<ScreenRef> screensStacked() {
+    std::vector<ScreenRef> out;
+    const auto key = kit::Application::shared().keyWindow();
+    for (const auto& window : kit::Application::shared().windows()) {
+        if (window && !window->isHidden()) {
+            stackOf(window->rootViewController(), out);
+        }
+        if (window == key) {
             break;
         }
     }
@@ -1507,26 +1637,36 @@ private:
     // ---- Checks of what a screen shows ----
 
     // A row's tap that opens a screen opens its own item: the screen shows one of the texts that
-    // tell the row from the others (its title, its name, its number), or a part of one.
+    // tell the row from the others (its title, its content, its number), or a part of one. Beside
+    // a longer text, one under four characters is most often a name shared by all the items of one
+    // person (the poster of one is a commenter of the next): it tells the item only where the
+    // screen is titled by it (its bar's title, or a club's name drawn largest over the club).
     void checkItem(const Road& road, const std::string& screen, const std::vector<std::string>& item,
                    const Sight& opened) {
         for (const auto& entry : crawl::kOpensUnnamed) {
-            if (entry.screen == screen && entry.row == item.front()) {
+            if (entry.screen == screen && matches(entry.row, item.front())) {
                 return;
             }
-        }
-        // A name is shared by all the items of one person (the poster of one is a commenter of the
-        // next): a row holding a longer text (its title, its content) is known by that.
-        std::vector<std::string> wanted;
-        std::copy_if(item.begin(), item.end(), std::back_inserter(wanted),
-                     [](const std::string& text) { return characters(text) >= 4; });
-        if (wanted.empty()) {
-            wanted = item;
         }
         std::vector<std::string> shown = opened.texts;
         shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
         shown.push_back(opened.title);
-        for (const auto& text : wanted) {
+        std::set<std::string> heading(opened.heading.begin(), opened.heading.end());
+        std::istringstream words(opened.title);
+        for (std::string word; words >> word;) {
+            heading.insert(word);
+        }
+        const bool longer = std::any_of(item.begin(), item.end(),
+                                        [](const std::string& text) { return characters(text) >= 4; });
+        std::optional<std::string> wanted;
+        for (const auto& text : item) {
+            if (longer && characters(text) < 4) {
+                if (heading.contains(text)) {
+                    return;
+                }
+                continue;
+            }
+            wanted = wanted.value_or(text);
             for (const auto& other : shown) {
                 if (other.find(text) != std::string::npos ||
                     (characters(other) >= 4 && text.find(other) != std::string::npos)) {
@@ -1535,7 +1675,27 @@ private:
             }
         }
         fail(road, "the row opens \"" + opened.title + "\", which shows nothing of the row's \"" +
-                       wanted.front() + "\"");
+                       wanted.value_or(item.front()) + "\"");
+    }
+
+    // An entry of a menu names where it leads, which may title itself otherwise: it is judged only
+    // when another entry of its list opens a screen alike (the same kind, the same title). Entries
+    // leading to screens alike are the items of a list (classmates, each opening their timetable),
+    // or one entry opens another's screen: each, the first too, shows its own item.
+    void checkEntry(const Road& road, const std::string& screen, const std::vector<std::string>& item,
+                    Sight opened) {
+        opened.picture.reset();
+        auto& menu = entriesOpened_[describe(Road(road.begin(), road.end() - 1))];
+        const auto [found, added] =
+            menu.try_emplace(opened.signature, EntryOpened{road, screen, item, opened});
+        if (added || describe(found->second.road) == describe(road)) {
+            return;
+        }
+        if (!found->second.checked) {
+            found->second.checked = true;
+            checkItem(found->second.road, found->second.screen, found->second.item, found->second.opened);
+        }
+        checkItem(road, screen, item, opened);
     }
 
     // The servers that keep data (not those of pages, pictures and files).
@@ -2088,6 +2248,7 @@ private:
                                         : std::string();
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
+        const bool entry = !item.empty() && menuRow(target);
         const std::size_t laidOver = overlaysShown();
         // A control that may be a tab of the screen, showing other rows in place: the rows drawn
         // before it, to tell those it shows anew.
@@ -2194,8 +2355,15 @@ private:
                 visit(next, after, false);
                 return std::nullopt; // another tab: nothing to go back from
             }
-            if (deeper && !item.empty()) {
-                checkItem(next, before.title, item, after);
+            // Which item or entry a row opens is judged with the servers answering: failing, the
+            // screen it opens has nothing of its item to show.
+            if (deeper && !item.empty() && !options_.serversFail) {
+                after.heading = headingTexts();
+                if (entry) {
+                    checkEntry(next, before.title, item, after);
+                } else {
+                    checkItem(next, before.title, item, after);
+                }
             }
             // What a tab's row opens is looked at and left: the screens of its kind are walked
             // where the screen's own rows open them.
@@ -2674,6 +2842,16 @@ private:
     std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
     std::set<std::string> controlsRead_; // the screens whose controls' words were read, as they read
+    // The screens each menu's entries opened (by the road to the menu, then the screen's
+    // signature), with the entry that opened each.
+    struct EntryOpened {
+        Road road;
+        std::string screen;
+        std::vector<std::string> item;
+        Sight opened;
+        bool checked = false;
+    };
+    std::map<std::string, std::map<std::string, EntryOpened>> entriesOpened_;
     std::vector<Finding> findings_;
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up

@@ -233,7 +233,8 @@ inline const std::vector<std::string_view> kLatinWordsShownRightly = {
 };
 
 // Rows that open a screen showing none of the row's words, by the drawn title of the screen and
-// the row's words, each for its reason (any other row opening a screen opens its own item).
+// the row's first own words (a pattern when it starts with "^"), each for its reason (any other row
+// opening a screen opens its own item; an entry of a menu is told apart by the walk).
 struct OpensUnnamed {
     std::string_view screen;
     std::string_view row;
@@ -242,6 +243,15 @@ struct OpensUnnamed {
 
 inline const std::vector<OpensUnnamed> kOpensUnnamed = {
     {"设置", "反馈问题", "the feedback is a chat with the app's team, titled by the app's name"},
+    {"个人资料", "身份认证",
+     "the certification row opens the school's page for where the person's certification stands (its form, "
+     "its review, the person's record), titled by that page"},
+    {"成绩单", "教务成绩",
+     "the school's score page, first in the records menu by the school's configuration, titles itself; the "
+     "school's own list of queries offers the same page again by that title"},
+    {"班级通讯录", "^.+班$",
+     "a class's row opens the class's contacts, titled as the address book is and headed by the initials "
+     "of their names: the class is named only on its row"},
 };
 
 // Routes that one step sends more than once on purpose, each for its reason: every other route
