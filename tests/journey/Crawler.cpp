@@ -1867,7 +1867,15 @@ private:
     // A screen seen for the first time: every check, and its picture saved. Answers whether it
     // was new.
     bool visit(const Road& road, const Sight& sight, bool walkOn) {
+        const auto taps = static_cast<std::size_t>(
+            std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
+        // A screen first met from a tab's row shown in place is looked at and left; met again where
+        // a screen's own row opens it, it is walked from there.
+        const bool walkNow = walkOn && taps <= options_.depth + 1 && !sight.alert;
         if (!seen_.insert(sight.signature).second) {
+            if (walkNow && queued_.insert(sight.signature).second) {
+                queue_.push_back(road);
+            }
             return false;
         }
         if (!sight.alert && !sight.screen.empty()) {
@@ -1887,9 +1895,8 @@ private:
             fail(road, "\"" + sight.title + "\": " + problem);
         }
         save(sight);
-        const auto taps = static_cast<std::size_t>(
-            std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
-        if (walkOn && taps <= options_.depth + 1 && !sight.alert) {
+        if (walkNow) {
+            queued_.insert(sight.signature);
             queue_.push_back(road);
         }
         return true;
@@ -2835,6 +2842,7 @@ private:
     std::deque<Road> queue_;
     std::vector<std::string> passed_; // the screens of the road walked last, in order
     std::set<std::string> seen_;
+    std::set<std::string> queued_;            // the screens whose walk is queued
     std::map<std::string, Sight> rootsFound_; // tabs' own screens with tabs, as first walked
     std::set<std::string> screens_;           // the classes of the screens reached
     std::map<std::string, int> names_;
