@@ -1041,6 +1041,73 @@ std::optional<std::pair<int, int>> tabBarIn(const kit::Image& tab, const kit::Im
     return std::nullopt;
 }
 
+// The steps that sign the seeded student in on the drawn login screen and pass the first
+// launch's three guides.
+constexpr const char* kStudentSignsIn =
+    "tap 325 48\nwait-label 欢迎登录\n"
+    "tap 187 212\ntype 13800000001\ntap 187 266\ntype xuesheng123\ntap 187 362\n"
+    "wait-label 校园通知\n"
+    "wait-label 点这里查看本周课程表\ntap 187 330\n"
+    "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
+    "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n";
+
+// The app on the browser road: the stand-in finds it current (no dialog over the first screen), a
+// 420 x 760 tab is open at the door's address before the app starts, and the app runs its steps
+// by its own scripted input, waiting for the test at each stage it marks.
+struct AppOnBrowserRoad {
+    BrowserRoad road;
+    standin::StandIn standIn;
+    Browser browser;
+    Child app;
+    std::filesystem::path log;
+
+    std::string appLog() const {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+::testing::AssertionResult startAppOnBrowserRoad(const std::filesystem::path& home, const std::string& steps,
+                                                 const std::vector<std::string>& moreEnvironment,
+                                                 AppOnBrowserRoad& on) {
+    if (auto started = startBrowserRoad(home, on.road); !started) {
+        return started;
+    }
+    standin::StandIn::Options options;
+    options.stateFolder = home / "standin";
+    options.newestVersion = "1.4.1";
+    std::string error;
+    if (!on.standIn.start(options, &error)) {
+        return ::testing::AssertionFailure() << "the stand-in did not start: " << error;
+    }
+    kit::Dictionary servers;
+    for (const auto& [key, value] : on.standIn.settings()) {
+        servers.set(key, value);
+    }
+    const auto settings = home / "settings.json";
+    std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
+    if (!on.browser.start(home / "chromium", home / "chromium.log")) {
+        return ::testing::AssertionFailure() << "the browser did not start";
+    }
+    on.browser.resize(420, 760);
+    on.browser.open(on.road.address);
+    const auto script = home / "steps.txt";
+    std::ofstream(script) << steps;
+    std::vector<std::string> environment = {"GDK_BACKEND=broadway",
+                                            "BROADWAY_DISPLAY=" + on.road.display,
+                                            "XDG_RUNTIME_DIR=" + on.road.run.string(),
+                                            "PELLAK_HOME=" + (home / "sandbox").string(),
+                                            "PELLAK_SETTINGS=" + settings.string(),
+                                            "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES,
+                                            "ASAN_OPTIONS=detect_leaks=0"};
+    environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
+    on.log = home / "app.log";
+    if (!spawn(on.app, {PELLAK_APP, "--script", script.string()}, environment, on.log.string())) {
+        return ::testing::AssertionFailure() << "the app did not start";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The app served to a real browser through the door, in a tab smaller than its window at the
 // default scale: the window fits the tab, so the tab bar is drawn inside it and a click on one of
 // its tabs through the browser switches tabs; made smaller still, the window shrinks with the tab.
@@ -1049,59 +1116,18 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
         GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
     }
     daemon.reset();
-    BrowserRoad road;
-    ASSERT_TRUE(startBrowserRoad(home(), road));
-    const auto& run = road.run;
-    const std::string& display = road.display;
-    const std::string& address = road.address;
-
-    // The stand-in finds the app current: no dialog over the first screen.
-    standin::StandIn standIn;
-    standin::StandIn::Options options;
-    options.stateFolder = home() / "standin";
-    options.newestVersion = "1.4.1";
-    std::string error;
-    ASSERT_TRUE(standIn.start(options, &error)) << error;
-    kit::Dictionary servers;
-    for (const auto& [key, value] : standIn.settings()) {
-        servers.set(key, value);
-    }
-    const auto settings = home() / "settings.json";
-    std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
-
-    // The tab, 420 x 760, open at the printed address before the app starts.
-    Browser browser;
-    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
-    browser.resize(420, 760);
-    browser.open(address);
-
-    // The app signs the student in by its own scripted input, then waits for the test at each
-    // stage; what it shows is checked through the browser.
+    // What the app shows at each stage is checked through the browser.
     const auto stage = [&](const char* name) { return (home() / name).string(); };
-    const auto steps = home() / "steps.txt";
-    std::ofstream(steps) << "tap 325 48\nwait-label 欢迎登录\n"
-                            "tap 187 212\ntype 13800000001\ntap 187 266\ntype xuesheng123\ntap 187 362\n"
-                            "wait-label 校园通知\n"
-                            "wait-label 点这里查看本周课程表\ntap 187 330\n"
-                            "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
-                            "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n"
-                         << "screenshot " << stage("home.png") << "\nmark " << stage("home") << "\n"
-                         << "wait-file " << stage("clicked") << "\nwait-label 我的圈子\nwait-idle\n"
-                         << "screenshot " << stage("mine.png") << "\nmark " << stage("mine") << "\n"
-                         << "wait-file " << stage("resized") << "\nwait-idle\n"
-                         << "screenshot " << stage("smaller.png") << "\nmark " << stage("smaller") << "\n"
-                         << "wait-file " << stage("seen") << "\nquit\n";
-    Child app;
-    ASSERT_TRUE(
-        spawn(app, {PELLAK_APP, "--script", steps.string()},
-              {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + run.string(),
-               "PELLAK_HOME=" + (home() / "sandbox").string(), "PELLAK_SETTINGS=" + settings.string(),
-               "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES, "ASAN_OPTIONS=detect_leaks=0"},
-              (home() / "app.log").string()));
-    const auto appLog = [&] {
-        std::ifstream in(home() / "app.log");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
+    std::string steps = kStudentSignsIn;
+    steps += "screenshot " + stage("home.png") + "\nmark " + stage("home") + "\n" + "wait-file " +
+             stage("clicked") + "\nwait-label 我的圈子\nwait-idle\n" + "screenshot " + stage("mine.png") +
+             "\nmark " + stage("mine") + "\n" + "wait-file " + stage("resized") + "\nwait-idle\n" +
+             "screenshot " + stage("smaller.png") + "\nmark " + stage("smaller") + "\n" + "wait-file " +
+             stage("seen") + "\nquit\n";
+    AppOnBrowserRoad on;
+    ASSERT_TRUE(startAppOnBrowserRoad(home(), steps, {}, on));
+    auto& browser = on.browser;
+    const auto appLog = [&] { return on.appLog(); };
     // (A stage's mark is an empty file.)
     const auto awaitStage = [&](const char* name) {
         awaitFile(home() / name, 300);
@@ -1164,11 +1190,7 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
     const auto smaller = findTabBar("tab-smaller.png", "smaller.png");
     EXPECT_TRUE(smaller) << "the tab bar is not drawn inside the 420 x 590 tab (tab-smaller.png)";
     std::ofstream(home() / "seen").close();
-    standIn.stop();
 }
-#endif
-
-} // namespace
 
 // A page of the app served to a real browser: with no X display the browser engine draws inside the
 // app's window, and the tab shows the page, not the white the app draws under it. Signed in, 我的 ›
@@ -1178,47 +1200,18 @@ TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
         GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
     }
     daemon.reset();
-    BrowserRoad road;
-    ASSERT_TRUE(startBrowserRoad(home(), road));
-    standin::StandIn standIn;
-    standin::StandIn::Options options;
-    options.stateFolder = home() / "standin";
-    options.newestVersion = "1.4.1";
-    std::string error;
-    ASSERT_TRUE(standIn.start(options, &error)) << error;
-    kit::Dictionary servers;
-    for (const auto& [key, value] : standIn.settings()) {
-        servers.set(key, value);
-    }
-    const auto settings = home() / "settings.json";
-    std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
-    Browser browser;
-    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
-    browser.resize(420, 760);
-    browser.open(road.address);
     const auto stage = [&](const char* name) { return (home() / name).string(); };
-    const auto steps = home() / "steps.txt";
-    std::ofstream(steps) << "tap 325 48\nwait-label 欢迎登录\n"
-                            "tap 187 212\ntype 13800000001\ntap 187 266\ntype xuesheng123\ntap 187 362\n"
-                            "wait-label 校园通知\n"
-                            "wait-label 点这里查看本周课程表\ntap 187 330\n"
-                            "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
-                            "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n"
-                            "tap 337 645\nwait-label 我的圈子\nwait-idle\ntap 60 286\nwait-pages\nwait-idle\n"
-                         << "mark " << stage("wallet") << "\n"
-                         << "wait-file " << stage("seen") << "\nquit\n";
-    Child app;
-    ASSERT_TRUE(spawn(app, {PELLAK_APP, "--script", steps.string()},
-                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + road.display,
-                       "XDG_RUNTIME_DIR=" + road.run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
-                       "PELLAK_SETTINGS=" + settings.string(), "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES,
-                       "ASAN_OPTIONS=detect_leaks=0", "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
-                       "WEBKIT_DISABLE_COMPOSITING_MODE=1", "LIBGL_ALWAYS_SOFTWARE=1"},
-                      (home() / "app.log").string()));
-    const auto appLog = [&] {
-        std::ifstream in(home() / "app.log");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
+    std::string steps = kStudentSignsIn;
+    steps += "tap 337 645\nwait-label 我的圈子\nwait-idle\ntap 60 286\nwait-pages\nwait-idle\n"
+             "mark " +
+             stage("wallet") + "\nwait-file " + stage("seen") + "\nquit\n";
+    AppOnBrowserRoad on;
+    ASSERT_TRUE(startAppOnBrowserRoad(home(), steps,
+                                      {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+                                       "WEBKIT_DISABLE_COMPOSITING_MODE=1", "LIBGL_ALWAYS_SOFTWARE=1"},
+                                      on));
+    auto& browser = on.browser;
+    const auto appLog = [&] { return on.appLog(); };
     awaitFile(home() / "wallet", 300);
     ASSERT_TRUE(std::filesystem::exists(home() / "wallet")) << appLog();
     // The page's teal (its buttons) below the top quarter of the tab, where the window shows the
@@ -1245,3 +1238,6 @@ TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
     std::ofstream(home() / "seen") << "seen\n";
     EXPECT_GE(tealShown, 2 * 300 * 40) << appLog();
 }
+#endif
+
+} // namespace
