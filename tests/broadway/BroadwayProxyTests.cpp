@@ -28,9 +28,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -555,6 +558,24 @@ struct Child {
     }
 };
 
+// The sanitizers' settings of this run with the leak check off, for a child that shows a window:
+// GTK and fontconfig keep one-time allocations for the whole process. What else the run set (freed
+// memory kept rather than given back and faulted in again, a finding's abort) holds for the child.
+std::string childSanitizerOptions() {
+    std::string kept;
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string_view rest = inherited ? inherited : "";
+    while (!rest.empty()) {
+        const auto end = rest.find_first_of(": ,\t\n");
+        const std::string_view option = rest.substr(0, end);
+        if (!option.empty() && !option.starts_with("detect_leaks=")) {
+            kept += std::string(option) + ":";
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return kept + "detect_leaks=0";
+}
+
 bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string> env = {},
            const std::string& output = "/dev/null") {
     std::vector<char*> argv;
@@ -562,9 +583,15 @@ bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string>
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    // The given names replace the inherited ones: of two, a child reads the first.
     std::vector<std::string> all;
     for (char** e = environ; *e; ++e) {
-        all.push_back(*e);
+        const std::string_view entry = *e;
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(),
+                         [&](const std::string& given) { return given.starts_with(name); })) {
+            all.push_back(*e);
+        }
     }
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
@@ -754,7 +781,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     ASSERT_TRUE(
         spawn(app, {PELLAK_HOST_DEMO},
               {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + run.string(),
-               "PELLAK_HOME=" + (home() / "sandbox").string(), "ASAN_OPTIONS=detect_leaks=0"}));
+               "PELLAK_HOME=" + (home() / "sandbox").string(), "ASAN_OPTIONS=" + childSanitizerOptions()}));
 
     // The printed address: the window's page, and its pictures on the WebSocket.
     int fd = connectTo(port);
@@ -1099,7 +1126,7 @@ struct AppOnBrowserRoad {
                                             "PELLAK_HOME=" + (home / "sandbox").string(),
                                             "PELLAK_SETTINGS=" + settings.string(),
                                             "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES,
-                                            "ASAN_OPTIONS=detect_leaks=0"};
+                                            "ASAN_OPTIONS=" + childSanitizerOptions()};
     environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
     on.log = home / "app.log";
     if (!spawn(on.app, {PELLAK_APP, "--script", script.string()}, environment, on.log.string())) {
