@@ -134,7 +134,14 @@ std::string page(const std::string& body) {
            body + kPageScript + "</body></html>";
 }
 
-// Spins the main loop (the engine answers on it) until the condition holds or the bound passes.
+// How often a condition only a script can read (a page's own variable) is looked at again while
+// nothing reaches the main loop.
+constexpr guint kLookAgainMilliseconds = 10;
+
+// Runs the main loop (the engine answers on it) until the condition holds or the bound passes. The
+// condition is looked at again after whatever the loop dispatched, and at the latest after
+// kLookAgainMilliseconds: a page's variable changes without a word to the app, and asking the page
+// without a pause would keep the engine's processes busy answering instead of loading.
 bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
     const auto deadline =
         std::chrono::steady_clock::now() +
@@ -143,9 +150,13 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            g_usleep(2000);
-        }
+        GSource* lookAgain = g_timeout_source_new(kLookAgainMilliseconds);
+        g_source_set_callback(
+            lookAgain, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(lookAgain, nullptr);
+        g_main_context_iteration(nullptr, TRUE);
+        g_source_destroy(lookAgain);
+        g_source_unref(lookAgain);
     }
     return true;
 }
@@ -279,6 +290,7 @@ private:
                                    "document.body.appendChild(box);</script>"),
                               "text/html"));
         server_.route("GET", "/away", ServerReply::text(page("away"), "text/html"));
+        server_.route("GET", "/between", ServerReply::text(page("between"), "text/html"));
         server_.route(
             "GET", "/long-title",
             ServerReply::text(page("long<script>document.title = 'T'.repeat(16e6);</script>"), "text/html"));
@@ -410,8 +422,9 @@ private:
         }
     }
 
-    bool runCase(const webcases::Case& c) {
-        auto view = makeView();
+    // A case on the view, which shows a page of neither the case nor the one before (the judge,
+    // the case's own, hears of everything from the case's first page on).
+    bool runCase(const std::shared_ptr<kit::WebView>& view, const webcases::Case& c) {
         auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
         view->setDelegate(judge);
         // Where a sub-frame moved the top to: the case ends there.
@@ -550,7 +563,7 @@ private:
             }
         }
         view->stopLoading();
-        view->removeFromSuperview();
+        view->setDelegate(nullptr);
         const auto expected = webcases::expectedHonoured(c);
         if (honoured == expected && moved.empty()) {
             std::printf("case %s: ok\n", c.name);
@@ -767,10 +780,15 @@ private:
 
     void run() {
         bool all = true;
+        // One view takes the cases in turn, each from a page of its own: a view for each case
+        // would have the engine start a process for its pages every time.
+        auto view = makeView();
         for (const auto& c : webcases::cases()) {
-            all = runCase(c) && all;
+            show(*view, own("/between"));
+            all = runCase(view, c) && all;
             std::fflush(stdout);
         }
+        view->removeFromSuperview();
         runData();
         runWaitAlone();
         all = runBridgeCases() && all;
