@@ -108,14 +108,34 @@ function(test_program target)
     endif()
     # What a run of the program costs, for ctest to start the costliest first (a fresh build
     # folder has no timings of its own yet): a shard costs its share.
-    set(cost 1)
+    set(total 0)
     if(DEFINED PELLAK_TEST_COST_${target})
-        math(EXPR cost "${PELLAK_TEST_COST_${target}} / ${shards}")
+        set(total ${PELLAK_TEST_COST_${target}})
     endif()
+    # A few tests that each cost as much as a shard of the rest (a gtest filter naming them) run in
+    # entries of their own, shared out among them alone: dealt out with the rest, two of them could
+    # land in one shard, which would then end long after the others.
+    set(environment "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+    if(DEFINED PELLAK_TEST_APART_${target})
+        set(apart_shards ${PELLAK_TEST_APART_SHARDS_${target}})
+        math(EXPR apart_cost "${PELLAK_TEST_APART_COST_${target}} / ${apart_shards}")
+        math(EXPR total "${total} - ${PELLAK_TEST_APART_COST_${target}}")
+        _test_shards(${target} ${target}_apart ${apart_shards} ${apart_cost}
+            "${environment};GTEST_FILTER=${PELLAK_TEST_APART_${target}}")
+        set(environment "${environment};GTEST_FILTER=-${PELLAK_TEST_APART_${target}}")
+    endif()
+    math(EXPR cost "${total} / ${shards}")
+    if(cost LESS 1)
+        set(cost 1)
+    endif()
+    _test_shards(${target} ${target} ${shards} ${cost} "${environment}")
+endfunction()
+
+# The ctest entries that run the program's tests in that many shards, each of the cost given.
+function(_test_shards target name shards cost environment)
     if(shards EQUAL 1)
-        add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}"
-            COST ${cost})
+        add_test(NAME ${name} COMMAND ${target} --gtest_color=no)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST ${cost})
         return()
     endif()
     # gtest deals the program's tests out to the shards by itself; each shard is a ctest entry of
@@ -123,10 +143,9 @@ function(test_program target)
     math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
         math(EXPR number "${index} + 1")
-        add_test(NAME ${target}_${number}of${shards} COMMAND ${target} --gtest_color=no)
-        set_tests_properties(${target}_${number}of${shards} PROPERTIES ENVIRONMENT
-            "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
-            COST ${cost})
+        add_test(NAME ${name}_${number}of${shards} COMMAND ${target} --gtest_color=no)
+        set_tests_properties(${name}_${number}of${shards} PROPERTIES ENVIRONMENT
+            "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}" COST ${cost})
     endforeach()
 endfunction()
 
@@ -137,6 +156,9 @@ set(PELLAK_TEST_SHARDS_src_net_tests 3)
 set(PELLAK_TEST_SHARDS_journey_tests 3)
 set(PELLAK_TEST_SHARDS_journey_crawler 3)
 set(PELLAK_TEST_SHARDS_host_window_tests 4)
+# The browser engine's table of commands on each of its two roads: a few minutes each.
+set(PELLAK_TEST_APART_host_window_tests "Roads/*")
+set(PELLAK_TEST_APART_SHARDS_host_window_tests 2)
 set(PELLAK_TEST_SHARDS_standin_tests 2)
 # What each costly program costs a run (cmake/TestCosts.cmake); a file of its own, so that new
 # figures rebuild nothing.

@@ -4,6 +4,8 @@
 # beside the many short ones rather than after them; once a build folder has run its tests,
 # ctest goes by its own timings. Programs not named take a few seconds to a minute.
 set(PELLAK_TEST_COST_host_window_tests 1500)
+# Of which the browser engine's table of commands, on its two roads (run apart: cmake/Targets.cmake).
+set(PELLAK_TEST_APART_COST_host_window_tests 590)
 set(PELLAK_TEST_COST_journey_crawler 980)
 set(PELLAK_TEST_COST_journey_tests 480)
 set(PELLAK_TEST_COST_src_net_tests 115)
