@@ -525,6 +525,13 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
 // over the time watched: 0 for a program that does nothing while nothing changes.
 constexpr double kRestSettleSeconds = 3;
 
+// The settle, shorter where PELLAK_BENCH_REST_SETTLE_SECONDS names fewer seconds (the smoke run,
+// which only checks that the road works, settles for none).
+double restSettleSeconds() {
+    const char* text = std::getenv("PELLAK_BENCH_REST_SETTLE_SECONDS");
+    return text ? std::clamp(std::atof(text), 0.0, kRestSettleSeconds) : kRestSettleSeconds;
+}
+
 // The servers of a settled app.
 enum class Servers { Unreachable, Up, UpdateOffered };
 
@@ -536,7 +543,7 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
     }
     const double watched = pellak::bench::runSize("PELLAK_BENCH_REST_SECONDS", 61);
     auto restingCores = [&](pid_t pid, double& cores) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kRestSettleSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(restSettleSeconds()));
         const double before = processorSeconds(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(watched));
         cores = (processorSeconds(pid) - before) / watched;
