@@ -112,9 +112,10 @@ function(test_program target)
     if(DEFINED PELLAK_TEST_COST_${target})
         set(total ${PELLAK_TEST_COST_${target}})
     endif()
-    # A few tests that each cost as much as a shard of the rest (a gtest filter naming them) run in
-    # entries of their own, shared out among them alone: dealt out with the rest, two of them could
-    # land in one shard, which would then end long after the others.
+    # A few tests that each cost more than a shard of the rest (a gtest filter naming them) run in
+    # entries of their own, shared out among them alone: gtest deals a program's tests out in their
+    # order, so dealt with the rest they could share a shard with the costliest of the rest, which
+    # would then end long after the others.
     set(environment "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
     if(DEFINED PELLAK_TEST_APART_${target})
         set(apart_shards ${PELLAK_TEST_APART_SHARDS_${target}})
