@@ -195,7 +195,6 @@ void CircleDetailViewController::loadPost() {
 
 void CircleDetailViewController::makeCommentList() {
     PagedListSpec spec;
-    spec.route = "r=circle/main/getcomments";
     spec.rowsPath = {"rows"};
     spec.pageSize = kPageSize;
     spec.idKey = "id";
