@@ -380,8 +380,7 @@ std::string DateFormatter::stringFromDate(Date date) const {
         return {};
     }
     icu::UnicodeString out;
-    icu::FieldPosition position;
-    format->format(ms, out, position);
+    format->format(ms, out);
     return detail::toUtf8(out);
 }
 

@@ -80,9 +80,14 @@ public:
     // frame of an animated image): past it the least recently asked for leave first, except the
     // newest, which is being shown. A picture still on screen stays alive with its view, and asked
     // for again it is found there instead of being read a second time. The bound holds the icons
-    // and bar backgrounds the screens share; a picture of the whole screen (4 MB at twice the
-    // points) leaves soon after the screen that showed it.
+    // and bar backgrounds the screens share.
     static constexpr std::size_t kNamedCacheBytes = std::size_t{4} << 20;
+    // A picture of more decoded bytes than this (a screen's background, a banner, the placeholder
+    // a banner shows until its download arrives) belongs to the screens showing it: the bound does
+    // not keep it, it lives as long as a view holds it (found there when asked for meanwhile) and
+    // is read anew once none does. Kept, one of them would push out dozens of the shared icons,
+    // and a placeholder would stay decoded long after the picture that replaced it.
+    static constexpr std::size_t kNamedCacheLargestBytes = kNamedCacheBytes / 8;
     // The decoded bytes the cache holds now.
     static std::size_t namedCacheBytes();
 

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 // Keyed by images folder and name without extension, so a test that points the bundle elsewhere sees its own
 // files. Bounded by the decoded bytes of its pictures, least recently asked for leaving first. A
 // picture that leaves while a view still shows it stays findable until the last view lets it go:
-// asked for again meanwhile, it is the same picture, not a second copy of its pixels.
+// asked for again meanwhile, it is the same picture, not a second copy of its pixels. A large
+// picture is only ever findable so: the bound never keeps it.
 class NamedCache {
 public:
     using Key = std::pair<std::string, std::string>;
@@ -40,8 +41,12 @@ public:
     void keep(const Key& key, const ImagePtr& image) {
         drop(key);
         shown_.erase(key);
-        uses_.push_front(key);
         const std::size_t cost = costOf(*image);
+        if (cost > Image::kNamedCacheLargestBytes) {
+            remember(key, image);
+            return;
+        }
+        uses_.push_front(key);
         entries_.emplace(key, Entry{image, cost, uses_.begin()});
         bytes_ += cost;
         while (bytes_ > Image::kNamedCacheBytes && uses_.size() > 1) {
@@ -103,10 +108,15 @@ private:
             return;
         }
         if (found->second.image.use_count() > 1) {
-            std::erase_if(shown_, [](const auto& entry) { return entry.second.expired(); });
-            shown_.emplace(key, found->second.image);
+            remember(key, found->second.image);
         }
         drop(key);
+    }
+
+    // Findable while something else holds it.
+    void remember(const Key& key, const ImagePtr& image) {
+        std::erase_if(shown_, [](const auto& entry) { return entry.second.expired(); });
+        shown_.insert_or_assign(key, image);
     }
 
     void drop(const Key& key) {

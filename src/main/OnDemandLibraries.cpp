@@ -1,9 +1,10 @@
-// The cryptography (libcrypto), QR code (libqrencode) and zip (libminizip) functions the app
-// calls, each handing the call to its library, opened the first time one of its functions runs.
-// The executable does not name these libraries: a launch would load and relocate each before
-// main, though none is needed for the first frame, and each lengthens the symbol lookups of the
-// libraries opened after them (GTK's renderer among them). libcrypto is mostly loaded by then
-// anyway, under the network library on its own thread.
+// The cryptography (libcrypto), QR code (libqrencode), zip (libminizip) and ICU's i18n
+// (libicui18n: dates, time zones, calendars, regular expressions, collation, transliteration)
+// functions the app calls, each handing the call to its library, opened the first time one of its
+// functions runs. The executable does not name these libraries: a launch would load and relocate
+// each before main, though none is needed for the first frame, and each lengthens the symbol
+// lookups of the libraries opened after them (GTK's renderer among them). libcrypto is mostly
+// loaded by then anyway, under the network library on its own thread.
 
 #include "OnDemandLibrary.h"
 
@@ -12,6 +13,9 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <qrencode.h>
+#include <unicode/uversion.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -20,6 +24,10 @@ using pellak::OnDemandLibrary;
 OnDemandLibrary crypto("libcrypto.so.3");
 OnDemandLibrary qrencode("libqrencode.so.4");
 OnDemandLibrary minizip("libminizip.so.1");
+
+#define PELLAK_TEXT(X) #X
+#define PELLAK_VERSION_TEXT(X) PELLAK_TEXT(X)
+OnDemandLibrary icuI18n("libicui18n.so." PELLAK_VERSION_TEXT(U_ICU_VERSION_MAJOR_NUM));
 
 } // namespace
 
@@ -98,3 +106,103 @@ PELLAK_ON_DEMAND(minizip, int, unzReadCurrentFile, (unzFile file, voidp buf, uns
 PELLAK_ON_DEMAND(minizip, int, unzCloseCurrentFile, (unzFile file), (file))
 
 } // extern "C"
+
+// ICU's i18n functions the kit calls are C++ members: each is defined here under the name the
+// compiler gives it (ICU's version is part of every name), as a function of the same arguments in
+// the same registers, the object first. Where a function returns an object, the place for it comes
+// first, before the object: as x86-64 passes them, so only there. A function of the library used
+// anywhere in the app and missing here makes the executable name the library again (the launch
+// then loads it, and the app still works).
+#if defined(__x86_64__) && defined(__linux__)
+
+#define PELLAK_ICU_NAME(PREFIX, REST) PREFIX "6icu_" PELLAK_VERSION_TEXT(U_ICU_VERSION_MAJOR_NUM) REST
+#define PELLAK_ICU_ON_DEMAND(PREFIX, REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                \
+    extern "C" RESULT ID PARAMETERS __asm__(PELLAK_ICU_NAME(PREFIX, REST));                                  \
+    extern "C" __attribute__((visibility("hidden"))) RESULT ID PARAMETERS {                                  \
+        static const auto call =                                                                             \
+            reinterpret_cast<decltype(&ID)>(icuI18n.function(PELLAK_ICU_NAME(PREFIX, REST)));                \
+        return call ARGUMENTS;                                                                               \
+    }
+// A member function (the object first); a const one; a function of the class (no object).
+#define PELLAK_ICU_MEMBER(REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                           \
+    PELLAK_ICU_ON_DEMAND("_ZN", REST, RESULT, ID, PARAMETERS, ARGUMENTS)
+#define PELLAK_ICU_CONST(REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                            \
+    PELLAK_ICU_ON_DEMAND("_ZNK", REST, RESULT, ID, PARAMETERS, ARGUMENTS)
+
+namespace {
+using Object = void*;
+using Item = const void*; // an argument by reference or pointer
+using Status = void*;     // UErrorCode&
+} // namespace
+
+// Dates and calendars.
+PELLAK_ICU_MEMBER("16SimpleDateFormatC1ERKNS_13UnicodeStringERKNS_6LocaleER10UErrorCode", void,
+                  pellakIcuSimpleDateFormatMake, (Object self, Item pattern, Item locale, Status status),
+                  (self, pattern, locale, status))
+PELLAK_ICU_CONST("10DateFormat5parseERKNS_13UnicodeStringERNS_13ParsePositionE", double, pellakIcuDateParse,
+                 (Object self, Item text, Object position), (self, text, position))
+PELLAK_ICU_CONST("10DateFormat6formatEdRNS_13UnicodeStringE", void*, pellakIcuDateFormat,
+                 (Object self, double date, Object appendTo), (self, date, appendTo))
+PELLAK_ICU_MEMBER("17GregorianCalendarC1ERKNS_6LocaleER10UErrorCode", void, pellakIcuGregorianMake,
+                  (Object self, Item locale, Status status), (self, locale, status))
+PELLAK_ICU_MEMBER("8Calendar10setLenientEa", void, pellakIcuCalendarSetLenient, (Object self, std::int8_t on),
+                  (self, on))
+PELLAK_ICU_MEMBER("8Calendar11setTimeZoneERKNS_8TimeZoneE", void, pellakIcuCalendarSetZone,
+                  (Object self, Item zone), (self, zone))
+PELLAK_ICU_MEMBER("8Calendar15setTimeInMillisEdR10UErrorCode", void, pellakIcuCalendarSetTime,
+                  (Object self, double millis, Status status), (self, millis, status))
+PELLAK_ICU_MEMBER("8Calendar17setFirstDayOfWeekE19UCalendarDaysOfWeek", void, pellakIcuCalendarSetFirstDay,
+                  (Object self, int day), (self, day))
+PELLAK_ICU_MEMBER("8Calendar25setMinimalDaysInFirstWeekEh", void, pellakIcuCalendarSetMinimalDays,
+                  (Object self, std::uint8_t days), (self, days))
+PELLAK_ICU_MEMBER("8Calendar3setE19UCalendarDateFieldsi", void, pellakIcuCalendarSet,
+                  (Object self, int field, std::int32_t value), (self, field, value))
+PELLAK_ICU_MEMBER("8Calendar5clearEv", void, pellakIcuCalendarClear, (Object self), (self))
+PELLAK_ICU_CONST("8Calendar15getTimeInMillisER10UErrorCode", double, pellakIcuCalendarTime,
+                 (Object self, Status status), (self, status))
+PELLAK_ICU_CONST("8Calendar3getE19UCalendarDateFieldsR10UErrorCode", std::int32_t, pellakIcuCalendarGet,
+                 (Object self, int field, Status status), (self, field, status))
+
+// Time zones.
+PELLAK_ICU_MEMBER("14SimpleTimeZoneC1EiRKNS_13UnicodeStringE", void, pellakIcuSimpleZoneMake,
+                  (Object self, std::int32_t rawOffset, Item id), (self, rawOffset, id))
+PELLAK_ICU_MEMBER("8TimeZone10getUnknownEv", const void*, pellakIcuZoneUnknown, (), ())
+PELLAK_ICU_MEMBER("8TimeZone14createTimeZoneERKNS_13UnicodeStringE", void*, pellakIcuZoneNamed, (Item id),
+                  (id))
+PELLAK_ICU_MEMBER("8TimeZone18detectHostTimeZoneEv", void*, pellakIcuZoneOfHost, (), ())
+
+// Regular expressions.
+PELLAK_ICU_MEMBER("12RegexPattern7compileERKNS_13UnicodeStringEjR11UParseErrorR10UErrorCode", void*,
+                  pellakIcuRegexCompile,
+                  (Item pattern, std::uint32_t flags, Object parseError, Status status),
+                  (pattern, flags, parseError, status))
+PELLAK_ICU_MEMBER("12RegexPatternD0Ev", void, pellakIcuRegexPatternDelete, (Object self), (self))
+PELLAK_ICU_CONST("12RegexPattern7matcherER10UErrorCode", void*, pellakIcuRegexMatcher,
+                 (Object self, Status status), (self, status))
+PELLAK_ICU_MEMBER("12RegexMatcherD0Ev", void, pellakIcuRegexMatcherDelete, (Object self), (self))
+PELLAK_ICU_MEMBER("12RegexMatcher10replaceAllERKNS_13UnicodeStringER10UErrorCode", void*,
+                  pellakIcuRegexReplaceAll, (Object result, Object self, Item replacement, Status status),
+                  (result, self, replacement, status))
+PELLAK_ICU_MEMBER("12RegexMatcher12setTimeLimitEiR10UErrorCode", void, pellakIcuRegexSetTimeLimit,
+                  (Object self, std::int32_t limit, Status status), (self, limit, status))
+PELLAK_ICU_MEMBER("12RegexMatcher4findER10UErrorCode", std::int8_t, pellakIcuRegexFind,
+                  (Object self, Status status), (self, status))
+PELLAK_ICU_MEMBER("12RegexMatcher5resetERKNS_13UnicodeStringE", void*, pellakIcuRegexReset,
+                  (Object self, Item input), (self, input))
+PELLAK_ICU_MEMBER("12RegexMatcher7matchesER10UErrorCode", std::int8_t, pellakIcuRegexMatches,
+                  (Object self, Status status), (self, status))
+PELLAK_ICU_CONST("12RegexMatcher10groupCountEv", std::int32_t, pellakIcuRegexGroupCount, (Object self),
+                 (self))
+PELLAK_ICU_CONST("12RegexMatcher3endEiR10UErrorCode", std::int32_t, pellakIcuRegexEnd,
+                 (Object self, std::int32_t group, Status status), (self, group, status))
+PELLAK_ICU_CONST("12RegexMatcher5startEiR10UErrorCode", std::int32_t, pellakIcuRegexStart,
+                 (Object self, std::int32_t group, Status status), (self, group, status))
+
+// Collation and transliteration (names' order by their pinyin).
+PELLAK_ICU_MEMBER("8Collator14createInstanceERKNS_6LocaleER10UErrorCode", void*, pellakIcuCollatorMake,
+                  (Item locale, Status status), (locale, status))
+PELLAK_ICU_MEMBER("14Transliterator14createInstanceERKNS_13UnicodeStringE15UTransDirectionR10UErrorCode",
+                  void*, pellakIcuTransliteratorMake, (Item id, int direction, Status status),
+                  (id, direction, status))
+
+#endif

@@ -120,27 +120,28 @@ TEST_F(NamedImageTest, NumberedFramesMakeAnAnimatedImage) {
 }
 
 TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor) {
-    // Four pictures of 512 x 512 fill the bound exactly; a fifth pushes out the oldest.
-    constexpr int kSide = 512;
+    // Sixteen pictures of 256 x 256 fill the bound exactly; a seventeenth pushes out the oldest.
+    constexpr int kSide = 256;
     constexpr std::size_t kOne = std::size_t{kSide} * kSide * 4;
-    static_assert(4 * kOne == Image::kNamedCacheBytes);
-    for (const char* name : {"a", "b", "c", "d", "e"}) {
-        write(std::string(name) + ".png", kSide, kSide);
+    static_assert(16 * kOne == Image::kNamedCacheBytes && kOne <= Image::kNamedCacheLargestBytes);
+    for (int i = 0; i <= 16; ++i) {
+        write("p" + std::to_string(i) + ".png", kSide, kSide);
     }
     write("small.png", 2, 2);
-    auto a = Image::named("a");
-    const std::vector<std::uint32_t> bPixels = Image::named("b")->pixels(); // nothing keeps b
-    Image::named("c");
-    Image::named("d");
-    EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
-    EXPECT_EQ(Image::named("a"), a); // a is asked for again: b is now the oldest
-    Image::named("e");
-    EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
-    EXPECT_EQ(Image::named("a"), a);
-    auto again = Image::named("b"); // read anew; c, the oldest now, makes room
+    auto first = Image::named("p0");
+    const std::vector<std::uint32_t> secondPixels = Image::named("p1")->pixels(); // nothing keeps p1
+    for (int i = 2; i < 16; ++i) {
+        ASSERT_TRUE(Image::named("p" + std::to_string(i)));
+    }
+    EXPECT_EQ(Image::namedCacheBytes(), 16 * kOne);
+    EXPECT_EQ(Image::named("p0"), first); // asked for again: p1 is now the oldest
+    ASSERT_TRUE(Image::named("p16"));
+    EXPECT_EQ(Image::namedCacheBytes(), 16 * kOne);
+    EXPECT_EQ(Image::named("p0"), first);
+    auto again = Image::named("p1"); // read anew; p2, the oldest now, makes room
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->pixels(), bPixels);
-    EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
+    EXPECT_EQ(again->pixels(), secondPixels);
+    EXPECT_EQ(Image::namedCacheBytes(), 16 * kOne);
     // Small pictures still fit beside them.
     ASSERT_TRUE(Image::named("small"));
     EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
@@ -149,26 +150,53 @@ TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor
 }
 
 TEST_F(NamedImageTest, APictureStillShownIsFoundAgainNotReadTwice) {
-    // A full-screen picture is pushed out of the bound while its view still shows it; asked for
-    // again, it is the same picture (one copy of its pixels), and back within the bound.
-    write("page.png", 750, 1334);
-    write("other.png", 750, 1334);
-    write("icon.png", 4, 4);
-    auto shown = Image::named("page");
+    // A picture is pushed out of the bound while its view still shows it; asked for again, it is
+    // the same picture (one copy of its pixels), and back within the bound.
+    constexpr std::size_t kOne = std::size_t{256} * 256 * 4;
+    for (int i = 0; i <= 16; ++i) {
+        write("p" + std::to_string(i) + ".png", 256, 256);
+    }
+    auto shown = Image::named("p0");
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(Image::named("other"));                               // only the cache holds it
-    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{750} * 1334 * 4); // page left the bound
-    EXPECT_EQ(Image::named("page"), shown);
-    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{750} * 1334 * 4); // and other left it for good
+    for (int i = 1; i <= 16; ++i) {
+        ASSERT_TRUE(Image::named("p" + std::to_string(i))); // only the cache holds them
+    }
+    EXPECT_EQ(Image::namedCacheBytes(), 16 * kOne); // p0 left the bound
+    EXPECT_EQ(Image::named("p0"), shown);
+    EXPECT_EQ(Image::namedCacheBytes(), 16 * kOne); // and p1 left it for good
     // Once no view holds a picture out of the bound, it is gone: asked for again, it is read anew.
-    ASSERT_TRUE(Image::named("icon"));
+    for (int i = 1; i <= 16; ++i) {
+        ASSERT_TRUE(Image::named("p" + std::to_string(i)));
+    }
     std::weak_ptr<Image> left = shown;
-    ASSERT_TRUE(Image::named("other"));
     shown.reset();
     EXPECT_TRUE(left.expired());
-    auto read = Image::named("page");
+    auto read = Image::named("p0");
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->pixelWidth(), 750);
+    EXPECT_EQ(read->pixelWidth(), 256);
+}
+
+TEST_F(NamedImageTest, ALargePictureLivesOnlyAsLongAsSomethingShowsIt) {
+    // A banner's placeholder (640 x 300 at twice the points) is shown until the downloaded banner
+    // replaces it; then nothing keeps its pixels, and the icons' bound is left to the icons.
+    write("banner@2x.png", 640, 300);
+    write("icon@2x.png", 40, 40);
+    static_assert(std::size_t{640} * 300 * 4 > Image::kNamedCacheLargestBytes);
+    auto icon = Image::named("icon");
+    auto shown = Image::named("banner");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{40} * 40 * 4);
+    // Asked for while shown: the same picture, not a second copy.
+    EXPECT_EQ(Image::named("banner.png"), shown);
+    EXPECT_EQ(Image::nameOf(*shown), "banner");
+    std::weak_ptr<Image> placeholder = shown;
+    shown = Image::fromPixels(640, 300, std::vector<std::uint32_t>(640 * 300, 0xFF00FF00u), 2); // downloaded
+    EXPECT_TRUE(placeholder.expired());
+    EXPECT_EQ(Image::named("icon"), icon);
+    // Asked for again, it is read anew.
+    auto read = Image::named("banner");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), Size(320, 150));
 }
 
 TEST_F(NamedImageTest, APictureIsNamedWhileItLivesAndOnlyAFoundOneIs) {
@@ -191,20 +219,22 @@ TEST_F(NamedImageTest, APictureIsNamedWhileItLivesAndOnlyAFoundOneIs) {
     EXPECT_EQ(Image::nameOf(*page), "");
 }
 
-TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrameAndOneLargerThanTheBoundStaysAlone) {
+TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrame) {
     for (int i = 0; i < 3; ++i) {
         write("spinner" + std::to_string(i) + ".png", 10, 10);
+        write("loading" + std::to_string(i) + ".png", 240, 240);
     }
     ASSERT_TRUE(Image::named("spinner"));
     EXPECT_EQ(Image::namedCacheBytes(), 3u * 10 * 10 * 4);
-    // 1500 x 1500 pixels take more than the whole bound: it stays, being the newest, alone.
-    write("huge.png", 1500, 1500);
-    auto huge = Image::named("huge");
-    ASSERT_TRUE(huge);
-    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{1500} * 1500 * 4);
-    EXPECT_EQ(Image::named("huge"), huge);
-    ASSERT_TRUE(Image::named("spinner0"));
-    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{10} * 10 * 4);
+    // Three frames of 240 x 240 are each small, together a large picture: kept while shown only.
+    static_assert(std::size_t{240} * 240 * 4 * 3 > Image::kNamedCacheLargestBytes);
+    auto loading = Image::named("loading");
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(Image::namedCacheBytes(), 3u * 10 * 10 * 4);
+    EXPECT_EQ(Image::named("loading"), loading);
+    std::weak_ptr<Image> left = loading;
+    loading.reset();
+    EXPECT_TRUE(left.expired());
 }
 
 TEST_F(NamedImageTest, NamesStayInsideTheImagesFolder) {

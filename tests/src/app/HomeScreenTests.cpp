@@ -8,12 +8,15 @@
 #include "app/BSNavigationController.h"
 #include "app/KLTileView.h"
 #include "kit/foundation/Settings.h"
+#include "store/ConfigureServiceTool.h"
+#include "store/ObjectStore.h"
 #include "util/Common.h"
 
 #include "Entity/ModuleVO.h"
 #include "Entity/SingleRemindVO.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/ImageLoader.h"
@@ -535,6 +538,25 @@ TEST_F(HomeScreenTest, TheTitleNamesTheOneConfiguredSchool) {
     home->setAppTitle();
     EXPECT_EQ(home->title(), name + "大学");
     kit::Settings::override(AppMainController::kSchoolShortNameSetting, kit::Value());
+}
+
+TEST_F(HomeScreenTest, TheBannersPlaceholderIsLetGoOnceTheDownloadedBannerShows) {
+    server.route(
+        "GET", "/banner.png",
+        kit::testing::ServerReply::text(kit::testing::pngBytes(kit::Color::blueColor()), "image/png"));
+    ConfigureServiceTool::createOrUpdateConfigureData(
+        kit::Value(R"({"homeImg":{"ios":{"img":")" + server.url("/banner.png") + R"("}}})"),
+        ObjectStore::context());
+    home->setBackImage();
+    std::weak_ptr<kit::Image> placeholder = home->bannerImage->image();
+    ASSERT_FALSE(placeholder.expired());
+    EXPECT_EQ(kit::Image::nameOf(*placeholder.lock()), "main_back_Image");
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return home->bannerImage->image() && kit::Image::nameOf(*home->bannerImage->image()).empty(); },
+        20));
+    kit::testing::runUntilIdle();
+    // Only the downloaded banner's pixels stay decoded.
+    EXPECT_TRUE(placeholder.expired());
 }
 
 TEST_F(HomeScreenTest, NoConfigurationShowsNoTiles) {
