@@ -30,6 +30,11 @@ std::string lowered(std::string_view s) {
 
 } // namespace
 
+bool isWebAddress(std::string_view url) {
+    const std::string head = lowered(url.substr(0, 8));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
 HeaderFields::HeaderFields(std::initializer_list<Field> fields) {
     for (const auto& [name, value] : fields) {
         set(name, value);

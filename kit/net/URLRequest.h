@@ -92,4 +92,9 @@ struct HTTPURLResponse {
     }
 };
 
+// An address the client fetches over the web: "http://" or "https://" at its start, the scheme in
+// any case (schemes are case-insensitive). Anything else (a local file, a script, a bare host) is
+// not one.
+bool isWebAddress(std::string_view url);
+
 } // namespace kit::net

@@ -14,8 +14,6 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/ProgressView.h"
-#include "kit/ui/SegmentedControl.h"
-#include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextEditing.h"
 #include "kit/ui/TextField.h"
@@ -455,75 +453,6 @@ void drawSwitch(Pass& pass, View& view, const Presentation& p) {
     cairo_restore(cr);
 }
 
-// ---- Slider ------------------------------------------------------------------------------------
-
-void drawSlider(Pass& pass, View& view, const Presentation& p) {
-    auto& slider = static_cast<Slider&>(view);
-    cairo_t* cr = pass.cr;
-    const Rect track = slider.trackRectForBounds(p.bounds);
-    const Rect thumb = slider.thumbRectForBounds(p.bounds, slider.value());
-    const double split = std::clamp(thumb.midX(), track.minX(), track.maxX());
-    fill(cr, Rect(track.minX(), track.minY(), split - track.minX(), track.height()), 1,
-         slider.minimumTrackTintColor.value_or(view.tintColor));
-    fill(cr, Rect(split, track.minY(), track.maxX() - split, track.height()), 1,
-         slider.maximumTrackTintColor.value_or(Color::colorWithWhite(0.72)));
-    if (ImagePtr image = slider.currentThumbImage()) {
-        drawImage(pass, *image, contentRect(ContentMode::Center, image->size(), thumb));
-        return;
-    }
-    fill(cr, thumb.offsetBy(0, 1), thumb.width() / 2, Color(0, 0, 0, 0.15));
-    fill(cr, thumb, thumb.width() / 2, slider.thumbTintColor.value_or(Color::whiteColor()));
-    strokeInside(cr, thumb, thumb.width() / 2, 0.5, Color(0, 0, 0, 0.1));
-}
-
-// ---- Segmented control -------------------------------------------------------------------------
-
-void drawSegmentedControl(Pass& pass, View& view, const Presentation& p) {
-    auto& control = static_cast<SegmentedControl&>(view);
-    cairo_t* cr = pass.cr;
-    const Color tint = control.isEnabled() ? view.tintColor : view.tintColor.withAlpha(0.4);
-    const Rect b = p.bounds;
-    const double radius = 4;
-    const std::size_t n = control.numberOfSegments();
-    const int selected = control.selectedSegmentIndex();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Rect r = control.segmentRect(i);
-        const bool isSelected = static_cast<int>(i) == selected;
-        if (isSelected) {
-            cairo_save(cr);
-            roundedRectPath(cr, b, radius);
-            cairo_clip(cr);
-            fill(cr, r, 0, tint);
-            cairo_restore(cr);
-        }
-        const bool enabled = control.isEnabledForSegment(i);
-        Color color = isSelected ? Color::whiteColor() : tint;
-        if (!enabled) {
-            color = color.withAlpha(color.alpha() * 0.4);
-        }
-        if (ImagePtr image = control.imageForSegment(i)) {
-            Rect ir = contentRect(ContentMode::Center, image->size(), r);
-            if (image->renderingMode() == ImageRenderingMode::AlwaysOriginal) {
-                drawImage(pass, *image, ir);
-            } else {
-                pass.canvas.fillMask(*image, ir, color);
-            }
-        } else if (auto title = control.titleForSegment(i)) {
-            auto attributes =
-                control.titleTextAttributesForState(isSelected ? ControlStateSelected : ControlStateNormal);
-            LineStyle style;
-            style.font = attributes && attributes->font ? *attributes->font : Font::systemFont(13);
-            style.color = attributes && attributes->foregroundColor ? *attributes->foregroundColor : color;
-            style.alignment = TextAlignment::Center;
-            drawLineCentered(pass, *title, r.insetBy(4, 0).isNull() ? r : r.insetBy(4, 0), style);
-        }
-        if (i + 1 < n) {
-            fill(cr, Rect(r.maxX() - 0.5, b.minY(), 1, b.height()), 0, tint);
-        }
-    }
-    strokeInside(cr, b, radius, 1, tint);
-}
-
 // ---- Page control ------------------------------------------------------------------------------
 
 void drawPageControl(Pass& pass, View& view, const Presentation&) {
@@ -793,8 +722,6 @@ void addControlLooks(std::vector<LookEntry>& looks) {
     looks.push_back(lookOf<TextField>({drawTextField, nullptr, nullptr}));
     looks.push_back(lookOf<TextView>({drawTextView, nullptr, nullptr}));
     looks.push_back(lookOf<Switch>({drawSwitch, nullptr, nullptr}));
-    looks.push_back(lookOf<Slider>({drawSlider, nullptr, nullptr}));
-    looks.push_back(lookOf<SegmentedControl>({drawSegmentedControl, nullptr, nullptr}));
     looks.push_back(lookOf<PageControl>({drawPageControl, nullptr, nullptr}));
     looks.push_back(lookOf<ProgressView>({drawProgressView, nullptr, progressExtent}));
     looks.push_back(lookOf<ActivityIndicatorView>({drawActivityIndicator, nullptr, nullptr}));

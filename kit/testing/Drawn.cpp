@@ -11,7 +11,6 @@
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
-#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/ShownScreen.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TextEditing.h"
@@ -103,10 +102,6 @@ std::vector<std::string> ownTexts(const View& view) {
         if (auto item = tab->item()) {
             push(item->title().value_or(std::string()));
             push(item->badgeValue().value_or(std::string()));
-        }
-    } else if (auto* segments = dynamic_cast<const SegmentedControl*>(&view)) {
-        for (std::size_t i = 0; i < segments->numberOfSegments(); ++i) {
-            push(segments->titleForSegment(i).value_or(std::string()));
         }
     }
     return texts;

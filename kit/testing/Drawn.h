@@ -8,7 +8,7 @@
 // views back to front, skipping hidden and transparent views with their subviews; a view counts
 // for the part of it inside the screen and inside every ancestor that clips (scroll views, cells).
 // The texts are the labels' (buttons' titles are labels), text fields' texts or placeholders, text
-// views' texts, tab bar items' titles and badges and segment titles.
+// views' texts, tab bar items' titles and badges.
 //
 // Acting on a thing fails the running test (ADD_FAILURE) and answers false when nothing matching
 // is drawn, or when a touch at its drawn centre would reach another view (covered by a dialog, an

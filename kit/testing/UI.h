@@ -107,7 +107,7 @@ std::shared_ptr<Label> findLabel(const std::shared_ptr<View>& root, const std::s
 // The first visible button whose current title is exactly title.
 std::shared_ptr<Button> findButton(const std::shared_ptr<View>& root, const std::string& title);
 // The texts the visible views show, in drawing order: labels, text fields (their text, else the
-// placeholder), text views, tab bar items' titles and badges, segment titles.
+// placeholder), text views, tab bar items' titles and badges.
 std::vector<std::string> allTexts(const std::shared_ptr<View>& root);
 // allTexts of every visible window, lowest first.
 std::vector<std::string> screenTexts();

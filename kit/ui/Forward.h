@@ -31,8 +31,6 @@ class ProgressHUDDelegate;
 class ProgressView;
 class SearchBar;
 class SearchBarDelegate;
-class SegmentedControl;
-class Slider;
 class Switch;
 class TextField;
 class TextFieldDelegate;

@@ -14,6 +14,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
+#include "kit/net/URLRequest.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Switch.h"
 #include "net/PortAPI+Course.h"
@@ -50,10 +51,6 @@ std::string importUser() {
 
 bool hasText(const std::optional<std::string>& text) {
     return text && Common::judgeValidString(kit::Value(*text));
-}
-
-bool isWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
 } // namespace
@@ -343,7 +340,7 @@ std::filesystem::path EduCourseLeadingTool::eduImagePath() {
 
 void EduCourseLeadingTool::fetchPicture(const std::string& url, const std::filesystem::path& path,
                                         std::function<void(bool)> done) {
-    if (!isWebAddress(url)) {
+    if (!kit::net::isWebAddress(url)) {
         kit::dispatch::main([done] { done(false); });
         return;
     }

@@ -6,6 +6,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/URLRequest.h"
 #include "kit/ui/NavigationController.h"
 #include "net/Object+HttpWithSession.h"
 #include "web/VornWebViewController.h"
@@ -50,16 +51,9 @@ std::string escaped(const std::string& url) {
     return OAURLEncodingAdditions::encodeUTF8(url);
 }
 
-// Pages come from web servers only: an address of another scheme (a local file, a script) from a
-// server's tap action or a stored link would open in the app's own web screen.
-bool isWebAddress(const std::string& url) {
-    const std::string head = kit::text::lowercase(url.substr(0, 8));
-    return head.starts_with("http://") || head.starts_with("https://");
-}
-
 WebOpening serverPage(std::string url) {
     WebOpening opening;
-    if (!isWebAddress(url)) {
+    if (!kit::net::isWebAddress(url)) {
         return opening;
     }
     opening.kind = WebOpening::Kind::ServerPage;

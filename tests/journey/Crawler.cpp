@@ -49,9 +49,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ScrollView.h"
-#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/ShownScreen.h"
-#include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
@@ -390,27 +388,10 @@ std::vector<Target> targetsDrawn() {
             continue;
         }
         if (dynamic_cast<const kit::TextField*>(view.get()) ||
-            dynamic_cast<const kit::TextView*>(view.get()) || dynamic_cast<const kit::Slider*>(view.get()) ||
+            dynamic_cast<const kit::TextView*>(view.get()) ||
             dynamic_cast<const kit::PageControl*>(view.get()) ||
             dynamic_cast<const kit::TabBarButton*>(view.get())) {
             continue; // typing, dragging and the tabs are not what the walk taps
-        }
-        if (auto segments = std::dynamic_pointer_cast<kit::SegmentedControl>(view)) {
-            const auto count = segments->numberOfSegments();
-            const kit::Rect whole = view->convertRectTo(view->bounds(), nullptr);
-            for (std::size_t i = 0; i < count && segments->isEnabled(); ++i) {
-                if (static_cast<int>(i) == segments->selectedSegmentIndex()) {
-                    continue; // showing already
-                }
-                const double width = whole.width() / static_cast<double>(count);
-                const kit::Rect part = intersect(
-                    kit::Rect(whole.x() + width * static_cast<double>(i), whole.y(), width, whole.height()),
-                    drawn.visible);
-                if (!isEmptyArea(part) && landsOn(centre(part), view)) {
-                    add("segment", segments->titleForSegment(i).value_or(""), part, drawn);
-                }
-            }
-            continue;
         }
         std::string kind;
         bool allWords = false;
@@ -2303,9 +2284,9 @@ private:
         const std::size_t laidOver = overlaysShown();
         // A control that may be a tab of the screen, showing other rows in place: the rows drawn
         // before it, to tell those it shows anew.
-        const bool mayShowRows = target.option.empty() && !options_.serversFail && !inPlace_ &&
-                                 (target.tap.kind == "button" || target.tap.kind == "item" ||
-                                  target.tap.kind == "segment" || target.tap.kind == "view");
+        const bool mayShowRows =
+            target.option.empty() && !options_.serversFail && !inPlace_ &&
+            (target.tap.kind == "button" || target.tap.kind == "item" || target.tap.kind == "view");
         const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
         const auto placesBefore = mayShowRows ? controlPlaces() : std::set<std::string>();
         act(target);

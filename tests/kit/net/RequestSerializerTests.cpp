@@ -8,6 +8,7 @@
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
+#include "kit/net/URLRequest.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,30 @@ TEST(RequestSerializerTest, EdgeAddressesAreJudgedTheSameEveryTime) {
             EXPECT_EQ(kit::net::Session::isValidURL(url), valid);
             EXPECT_EQ(kit::net::Session::isValidURL(url), valid);
         }
+    }
+}
+
+// What the app opens in its web screen or downloads by itself: only web addresses, the scheme
+// in any case; another scheme, a cut-off scheme or a NUL inside it is none.
+TEST(RequestSerializerTest, OnlyHttpAndHttpsAddressesAreWebAddresses) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://127.0.0.1/", true},
+        {"https://a.b/c", true},
+        {"HTTPS://A.B", true},
+        {"HtTp://x", true},
+        {"http:/x", false},
+        {"https:", false},
+        {"http", false},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {" http://a.b", false},
+        {std::string("http\0://a.b", 11), false},
+        {std::string("https:/\0/a.b", 12), false},
+    };
+    for (const auto& [url, web] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(kit::net::isWebAddress(url), web);
     }
 }
 

@@ -13,7 +13,6 @@
 #include "kit/ui/PageControl.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/ProgressView.h"
-#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TableView.h"
@@ -242,15 +241,6 @@ TEST_F(StandardViewsTest, PageControlsProgressAndSegmentsDrawTheirValues) {
     auto bar = draw(progress);
     EXPECT_EQ(bar->pixel(10, 1), 0xFF0000FFu);
     EXPECT_EQ(bar->pixel(50, 1), 0xFF00FF00u);
-
-    auto segments = kit::create<SegmentedControl>(std::vector<std::string>{"日", "周", "月"});
-    segments->setFrame({0, 0, 150, 29});
-    segments->setSelectedSegmentIndex(2);
-    segments->tintColor = Color::blueColor();
-    window()->addSubview(segments);
-    auto picked = draw(segments);
-    EXPECT_TRUE(near(picked->colorAt(105, 3), Color::blueColor())); // the selected one is filled
-    EXPECT_EQ(alphaOf(picked, 55, 3), 0u);
 }
 
 TEST_F(StandardViewsTest, ActivityIndicatorsSpinOnlyWhileAnimating) {
