@@ -38,6 +38,7 @@
 #include "widgets/FindLostDetailCell.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 #include "widgets/RightView.h"
 
 #include <algorithm>
@@ -159,7 +160,7 @@ void SchoolActivityDatailCon::initActivityDetail() {
                                 kit::weakly(screen, &SchoolActivityDatailCon::rightConfig));
                         }
                         me.showCustomTextViewWithDelegate(screen);
-                        me.initCommend(std::nullopt);
+                        me.initCommend();
                     }),
         kit::weakly(self, [](SchoolActivityDatailCon& me, const PortAPI::Failure&) {
             me.baseMoreLoad = true;
@@ -169,45 +170,93 @@ void SchoolActivityDatailCon::initActivityDetail() {
         }));
 }
 
-void SchoolActivityDatailCon::initCommend(const std::optional<std::string>& gmtCreate) {
+void SchoolActivityDatailCon::makeCommentList() {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    // A page of any other size than a full one is the last.
+    spec.endRule = PagedEnd::UnevenPage;
+    spec.pageSize = kCommentPage;
+    // The first page goes with an empty time; each next one from the last comment's.
+    spec.cursor = {{"gmtCreate", "gmtCreate", kit::Value()}};
+    comments_ = kit::create<PagedList>(std::move(spec));
+    using Self = SchoolActivityDatailCon;
+    const auto self = sharedAs<Self>();
+    // The failed row with its retry is this screen's failed state: the engine draws none.
+    comments_->send = kit::weakly(self, [](Self& me, const std::string&, const kit::Value& params,
+                                           PagedListSuccess ok, PagedListFailure fail) {
+        if (!me.schoolActivityEntiy) {
+            return;
+        }
+        PortAPI::getComments(
+            me, kDetailItemType, me.schoolActivityEntiy->idNumber, kCommentPage,
+            params["gmtCreate"].stringValue(),
+            [ok](const std::vector<std::shared_ptr<CommentVO>>& page) {
+                kit::Array rows;
+                for (const auto& comment : page) {
+                    kit::Dictionary keys;
+                    // A comment without its time cannot say what follows it.
+                    if (comment->gmtCreate && !comment->gmtCreate->empty()) {
+                        keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+                    }
+                    rows.add(pagedRecordRow(comment, std::move(keys)));
+                }
+                ok(pagedRowsReply(std::move(rows)));
+            },
+            [fail](const PortAPI::Failure&) { fail(); });
+    });
+    comments_->view.setAtEnd = kit::weakly(self, [](Self& me, bool end) {
+        if (end) {
+            me.commentsEnded = true;
+        }
+    });
+    comments_->replyApplied = kit::weakly(self, [](Self& me, const kit::Value&, bool) {
+        me.baseMoreLoad = false;
+        me.syncComments();
+    });
+    comments_->view.reload = kit::weakly(self, [](Self& me) {
+        if (me.table) {
+            me.table->setFooterHidden(!me.commentsEnded);
+            if (me.commentsEnded) {
+                me.table->noticeNoMoreData();
+            }
+            me.table->endFooterRefreshing();
+            me.table->reloadData();
+        }
+        MyMBProgressHUD::hidden();
+    });
+    comments_->requestFailed = kit::weakly(self, [](Self& me, bool) {
+        me.baseMoreLoad = true;
+        if (me.table) {
+            me.table->endFooterRefreshing();
+            me.table->reloadData();
+        }
+        MyMBProgressHUD::hidden();
+    });
+}
+
+void SchoolActivityDatailCon::syncComments() {
+    commendList.emplace();
+    for (const auto& row : comments_->rows()) {
+        if (auto comment = pagedRecord<CommentVO>(row)) {
+            commendList->push_back(std::move(comment));
+        }
+    }
+}
+
+void SchoolActivityDatailCon::initCommend() {
     if (!schoolActivityEntiy) {
         return;
     }
-    const auto self = sharedAs<SchoolActivityDatailCon>();
-    const bool first = !gmtCreate || gmtCreate->empty();
-    PortAPI::getComments(
-        *this, kDetailItemType, schoolActivityEntiy->idNumber, kCommentPage, gmtCreate.value_or(""),
-        kit::weakly(
-            self,
-            [first](SchoolActivityDatailCon& me, const std::vector<std::shared_ptr<CommentVO>>& page) {
-                me.baseMoreLoad = false;
-                // A short page (or an empty one) is the last.
-                if (page.size() != static_cast<std::size_t>(kCommentPage)) {
-                    me.commentsEnded = true;
-                }
-                if (first || !me.commendList) {
-                    me.commendList = page;
-                } else {
-                    me.commendList->insert(me.commendList->end(), page.begin(), page.end());
-                }
-                if (me.table) {
-                    me.table->setFooterHidden(!me.commentsEnded);
-                    if (me.commentsEnded) {
-                        me.table->noticeNoMoreData();
-                    }
-                    me.table->endFooterRefreshing();
-                    me.table->reloadData();
-                }
-                MyMBProgressHUD::hidden();
-            }),
-        kit::weakly(self, [](SchoolActivityDatailCon& me, const PortAPI::Failure&) {
-            me.baseMoreLoad = true;
-            if (me.table) {
-                me.table->endFooterRefreshing();
-                me.table->reloadData();
-            }
-            MyMBProgressHUD::hidden();
-        }));
+    if (!comments_) {
+        makeCommentList();
+    }
+    comments_->loadFirst(false);
+}
+
+void SchoolActivityDatailCon::loadMoreComments() {
+    if (comments_) {
+        comments_->loadMore();
+    }
 }
 
 std::size_t SchoolActivityDatailCon::numberOfSectionsInTableView(kit::TableView&) {
@@ -585,7 +634,7 @@ void SchoolActivityDatailCon::willDisplayCell(kit::TableView&, const std::shared
         kit::dispatch::after(kDetailRetryDelay, kit::weakly(self, [](SchoolActivityDatailCon& me) {
                                  me.loadMorePending_ = false;
                                  if (me.commendList && !me.commendList->empty()) {
-                                     me.initCommend(me.commendList->back()->gmtCreate);
+                                     me.loadMoreComments();
                                  }
                              }));
     }
@@ -615,7 +664,7 @@ void SchoolActivityDatailCon::didSelectRowAtIndexPath(kit::TableView&, const kit
     }
     if (path.section == 4 && path.row == 0 && !commentsEnded && !commendList && baseMoreLoad) {
         MyMBProgressHUD::show(std::nullopt);
-        initCommend(std::nullopt);
+        initCommend();
         return;
     }
     if (commendList && baseMoreLoad) {
@@ -658,11 +707,17 @@ void SchoolActivityDatailCon::donClick(const std::string& text, bool isReply) {
         comment->commentUserId = needRelplayComment->userId;
         comment->commentNickname = needRelplayComment->nickname;
     }
-    if (!commendList) {
-        commendList.emplace();
+    if (!comments_) {
+        makeCommentList();
     }
     schoolActivityEntiy->commentNumber += 1;
-    commendList->insert(commendList->begin(), comment);
+    kit::Dictionary keys;
+    if (comment->gmtCreate && !comment->gmtCreate->empty()) {
+        keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+    }
+    comments_->mutableRows().insert(comments_->mutableRows().begin(),
+                                    pagedRecordRow(comment, std::move(keys)));
+    syncComments();
     needRelplayComment.reset();
     if (table) {
         table->reloadData();
@@ -682,14 +737,18 @@ void SchoolActivityDatailCon::donClick(const std::string& text, bool isReply) {
                                                            ? failure.value.optionalText()
                                                            : std::optional<std::string>("评论失败"));
             auto me = weak.lock();
-            if (!me || !me->commendList) {
+            if (!me || !me->comments_) {
                 return;
             }
-            auto at = std::find(me->commendList->begin(), me->commendList->end(), comment);
-            if (at == me->commendList->end()) {
+            auto& rows = me->comments_->mutableRows();
+            auto at = std::find_if(rows.begin(), rows.end(), [&](const kit::Value& row) {
+                return pagedRecord<CommentVO>(row) == comment;
+            });
+            if (at == rows.end()) {
                 return;
             }
-            me->commendList->erase(at);
+            rows.erase(at);
+            me->syncComments();
             if (auto entity = shownFor.lock()) {
                 entity->commentNumber -= 1;
             }

@@ -1,6 +1,7 @@
 #pragma once
 // The REST server's activity module, one activity: its detail with joining, collecting, the
-// participants row and the comments (SchoolActivityDatailCon); its participants' whole list is
+// participants row and the comments, ten a page through the paged-list engine, each page after
+// the last comment's time (SchoolActivityDatailCon); its participants' whole list is
 // UserColunmController. Leaving the detail tells the list that opened it what changed.
 
 #include "activity/SchoolActivityLists.h"
@@ -17,6 +18,7 @@
 
 namespace pellak {
 
+class PagedList;
 struct CommentVO;
 struct SchoolActivityEntity;
 struct UserInfoEntity;
@@ -60,7 +62,9 @@ public:
     void bsBackAction() override { leftButtonClick(); }
 
     void initActivityDetail();
-    void initCommend(const std::optional<std::string>& gmtCreate);
+    // The first page of the comments; loadMoreComments the next, after the last comment shown.
+    void initCommend();
+    void loadMoreComments();
     void leftButtonClick();
     void rightConfig();
     void collectionButtonClick();
@@ -102,6 +106,10 @@ private:
     std::shared_ptr<kit::TableViewCell> joinCell(kit::TableView& tableView);
     std::shared_ptr<kit::TableViewCell> participantsCell(kit::TableView& tableView);
     void reloadSection(std::size_t section);
+    void makeCommentList();
+    // The comments shown, again from the engine's rows.
+    void syncComments();
+    std::shared_ptr<PagedList> comments_;
     bool loadMorePending_ = false;
 };
 

@@ -28,6 +28,7 @@
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/FindLostDetailCell.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include "kit/foundation/WeakBind.h"
 #include <algorithm>
@@ -114,7 +115,7 @@ void BoardDetailCon<Entity>::recordArrived(std::uint64_t generation, const std::
         table->reloadData();
         return;
     }
-    initCommend(std::nullopt);
+    initCommend();
 }
 
 template <class Entity> void BoardDetailCon<Entity>::recordFailed(std::uint64_t generation) {
@@ -142,69 +143,116 @@ template <class Entity> void BoardDetailCon<Entity>::installMenuButton() {
 
 // ---- Comments ----------------------------------------------------------------------------------
 
-template <class Entity> void BoardDetailCon<Entity>::initCommend(const std::optional<std::string>& cursor) {
-    std::weak_ptr<BoardDetailCon<Entity>> weakSelf = sharedAs<BoardDetailCon<Entity>>();
-    const bool first = !cursor;
-    PortAPI::getComments(
-        *this, boardModule(), idNumber, static_cast<std::int32_t>(kPageRowNo), cursor,
-        [weakSelf, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            MyMBProgressHUD::hidden();
-            self->moreScheduled_ = false;
-            self->baseMoreLoad = false;
-            self->showCustomTextViewWithDelegate(self);
-            if (page.size() != static_cast<std::size_t>(kPageRowNo)) {
-                self->commentsAtEnd = true;
-                self->table->setFooterHidden(false);
-                self->table->noticeNoMoreData();
-            }
-            if (first) {
-                self->commendList = page;
-            } else {
+template <class Entity> void BoardDetailCon<Entity>::makeCommentList() {
+    PagedListSpec spec;
+    spec.fixedParams = kit::Dictionary{{"count", kit::Value(static_cast<std::int64_t>(kPageRowNo))}};
+    spec.rowsPath = {"rows"};
+    // A page of any other size than a full one is the last.
+    spec.endRule = PagedEnd::UnevenPage;
+    spec.pageSize = kPageRowNo;
+    spec.idKey = "id";
+    // The first page goes without a time; each next one from the last comment's.
+    spec.cursor = {{"gmtCreate", "gmtCreate", kit::Value()}};
+    commentList_ = kit::create<PagedList>(std::move(spec));
+    using Self = BoardDetailCon<Entity>;
+    const auto self = this->template sharedAs<Self>();
+    // The failed row with its retry is this screen's failed state: the engine draws none.
+    commentList_->view.endLoading = kit::weakly(self, [](Self& me) { me.moreScheduled_ = false; });
+    commentList_->view.setAtEnd = kit::weakly(self, [](Self& me, bool end) {
+        if (end) {
+            me.commentsAtEnd = true;
+            me.table->setFooterHidden(false);
+            me.table->noticeNoMoreData();
+        }
+    });
+    commentList_->send = kit::weakly(self, [](Self& me, const std::string&, const kit::Value& params,
+                                              PagedListSuccess ok, PagedListFailure fail) {
+        const kit::Value cursor = params["gmtCreate"];
+        PortAPI::getComments(
+            me, me.boardModule(), me.idNumber, static_cast<std::int32_t>(kPageRowNo),
+            cursor.isNil() ? std::optional<std::string>() : std::optional<std::string>(cursor.stringValue()),
+            [ok](const std::vector<std::shared_ptr<CommentVO>>& page) {
+                kit::Array rows;
                 for (const auto& comment : page) {
-                    // A page delivered twice adds nothing.
-                    const bool known = comment && comment->idNumber &&
-                                       std::any_of(self->commendList.begin(), self->commendList.end(),
-                                                   [&](const std::shared_ptr<CommentVO>& shown) {
-                                                       return shown->idNumber == comment->idNumber;
-                                                   });
-                    if (comment && !known) {
-                        self->commendList.push_back(comment);
+                    kit::Dictionary keys;
+                    if (comment->idNumber) {
+                        keys.set("id", kit::Value(*comment->idNumber));
+                    }
+                    if (comment->gmtCreate) {
+                        keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+                    }
+                    rows.add(pagedRecordRow(comment, std::move(keys)));
+                }
+                ok(pagedRowsReply(std::move(rows)));
+            },
+            [fail](const PortAPI::Failure&) { fail(); });
+    });
+    commentList_->replyApplied =
+        kit::weakly(self, [](const std::shared_ptr<Self>& me, const kit::Value&, bool first) {
+            MyMBProgressHUD::hidden();
+            me->baseMoreLoad = false;
+            me->showCustomTextViewWithDelegate(me);
+            if (!first) {
+                // A page delivered twice adds nothing.
+                auto& rows = me->commentList_->mutableRows();
+                for (std::size_t index = me->commendList.size(); index < rows.size();) {
+                    const auto comment = pagedRecord<CommentVO>(rows[index]);
+                    const auto begin = rows.begin();
+                    const auto at = begin + static_cast<std::ptrdiff_t>(index);
+                    const bool known =
+                        comment && comment->idNumber && std::any_of(begin, at, [&](const kit::Value& shown) {
+                            const auto earlier = pagedRecord<CommentVO>(shown);
+                            return earlier && earlier->idNumber == comment->idNumber;
+                        });
+                    if (known) {
+                        rows.erase(at);
+                    } else {
+                        ++index;
                     }
                 }
             }
-            self->commentsLoaded = true;
-            self->table->reloadData();
-        },
-        [weakSelf, first](const PortAPI::Failure&) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            MyMBProgressHUD::hidden();
-            self->moreScheduled_ = false;
-            self->baseMoreLoad = true;
-            if (first && !self->commentsLoaded) {
-                self->firstCommentsFailed();
-            }
-            self->table->reloadData();
+            me->syncComments();
+            me->commentsLoaded = true;
         });
+    // After the end mark, so that the sections follow it.
+    commentList_->view.reload = kit::weakly(self, [](Self& me) { me.table->reloadData(); });
+    commentList_->requestFailed = kit::weakly(self, [](Self& me, bool first) {
+        MyMBProgressHUD::hidden();
+        me.baseMoreLoad = true;
+        if (first && !me.commentsLoaded) {
+            me.firstCommentsFailed();
+        }
+        me.table->reloadData();
+    });
+}
+
+template <class Entity> void BoardDetailCon<Entity>::syncComments() {
+    commendList.clear();
+    for (const auto& row : commentList_->rows()) {
+        if (auto comment = pagedRecord<CommentVO>(row)) {
+            commendList.push_back(std::move(comment));
+        }
+    }
+}
+
+template <class Entity> void BoardDetailCon<Entity>::initCommend() {
+    if (!commentList_) {
+        makeCommentList();
+    }
+    commentList_->loadFirst(false);
 }
 
 template <class Entity> void BoardDetailCon<Entity>::loadMoreData() {
     if (!attached("commentsFailed").isNil()) {
         attach("commentsFailed", kit::Value());
-        initCommend(std::nullopt);
+        initCommend();
         return;
     }
-    if (commendList.empty() || !commendList.back()->gmtCreate) {
+    if (!commentList_) {
         moreScheduled_ = false;
         return;
     }
-    initCommend(commendList.back()->gmtCreate);
+    commentList_->loadMore();
 }
 
 template <class Entity> std::optional<bool> BoardDetailCon<Entity>::customKeyBordCanEidit() {
@@ -233,7 +281,16 @@ template <class Entity> void BoardDetailCon<Entity>::donClick(const std::string&
         comment->commentNickname = needRelplayComment->nickname;
     }
     findLostDatailEntity->commentNumber += 1;
-    commendList.insert(commendList.begin(), comment);
+    if (!commentList_) {
+        makeCommentList();
+    }
+    auto& rows = commentList_->mutableRows();
+    kit::Dictionary keys;
+    if (comment->gmtCreate) {
+        keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+    }
+    rows.insert(rows.begin(), pagedRecordRow(comment, std::move(keys)));
+    syncComments();
     needRelplayComment.reset();
     table->reloadData();
     if (table->numberOfSections() > 2 && table->numberOfRowsInSection(2) > 1) {
@@ -251,9 +308,12 @@ template <class Entity> void BoardDetailCon<Entity>::donClick(const std::string&
                         const std::shared_ptr<BoardDetailCon<Entity>>& me, const PortAPI::Failure& failure) {
                         HUD::showToast(me, failure.text());
                         // The comment that failed goes, found by identity: others may have come meanwhile.
-                        const auto before = me->commendList.size();
-                        std::erase(me->commendList, comment);
-                        if (auto record = weakRecord.lock(); record && me->commendList.size() != before) {
+                        const auto removed =
+                            std::erase_if(me->commentList_->mutableRows(), [&](const kit::Value& row) {
+                                return pagedRecord<CommentVO>(row) == comment;
+                            });
+                        me->syncComments();
+                        if (auto record = weakRecord.lock(); record && removed != 0) {
                             record->commentNumber -= 1;
                         }
                         me->table->reloadData();

@@ -3,11 +3,12 @@
 // (`Entity`: MarketDatailEntity or FindLostDatailEntity). One table: the summary rows of the
 // screen (section 0), the description (1), the comment count and the comments (2), and while
 // comments remain a loading row (3). The record shown so far stays until a new one arrives. The
-// comments come ten at a time from the comment service of the board's module, older ones when
-// the loading row shows; a failed page shows the failed row with a retry. A new comment shows at
-// once and goes again, by identity, when the server refuses it. The summary's collect button,
-// the call (only after the user agreed to the number) and message buttons, the photo carousel
-// with its full-screen viewer and the way back with its reports to the opening list work alike.
+// comments come ten at a time from the comment service of the board's module through the
+// paged-list engine, older ones (after the last comment's time) when the loading row shows; a
+// failed page shows the failed row with a retry, and a page overtaken by a newer one is dropped. A new
+// comment shows at once and goes again, by identity, when the server refuses it. The summary's collect
+// button, the call (only after the user agreed to the number) and message buttons, the photo carousel with
+// its full-screen viewer and the way back with its reports to the opening list work alike.
 
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
@@ -28,6 +29,7 @@ class Button;
 namespace pellak {
 
 class FindLostDetailCell;
+class PagedList;
 struct CommentVO;
 struct FindLostDatailEntity;
 struct MarketDatailEntity;
@@ -68,7 +70,8 @@ public:
 
     // Asks for the record; the one shown stays until the answer replaces it.
     virtual void initFoundLostDetail() = 0;
-    void initCommend(const std::optional<std::string>& cursor);
+    // The first page of the comments; loadMoreData the next, after the last comment shown.
+    void initCommend();
     void loadMoreData();
     void collectionButtonClick();
     virtual void rightConfig() = 0;
@@ -133,6 +136,10 @@ protected:
     std::shared_ptr<kit::Button> collectButton(const kit::Rect& frame);
 
 private:
+    void makeCommentList();
+    // The comments shown, again from the engine's rows.
+    void syncComments();
+    std::shared_ptr<PagedList> commentList_;
     std::uint64_t loadGeneration_ = 0;
     bool moreScheduled_ = false;
     std::shared_ptr<kit::BannerView> carousel_;

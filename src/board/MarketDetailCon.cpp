@@ -175,7 +175,7 @@ void MarketDetailCon::retryAfterFailure() {
     }
     if (!commentsLoaded) {
         MyMBProgressHUD::showView(std::nullopt, view());
-        initCommend(std::nullopt);
+        initCommend();
         return;
     }
     baseMoreLoad = false;

@@ -28,6 +28,7 @@
 #include "net/PortAPI+UserCentre.h"
 #include "util/Common.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <algorithm>
 
@@ -89,7 +90,7 @@ void CircleDetailViewController::viewDidLoad() {
     aTableV->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     aTableV->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     view()->addSubview(aTableV);
-    commentArray.clear();
+    clearComments();
     if (currentVO) {
         currentCircleID = currentVO->circleId;
         buildBarButtons();
@@ -174,7 +175,7 @@ void CircleDetailViewController::loadPost() {
                             self->inputShown_ = true;
                         }
                         self->buildBarButtons();
-                        self->commentArray.clear();
+                        self->clearComments();
                         self->aTableV->resetNoMoreData();
                         self->aTableV->reloadData();
                         self->loadComments();
@@ -192,49 +193,118 @@ void CircleDetailViewController::loadPost() {
             }));
 }
 
+void CircleDetailViewController::makeCommentList() {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    spec.pageSize = kPageSize;
+    spec.idKey = "id";
+    // The first page goes without a time; each next one from the last comment's.
+    spec.cursor = {{"gmtCreate", "gmtCreate", kit::Value()}};
+    comments_ = kit::create<PagedList>(std::move(spec));
+    using Self = CircleDetailViewController;
+    const auto self = sharedAs<Self>();
+    // A failed page says so in a toast and leaves the post and the comments shown as they are.
+    comments_->view.endLoading = kit::weakly(self, [](Self& me) { me.aTableV->endFooterRefreshing(); });
+    // Only a refresh of the post takes the end mark off.
+    comments_->view.setAtEnd = kit::weakly(self, [](Self& me, bool end) {
+        if (end) {
+            me.aTableV->noticeNoMoreData();
+        }
+    });
+    comments_->send = kit::weakly(self, [](Self& me, const std::string&, const kit::Value& params,
+                                           PagedListSuccess ok, PagedListFailure fail) {
+        if (!me.currentVO) {
+            return;
+        }
+        const kit::Value cursor = params["gmtCreate"];
+        const std::uint64_t sent = me.postGeneration_;
+        me.loadingComments_ = true;
+        PortAPI::getCircleCommentList(
+            me, circle::stored("userIdNumber"), circle::stored("userSchoolId"), me.currentVO->circleId,
+            me.currentVO->circleRedisKey, kPageSize,
+            cursor.isNil() ? std::optional<std::string>() : std::optional<std::string>(cursor.stringValue()),
+            kit::weakly(me.sharedAs<Self>(),
+                        [sent, ok](Self& me, const std::vector<std::shared_ptr<CommentVO>>& page) {
+                            // A page asked for a post since refreshed says nothing of it.
+                            if (sent != me.postGeneration_) {
+                                return;
+                            }
+                            me.loadingComments_ = false;
+                            kit::Array rows;
+                            for (const auto& comment : page) {
+                                if (!comment) {
+                                    continue;
+                                }
+                                kit::Dictionary keys;
+                                if (comment->gmtCreate) {
+                                    keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+                                }
+                                rows.add(pagedRecordRow(comment, std::move(keys)));
+                            }
+                            ok(pagedRowsReply(std::move(rows)));
+                        }),
+            kit::weakly(me.sharedAs<Self>(), [sent, fail](Self& me, const PortAPI::Failure&) {
+                if (sent != me.postGeneration_) {
+                    return;
+                }
+                me.loadingComments_ = false;
+                fail();
+            }));
+    });
+    comments_->replyApplied = kit::weakly(self, [](Self& me, const kit::Value&, bool first) {
+        // A comment the server sends twice (paging on equal times) is listed once.
+        auto& rows = me.comments_->mutableRows();
+        for (std::size_t index = first ? 0 : me.commentArray.size(); index < rows.size();) {
+            const auto comment = pagedRecord<CommentVO>(rows[index]);
+            const auto begin = rows.begin();
+            const auto at = begin + static_cast<std::ptrdiff_t>(index);
+            const bool known =
+                comment && comment->idNumber && std::any_of(begin, at, [&](const kit::Value& shown) {
+                    const auto earlier = pagedRecord<CommentVO>(shown);
+                    return earlier && earlier->idNumber == comment->idNumber;
+                });
+            if (known) {
+                rows.erase(at);
+            } else {
+                ++index;
+            }
+        }
+        me.syncComments();
+    });
+    comments_->view.reload = kit::weakly(self, [](Self& me) { me.aTableV->reloadData(); });
+    comments_->requestFailed = kit::weakly(
+        self, [](const std::shared_ptr<Self>& me, bool) { HUD::showToast(me, std::string(kLoadFailed)); });
+}
+
+void CircleDetailViewController::clearComments() {
+    if (comments_) {
+        comments_->mutableRows().clear();
+    }
+    commentArray.clear();
+}
+
+void CircleDetailViewController::syncComments() {
+    commentArray.clear();
+    for (const auto& row : comments_->rows()) {
+        if (auto comment = pagedRecord<CommentVO>(row)) {
+            commentArray.push_back(std::move(comment));
+        }
+    }
+}
+
 void CircleDetailViewController::loadComments() {
     if (!currentVO) {
         return;
     }
-    const std::optional<std::string> cursor =
-        commentArray.empty() ? std::optional<std::string>() : commentArray.back()->gmtCreate;
-    const std::uint64_t sent = postGeneration_;
-    loadingComments_ = true;
-    PortAPI::getCircleCommentList(
-        *this, circle::stored("userIdNumber"), circle::stored("userSchoolId"), currentVO->circleId,
-        currentVO->circleRedisKey, kPageSize, cursor,
-        kit::weakly(
-            sharedAs<CircleDetailViewController>(),
-            [sent](CircleDetailViewController& self, const std::vector<std::shared_ptr<CommentVO>>& list) {
-                if (sent != self.postGeneration_) {
-                    return;
-                }
-                self.loadingComments_ = false;
-                for (const auto& comment : list) {
-                    // A comment the server sends twice (paging on equal times) is listed once.
-                    const bool known =
-                        comment && comment->idNumber &&
-                        std::any_of(self.commentArray.begin(), self.commentArray.end(),
-                                    [&](const auto& c) { return c->idNumber == comment->idNumber; });
-                    if (comment && !known) {
-                        self.commentArray.push_back(comment);
-                    }
-                }
-                self.aTableV->endFooterRefreshing();
-                if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                    self.aTableV->noticeNoMoreData();
-                }
-                self.aTableV->reloadData();
-            }),
-        kit::weakly(sharedAs<CircleDetailViewController>(),
-                    [sent](const std::shared_ptr<CircleDetailViewController>& self, const PortAPI::Failure&) {
-                        if (sent != self->postGeneration_) {
-                            return;
-                        }
-                        self->loadingComments_ = false;
-                        self->aTableV->endFooterRefreshing();
-                        HUD::showToast(self, std::string(kLoadFailed));
-                    }));
+    if (!comments_) {
+        makeCommentList();
+    }
+    // With no comment shown (none yet, or the first page failed) the first page is asked again.
+    if (commentArray.empty() || !comments_->loaded()) {
+        comments_->loadFirst(false);
+    } else {
+        comments_->loadMore();
+    }
 }
 
 void CircleDetailViewController::collect() {
@@ -363,7 +433,16 @@ void CircleDetailViewController::donClick(const std::string& text, bool isReply)
         comment->commentNickname = needRelplayComment->nickname;
     }
     post->comments = std::to_string(commentCount(*post) + 1);
-    commentArray.insert(commentArray.begin(), comment);
+    if (!comments_) {
+        makeCommentList();
+    }
+    kit::Dictionary keys;
+    if (comment->gmtCreate) {
+        keys.set("gmtCreate", kit::Value(*comment->gmtCreate));
+    }
+    comments_->mutableRows().insert(comments_->mutableRows().begin(),
+                                    pagedRecordRow(comment, std::move(keys)));
+    syncComments();
     aTableV->reloadData();
     needRelplayComment.reset();
     aTableV->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
@@ -375,8 +454,9 @@ void CircleDetailViewController::donClick(const std::string& text, bool isReply)
             post->comments = std::to_string(std::max<std::int64_t>(0, commentCount(*post) - 1));
             if (auto self = weak.lock()) {
                 HUD::showToast(self, std::string(kSendFailed));
-                auto& list = self->commentArray;
-                list.erase(std::remove(list.begin(), list.end(), comment), list.end());
+                std::erase_if(self->comments_->mutableRows(),
+                              [&](const kit::Value& row) { return pagedRecord<CommentVO>(row) == comment; });
+                self->syncComments();
                 self->aTableV->reloadData();
             }
         });

@@ -1,8 +1,9 @@
 #pragma once
 // "详情": one circle post in its row, the likers line, the comment bar "评论(%@)" and the comments,
-// 20 a page, newest first. The input bar at the bottom writes a comment, or a reply to the comment
-// tapped. The bar holds collect and share. Opened with the listed post record (from the feed or
-// my circle), or by id (a comment notice, the click router), when the post is loaded first.
+// 20 a page, newest first, through the paged-list engine (each page after the last comment's
+// time; a page overtaken by a newer one is dropped). The input bar at the bottom writes a comment, or a reply
+// to the comment tapped. The bar holds collect and share. Opened with the listed post record (from the feed
+// or my circle), or by id (a comment notice, the click router), when the post is loaded first.
 //
 // A comment shows at once and is taken back when the server refuses it. Deleting one's own post
 // goes at once and changes nothing until the server accepts. Liking and collecting change the
@@ -27,6 +28,7 @@ class Image;
 
 namespace pellak {
 
+class PagedList;
 struct CircleListVO;
 struct CommentVO;
 
@@ -90,6 +92,11 @@ public:
 
 private:
     bool ownPost() const;
+    void makeCommentList();
+    // The comments shown, again from the engine's rows; clearComments empties both.
+    void syncComments();
+    void clearComments();
+    std::shared_ptr<PagedList> comments_;
     bool inputShown_ = false;
     bool loadingComments_ = false;
     std::uint64_t postGeneration_ = 0;

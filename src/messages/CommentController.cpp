@@ -21,6 +21,7 @@
 #include "net/PortAPI+ItemComments.h"
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -68,6 +69,7 @@ void CommentController::viewDidLoad() {
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     tableView->setHidden(true);
     view()->addSubview(tableView);
+    makeList();
     loadFirstPage();
     kit::NotificationCenter::defaultCenter().addObserver(
         self, MessageIntake::kCommentsChanged, nullptr,
@@ -81,82 +83,74 @@ void CommentController::viewWillAppear(bool animated) {
     }
 }
 
-void CommentController::endLoading() {
-    loading_ = false;
-    if (tableView) {
-        tableView->endRefreshing();
+void CommentController::makeList() {
+    PagedListSpec spec;
+    spec.route = PortAPI::kCommentMessagesRoute;
+    spec.fixedParams = kit::Dictionary{{"count", kit::Value(std::to_string(kPageSize))}};
+    spec.rowsPath = {"rows"};
+    spec.pageSize = kPageSize;
+    spec.idKey = "messageid";
+    // The first page starts from "0" for both; a next page after the last notice shown.
+    spec.cursor = {{"gmtCreate", "sendgmtCreate", kit::Value("0")},
+                   {"lastMessageId", "messageid", kit::Value("0")}};
+    spec.failedStateText = kLoadFailed;
+    list_ = kit::create<PagedList>(std::move(spec));
+    const auto self = sharedAs<CommentController>();
+    auto& view = list_->view;
+    bindPagedTable(view, tableView);
+    view.screen = self;
+    list_->send = kit::weakly(self, [](CommentController& me, const std::string&, const kit::Value& params,
+                                       PagedListSuccess ok, PagedListFailure fail) {
+        PortAPI::messageListafterTime(
+            me, params["gmtCreate"].stringValue(), params["count"].stringValue(),
+            params["lastMessageId"].stringValue(),
+            [ok](const std::vector<std::shared_ptr<PushMessageVO>>& page) {
+                kit::Array rows;
+                for (const auto& notice : page) {
+                    rows.add(pagedRecordRow(
+                        notice, {{"sendgmtCreate", kit::Value(notice->sendgmtCreate.value_or(""))},
+                                 {"messageid", kit::Value(notice->messageid.value_or(""))}}));
+                }
+                ok(pagedRowsReply(std::move(rows)));
+            },
+            [ok](const PortAPI::Failure& failure) { ok(pagedRefusal(failure.text())); }, [fail] { fail(); });
+    });
+    list_->replyApplied =
+        kit::weakly(self, [](const std::shared_ptr<CommentController>& me, const kit::Value&, bool first) {
+            me->syncNotices();
+            if (first) {
+                HUD::hideBGLoading(me);
+                me->tableView->setHidden(false);
+            }
+            MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
+        });
+    list_->replyRefused =
+        kit::weakly(self, [](const std::shared_ptr<CommentController>& me, const kit::Value& reply, bool) {
+            HUD::showToast(me, kit::format("%@", kit::Value(reply["msg"].stringValue())));
+        });
+    // No answer at all: the table shows, so the list can be pulled again.
+    list_->requestFailed = kit::weakly(self, [](CommentController& me, bool first) {
+        if (first) {
+            me.tableView->setHidden(false);
+        }
+    });
+}
+
+void CommentController::syncNotices() {
+    currentArray.clear();
+    for (const auto& row : list_->rows()) {
+        if (auto notice = pagedRecord<PushMessageVO>(row)) {
+            currentArray.push_back(std::move(notice));
+        }
     }
 }
 
 void CommentController::loadFirstPage() {
-    loading_ = true;
-    PortAPI::messageListafterTime(
-        *this, "0", std::to_string(kPageSize), "0",
-        kit::weakly(sharedAs<CommentController>(),
-                    [](const std::shared_ptr<CommentController>& self,
-                       const std::vector<std::shared_ptr<PushMessageVO>>& list) {
-                        self->currentArray = list;
-                        self->endLoading();
-                        if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                            self->tableView->noticeNoMoreData();
-                        } else {
-                            self->tableView->resetNoMoreData();
-                        }
-                        HUD::hideBGLoading(self);
-                        self->tableView->setHidden(false);
-                        self->tableView->reloadData();
-                        MessageService::sharedInstance()->uploadNoSeeMessageWithType(101,
-                                                                                     ObjectStore::context());
-                    }),
-        kit::weakly(sharedAs<CommentController>(),
-                    [](const std::shared_ptr<CommentController>& self, const PortAPI::Failure& failure) {
-                        self->endLoading();
-                        HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
-                        self->firstPageFailed();
-                    }),
-        kit::weakly(sharedAs<CommentController>(), [](CommentController& self) {
-            // No answer at all: the spinner still stops, so the list can be pulled again.
-
-            self.endLoading();
-            self.tableView->setHidden(false);
-            self.firstPageFailed();
-        }));
-}
-
-void CommentController::firstPageFailed() {
-    // With no notice shown yet the screen would stay empty once the toast fades, as if nobody had
-    // ever answered; it says the load failed until a page arrives.
-    if (currentArray.empty()) {
-        HUD::showBGLoadFailedWithMessage(sharedAs<kit::ViewController>(), std::string(kLoadFailed));
-    }
+    list_->loadFirst(false);
 }
 
 void CommentController::loadNextPage() {
-    if (currentArray.empty() || tableView->isNoMoreData()) {
-        endLoading();
-        return;
-    }
-    const auto last = currentArray.back();
-    loading_ = true;
-    PortAPI::messageListafterTime(
-        *this, last->sendgmtCreate.value_or(""), std::to_string(kPageSize), last->messageid.value_or(""),
-        kit::weakly(sharedAs<CommentController>(),
-                    [](CommentController& self, const std::vector<std::shared_ptr<PushMessageVO>>& list) {
-                        self.currentArray.insert(self.currentArray.end(), list.begin(), list.end());
-                        self.endLoading();
-                        if (list.size() < static_cast<std::size_t>(kPageSize)) {
-                            self.tableView->noticeNoMoreData();
-                        }
-                        self.tableView->reloadData();
-                        MessageService::sharedInstance()->uploadNoSeeMessageWithType(101,
-                                                                                     ObjectStore::context());
-                    }),
-        kit::weakly(sharedAs<CommentController>(),
-                    [](const std::shared_ptr<CommentController>& self, const PortAPI::Failure& failure) {
-                        self->endLoading();
-                        HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
-                    }),
-        kit::weakly(sharedAs<CommentController>(), [](CommentController& self) { self.endLoading(); }));
+    list_->loadMore();
 }
 
 void CommentController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {

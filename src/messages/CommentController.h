@@ -3,7 +3,9 @@
 // from the server in pages of 30 (pull down reloads, pull up loads the next page). A row opens its
 // item, its sender's page, or a reply, which goes to the comment route of the row's own module.
 // Each row is the circle's comment cell in its notice layout. A page that arrives marks the
-// stored comment notices seen; the unread counter is the message centre's to recount.
+// stored comment notices seen; the unread counter is the message centre's to recount. The pages
+// come through the paged-list engine, each after the last notice shown; a first page that fails
+// with none shown says so over the screen, and a tap on it asks again.
 
 #include "base/BSViewController.h"
 #include "circle/CommentCell.h"
@@ -18,6 +20,7 @@
 
 namespace pellak {
 
+class PagedList;
 struct PushMessageVO;
 
 class CommentController : public BSViewController,
@@ -34,6 +37,7 @@ public:
     std::vector<std::shared_ptr<PushMessageVO>> currentArray;
     std::shared_ptr<PushMessageVO> pushVO;
     std::shared_ptr<kit::RefreshTableView> tableView;
+    const std::shared_ptr<PagedList>& list() const { return list_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -53,9 +57,10 @@ public:
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
 private:
-    void endLoading();
-    void firstPageFailed();
-    bool loading_ = false;
+    void makeList();
+    // The notices on screen, again from the engine's rows.
+    void syncNotices();
+    std::shared_ptr<PagedList> list_;
 };
 
 } // namespace pellak

@@ -74,6 +74,19 @@ void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, con
         [retry = std::move(retry)](kit::GestureRecognizer&) { retry(); }));
 }
 
+kit::Value pagedRecordRow(const std::shared_ptr<kit::Object>& record, kit::Dictionary keys) {
+    keys.set("record", kit::Value(record));
+    return kit::Value(std::move(keys));
+}
+
+kit::Value pagedRowsReply(kit::Array rows) {
+    return kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}});
+}
+
+kit::Value pagedRefusal(const std::string& message) {
+    return kit::Value(kit::Dictionary{{"error", kit::Value(1)}, {"msg", kit::Value(message)}});
+}
+
 PagedListSend pagedSendThrough(PagedListGet get) {
     return [get](const std::string& url, const kit::Value& params, PagedListSuccess success,
                  PagedListFailure failure) {
@@ -139,8 +152,13 @@ void PagedList::loadFirst(bool wait) {
     }
     kit::Dictionary params = spec_.fixedParams.mutableCopy();
     params.addEntries(filter_);
-    if (spec_.sendFirstPage) {
+    if (spec_.sendFirstPage && spec_.cursor.empty()) {
         params.set(spec_.pageKey, kit::Value(spec_.firstPage));
+    }
+    for (const auto& cursor : spec_.cursor) {
+        if (!cursor.firstValue.isNil()) {
+            params.set(cursor.param, cursor.firstValue);
+        }
     }
     sendList(std::move(params), true, false, wait);
 }
@@ -156,6 +174,10 @@ void PagedList::loadMore() {
         return;
     }
     const bool isSearch = keyword_.has_value() && !spec_.searchKeepsListPaging;
+    if (!isSearch && !spec_.cursor.empty()) {
+        loadAfterLastRow();
+        return;
+    }
     if (!isSearch && spec_.nextPageParams) {
         kit::Dictionary params = spec_.nextPageParams->mutableCopy();
         params.set(spec_.pageKey, kit::Value(nextPage_));
@@ -170,6 +192,21 @@ void PagedList::loadMore() {
     }
     params.set(spec_.pageKey, kit::Value(nextPage_));
     sendList(std::move(params), false, isSearch, spec_.nextPageWaits);
+}
+
+void PagedList::loadAfterLastRow() {
+    kit::Dictionary params = spec_.fixedParams.mutableCopy();
+    params.addEntries(filter_);
+    for (const auto& cursor : spec_.cursor) {
+        const kit::Value value = rows_.empty() ? kit::Value() : rows_.back()[cursor.rowKey];
+        if (!value.isText() && !(value.isNumber() && !value.isBool())) {
+            // Nothing says where the list goes on: asking would only bring its start again.
+            pagedCall(view.endLoading);
+            return;
+        }
+        params.set(cursor.param, value);
+    }
+    sendList(std::move(params), false, false, spec_.nextPageWaits);
 }
 
 void PagedList::search(const std::string& keyword, bool wait) {
@@ -260,6 +297,8 @@ bool PagedList::nextPageEnds(const kit::Value& bound, std::size_t count) const {
         return end || bound.integerValue() != 1;
     case PagedEnd::RowsBelowTotal:
         return end || static_cast<std::int64_t>(rows_.size() + count) >= bound_;
+    case PagedEnd::UnevenPage:
+        return end || count != (spec_.pageSize ? spec_.pageSize : firstPageSize_);
     case PagedEnd::ShortPage:
         break;
     }
@@ -274,6 +313,7 @@ bool PagedList::boundReached() const {
         return static_cast<std::int64_t>(rows_.size()) >= bound_;
     case PagedEnd::PagerStatus:
     case PagedEnd::ShortPage:
+    case PagedEnd::UnevenPage:
         break;
     }
     return false;
@@ -333,6 +373,9 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
                 break;
             case PagedEnd::RowsBelowTotal:
                 end = end || static_cast<std::int64_t>(rows_.size()) >= bound_;
+                break;
+            case PagedEnd::UnevenPage:
+                end = end || count != spec_.pageSize;
                 break;
             case PagedEnd::ShortPage:
                 break;

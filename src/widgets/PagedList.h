@@ -15,13 +15,14 @@
 //   reply arrives after a newer list request or a newer change was sent does not report failure
 //   for what the server may have done; it reloads the first page instead, so the list shows the
 //   server's state.
-// - Paging. After a first page the next page is `firstPage + 1`. The list is marked at its end
-//   (and `endToast` shown, when set, on a next page) by the settings' end rule, and, where the
-//   settings let a short page end it, when a page is empty or shorter than the page size (the one
-//   the settings give, else the first page's). The settings say whether a first page may end the
-//   list, whether it takes an earlier end mark off, and whether the rows of the page that ends the
-//   list are shown (a page the server sends as past the end adds nothing). A search starts its own
-//   paging (searchPages) or is the whole result.
+// - Paging. After a first page the next page is `firstPage + 1`, or, for a list that pages by a
+//   cursor, what follows its last row (values read from that row, see PagedCursor). The list is
+//   marked at its end (and `endToast` shown, when set, on a next page) by the settings' end rule,
+//   and, where the settings let a short page end it, when a page is empty or shorter than the
+//   page size (the one the settings give, else the first page's). The settings say whether a
+//   first page may end the list, whether it takes an earlier end mark off, and whether the rows
+//   of the page that ends the list are shown (a page the server sends as past the end adds
+//   nothing). A search starts its own paging (searchPages) or is the whole result.
 // - Selection: ids of ticked rows (by `idKey`), in ticking order. After every reload (first page,
 //   search) the selection is pruned to the ids of the rows shown; after a successful batch change
 //   it is emptied.
@@ -32,7 +33,8 @@
 //
 // The table of member screens lives with the screens; the organisation screens (the clubs' lists
 // and a club's photo, activity and information tabs), the market and circle lists and the
-// activity module's lists use this engine the same way.
+// activity module's lists, and the comment lists and feeds that page by a cursor, use this
+// engine the same way.
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
@@ -64,6 +66,17 @@ enum class PagedEnd {
     RowsBelowTotal,
     // Only an empty or short page ends the list.
     ShortPage,
+    // A page whose count of rows is not the page size, fewer or more, ends the list.
+    UnevenPage,
+};
+
+// One value of a cursor: a next page's request carries at `param` the value at `rowKey` of the
+// last row shown (a text or a number, sent as it stands); a first page carries `firstValue` there
+// (none: the key is left out).
+struct PagedCursor {
+    std::string param;
+    std::string rowKey;
+    kit::Value firstValue;
 };
 
 struct PagedListSpec {
@@ -75,6 +88,10 @@ struct PagedListSpec {
     std::vector<std::string> rowsPath;
     // Paging.
     PagedEnd endRule = PagedEnd::ShortPage;
+    // Paging by a cursor in place of page numbers, where not empty. A last row without a text or
+    // number at a cursor's key cannot say what follows it: no next page goes out, and the load
+    // ends with the list as it is.
+    std::vector<PagedCursor> cursor;
     std::vector<std::string> boundPath;
     std::string pageKey = "page";
     std::int64_t firstPage = 1;
@@ -179,6 +196,17 @@ using PagedListGet = void (*)(const std::string& url, const kit::Value& params,
                               std::function<void(const kit::Error&)> failure);
 PagedListSend pagedSendThrough(PagedListGet get);
 
+// Lists whose pages arrive as records the app's request wrappers have read: each record rides in
+// a row of its own (under "record"), beside the values the cursor reads; the page is handed to
+// the engine as a reply of rows.
+kit::Value pagedRecordRow(const std::shared_ptr<kit::Object>& record, kit::Dictionary keys);
+template <class T> std::shared_ptr<T> pagedRecord(const kit::Value& row) {
+    return row["record"].objectAs<T>();
+}
+kit::Value pagedRowsReply(kit::Array rows);
+// The reply a refused page is handed to the engine as, with the server's message under "msg".
+kit::Value pagedRefusal(const std::string& message);
+
 // The failed state the engine draws over a screen, for a list that pages by hand: the error
 // picture and `text` in the screen's state container; a tap on it runs `retry`.
 void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
@@ -272,6 +300,8 @@ private:
     bool isOnline() const;
     void hideAndEnd();
     void sendList(kit::Dictionary params, bool first, bool isSearch, bool wait);
+    // The next page of a list that pages by a cursor.
+    void loadAfterLastRow();
     void applyList(const kit::Value& reply, bool first, bool isSearch);
     std::vector<kit::Value> rowsIn(const kit::Value& reply, bool isSearch) const;
     void markEnd(bool atEnd, bool announce);

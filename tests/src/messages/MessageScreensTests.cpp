@@ -391,6 +391,26 @@ TEST_F(MessageScreensTest, CommentNoticesMarkTheStoredOnesSeenAndLeaveTheCounter
     EXPECT_EQ(cell->huifuButton2->currentTitleColor(), kit::Color::whiteColor());
 }
 
+TEST_F(MessageScreensTest, CommentNoticesWhoseFirstPageFailedComeOnATapOnTheFailure) {
+    login();
+    standIn.setFailingAll(true);
+    auto comments = kit::create<CommentController>();
+    show(comments);
+    busy.push_back(comments);
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return kit::testing::findLabel(window, CommentController::kLoadFailed) != nullptr; }, 20));
+    EXPECT_TRUE(comments->currentArray.empty());
+
+    standIn.setFailingAll(false);
+    auto failed = kit::testing::findLabel(window, CommentController::kLoadFailed);
+    kit::testing::tapAt(window, kit::testing::screenCenter(failed));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !comments->currentArray.empty(); }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(comments->tableView->isHidden());
+    EXPECT_EQ(comments->tableView->numberOfRowsInSection(0), comments->currentArray.size());
+    EXPECT_FALSE(kit::testing::findLabel(window, CommentController::kLoadFailed));
+}
+
 TEST_F(MessageScreensTest, ANoticeArrivingInTheOpenListLeavesTheCounterToTheCentre) {
     store(8, "1", "100", "2025-12-11 08:00:00", "系统维护");
     kit::UserDefaults::standard().setInteger(1, "noSeeMyMessage");
