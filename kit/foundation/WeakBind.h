@@ -11,6 +11,10 @@
 // A block that answers (a view to show, a list to read) answers the same through the binding,
 // by value (a member's reference is copied: the object may go while the caller holds it), and
 // once the object is gone the binding answers an empty value (nullptr, false, 0, "").
+// A block with a part that runs whether or not the object lives (hiding the progress indicator,
+// closing the alert that asked) runs that part first, then the bound block:
+//   kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<Screen>(), &Screen::reload)
+// The first part takes the call's arguments when it accepts them, and nothing otherwise.
 
 #include <functional>
 #include <memory>
@@ -37,6 +41,14 @@ struct WeakAnswer<F, T, Args...> {
     using type = std::remove_cvref_t<std::invoke_result_t<const F&, T&, Args...>>;
 };
 
+template <class Always, class... Args> void runFirst(const Always& always, Args&... args) {
+    if constexpr (std::is_invocable_v<const Always&, Args&...>) {
+        always(args...);
+    } else {
+        always();
+    }
+}
+
 } // namespace detail
 
 template <class T, class F> auto weakly(const std::shared_ptr<T>& object, F call) {
@@ -54,6 +66,16 @@ template <class T, class F> auto weakly(const std::shared_ptr<T>& object, F call
             }
         }
         return Answer();
+    };
+}
+
+template <class Always, class T, class F>
+auto weaklyAfter(Always always, const std::shared_ptr<T>& object, F call) {
+    using Bound = decltype(weakly(object, std::move(call)));
+    return [ always = std::move(always), bound = weakly(object, std::move(call)) ]<class... Args>(
+        Args && ... args) requires std::is_invocable_v<const Bound&, Args...> {
+        detail::runFirst(always, args...);
+        return bound(std::forward<Args>(args)...);
     };
 }
 

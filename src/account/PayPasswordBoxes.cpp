@@ -12,12 +12,11 @@ void PayPasswordBoxes::fill(const std::shared_ptr<kit::View>& strip,
                             const std::function<std::shared_ptr<kit::View>()>& makeBar) {
     const double w = strip->frame().width();
     const double h = strip->frame().height();
-    std::weak_ptr<PayPasswordBoxes> weak = sharedAs<PayPasswordBoxes>();
     for (int i = 0; i < kCount; ++i) {
         auto box = kit::create<kit::TextField>(kit::Rect(i * w / kCount, 0, w / kCount, h));
         box->setTextAlignment(kit::TextAlignment::Center);
         box->setBorderStyle(kit::TextBorderStyle::None);
-        box->delegate = weak;
+        box->delegate = sharedAs<PayPasswordBoxes>();
         box->setInputView(keyView);
         if (makeBar) {
             box->setInputAccessoryView(makeBar());

@@ -305,21 +305,15 @@ void FindPayPasswordCon::doneBtnClick() {
         return;
     }
     MyMBProgressHUD::show(std::nullopt);
-    std::weak_ptr<FindPayPasswordCon> weak = sharedAs<FindPayPasswordCon>();
     PortAPI::findonePayPassword(
         *this, paypassword::storedLoginPassword(), typedCode, std::nullopt,
-        [weak, typedCode](const kit::Value&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                pushPayStepLater(self, makePayStep(1, "", typedCode));
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<FindPayPasswordCon>(),
+                         [typedCode](const std::shared_ptr<FindPayPasswordCon>& self, const kit::Value&) {
+                             pushPayStepLater(self, makePayStep(1, "", typedCode));
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<FindPayPasswordCon>(),
+                         [](const std::shared_ptr<FindPayPasswordCon>& self,
+                            const PortAPI::Failure& failure) { HUD::showToast(self, failure.text()); }));
 }
 
 // ---- ModifyPayPasswordCon ----------------------------------------------------------------------
@@ -430,21 +424,13 @@ void ModifyPayPasswordCon::clickNext() {
         return;
     }
     MyMBProgressHUD::show(std::nullopt);
-    std::weak_ptr<ModifyPayPasswordCon> weak = sharedAs<ModifyPayPasswordCon>();
     PortAPI::yanzhenOldPayPassword(
         *this, digits,
-        [weak](const kit::Value&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->pushStep(1, "");
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ModifyPayPasswordCon>(),
+                         [](ModifyPayPasswordCon& self, const kit::Value&) { self.pushStep(1, ""); }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ModifyPayPasswordCon>(),
+                         [](const std::shared_ptr<ModifyPayPasswordCon>& self,
+                            const PortAPI::Failure& failure) { HUD::showToast(self, failure.text()); }));
 }
 
 void ModifyPayPasswordCon::clickQueDing() {
@@ -473,12 +459,10 @@ void ModifyPayPasswordCon::clickQueDing() {
             self->bsBackAction();
         }
     };
-    auto failure = [weak](const PortAPI::Failure& failed) {
-        MyMBProgressHUD::hidden();
-        if (auto self = weak.lock()) {
-            HUD::showToast(self, failed.text());
-        }
-    };
+    auto failure =
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ModifyPayPasswordCon>(),
+                         [](const std::shared_ptr<ModifyPayPasswordCon>& self,
+                            const PortAPI::Failure& failed) { HUD::showToast(self, failed.text()); });
     const std::string login = paypassword::storedLoginPassword();
     MyMBProgressHUD::show(std::nullopt);
     if (mode == paypassword::kSetting) {

@@ -284,24 +284,17 @@ void RegisterThreeCon::doneButtonAction() {
         HUD::showToast(self(), std::string(kNoAvatar));
         return;
     }
-    std::weak_ptr<RegisterThreeCon> weak = sharedAs<RegisterThreeCon>();
     MessageAlert::alert()
         ->setTitle(std::string(kConfirmTitle))
         ->setMessage(std::string(kConfirmMessage), professionField->text())
-        ->addButton(std::string(kChange),
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->clickProfessionButton();
-                        }
-                    })
-        ->addButton(std::string(kConfirm),
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->dealRegisterRequest();
-                        }
-                    })
+        ->addButton(
+            std::string(kChange),
+            kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<RegisterThreeCon>(),
+                             [](RegisterThreeCon& self, MessageAlert&) { self.clickProfessionButton(); }))
+        ->addButton(
+            std::string(kConfirm),
+            kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<RegisterThreeCon>(),
+                             [](RegisterThreeCon& self, MessageAlert&) { self.dealRegisterRequest(); }))
         ->show();
 }
 

@@ -427,7 +427,6 @@ void UserInfoCon::pickViewSelected(const kit::IndexPath&, const std::shared_ptr<
     if (!item) {
         return;
     }
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     const std::string text = item->strContent();
     const long type = item->type;
     MessageAlert::alert()
@@ -435,34 +434,30 @@ void UserInfoCon::pickViewSelected(const kit::IndexPath&, const std::shared_ptr<
         ->setMessage(std::string("你选择的性别是[%@]，选择之后将不能修改，确定选择?"), text)
         ->addButton(std::string("取消"), nullptr)
         ->addButton(std::string("确认"),
-                    [weak, type](MessageAlert& alert) {
-                        alert.dismiss();
-                        auto me = weak.lock();
-                        if (!me) {
-                            return;
-                        }
-                        MyMBProgressHUD::show(std::nullopt);
-                        const std::string sex = std::to_string(type);
-                        PortAPI::updateUserSex(
-                            *me, sex,
-                            [me, sex, type](const std::string&) {
-                                auto& defaults = kit::UserDefaults::standard();
-                                defaults.setObject(kit::Value(sex), "sex");
-                                defaults.synchronize();
-                                me->replaceRow("性别", UserInfoVo::createUserinfoBy("性别", sexText(type),
-                                                                                    kit::Value()));
-                                me->tableview()->reloadData();
-                                MyMBProgressHUD::hidden();
-                            },
-                            [](const PortAPI::Failure&) { MyMBProgressHUD::hidden(); });
-                    })
+                    kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<UserInfoCon>(),
+                                     [type](const std::shared_ptr<UserInfoCon>& me, MessageAlert&) {
+                                         MyMBProgressHUD::show(std::nullopt);
+                                         const std::string sex = std::to_string(type);
+                                         PortAPI::updateUserSex(
+                                             *me, sex,
+                                             [me, sex, type](const std::string&) {
+                                                 auto& defaults = kit::UserDefaults::standard();
+                                                 defaults.setObject(kit::Value(sex), "sex");
+                                                 defaults.synchronize();
+                                                 me->replaceRow("性别",
+                                                                UserInfoVo::createUserinfoBy(
+                                                                    "性别", sexText(type), kit::Value()));
+                                                 me->tableview()->reloadData();
+                                                 MyMBProgressHUD::hidden();
+                                             },
+                                             [](const PortAPI::Failure&) { MyMBProgressHUD::hidden(); });
+                                     }))
         ->show();
 }
 
 // ---- Avatar --------------------------------------------------------------------------------------
 
 void UserInfoCon::selectedImageUserInfo() {
-    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     class SheetDelegate : public kit::ActionSheetDelegate {
     public:
         explicit SheetDelegate(std::weak_ptr<UserInfoCon> screen) : screen_(std::move(screen)) {}
@@ -481,7 +476,7 @@ void UserInfoCon::selectedImageUserInfo() {
     private:
         std::weak_ptr<UserInfoCon> screen_;
     };
-    auto delegate = std::make_shared<SheetDelegate>(weak);
+    auto delegate = std::make_shared<SheetDelegate>(sharedAs<UserInfoCon>());
     auto sheet = kit::create<kit::ActionSheet>(std::nullopt, delegate, std::string("取消"), std::nullopt,
                                                std::vector<std::string>{"拍照", "从相册中选择"});
     // The sheet holds its delegate weakly.

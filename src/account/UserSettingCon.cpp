@@ -349,19 +349,16 @@ void UserSettingCon::goNotifySetting() {
 
 void UserSettingCon::clearImageCache() {
     later([](const std::shared_ptr<UserSettingCon>& me) {
-        std::weak_ptr<UserSettingCon> weak = me;
         MessageAlert::alert()
             ->setTitle(std::string("提示"))
             ->setMessage(std::string("确定要清理本地的缓存数据？"))
             ->addButton(std::string("取消"), nullptr)
             ->addButton(std::string("确认"),
-                        [weak](MessageAlert& alert) {
-                            alert.dismiss();
-                            if (auto screen = weak.lock()) {
-                                screen->clearTmpPics();
-                                screen->clearOtherCache();
-                            }
-                        })
+                        kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, me,
+                                         [](UserSettingCon& screen, MessageAlert&) {
+                                             screen.clearTmpPics();
+                                             screen.clearOtherCache();
+                                         }))
             ->show();
     });
 }
@@ -455,30 +452,28 @@ void UserSettingCon::share() {
 }
 
 void UserSettingCon::loginOut() {
-    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
     MessageAlert::alert()
         ->setTitle(std::string("温馨提示"))
         ->setMessage(std::string("退出登录"))
         ->addButton(std::string("取消"), nullptr)
-        ->addButton(std::string("确认"),
-                    [weak](MessageAlert& alert) {
-                        if (auto& exti = account::accountHooks().extiLogin) {
-                            exti();
-                        } else {
-                            LoginSession::extiLogin();
-                        }
-                        alert.dismiss();
-                        auto me = weak.lock();
-                        if (!me) {
-                            return;
-                        }
-                        auto login = kit::ScreenRegistry::shared().make("LoginCon");
-                        if (!login) {
-                            return;
-                        }
-                        login->attach("isExti", kit::Value(true));
-                        account::presentInNavigation(me, login);
-                    })
+        ->addButton(std::string("确认"), kit::weaklyAfter(
+                                             [](MessageAlert& alert) {
+                                                 if (auto& exti = account::accountHooks().extiLogin) {
+                                                     exti();
+                                                 } else {
+                                                     LoginSession::extiLogin();
+                                                 }
+                                                 alert.dismiss();
+                                             },
+                                             sharedAs<UserSettingCon>(),
+                                             [](const std::shared_ptr<UserSettingCon>& me, MessageAlert&) {
+                                                 auto login = kit::ScreenRegistry::shared().make("LoginCon");
+                                                 if (!login) {
+                                                     return;
+                                                 }
+                                                 login->attach("isExti", kit::Value(true));
+                                                 account::presentInNavigation(me, login);
+                                             }))
         ->show();
 }
 

@@ -223,7 +223,6 @@ void UserTimeCon::didTriggerRightUtilityButtonWithIndex(std::size_t index, const
         return;
     }
     auto remind = userTimeList[path.row];
-    std::weak_ptr<UserTimeCon> weak = sharedAs<UserTimeCon>();
     if (index == 0) {
         auto editor = kit::create<UserTimeEditCon>();
         editor->userTimeObject = remind;
@@ -240,31 +239,26 @@ void UserTimeCon::didTriggerRightUtilityButtonWithIndex(std::size_t index, const
     MyMBProgressHUD::show(std::string("正在删除"));
     PortAPI::deleteSingleRemind(
         *this, remind->rid,
-        [weak, remind] {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            ConfigureServiceTool::deleteSingleRemindByRid(remind->rid.value_or(""), ObjectStore::context());
-            // The row may have moved while the server answered.
-            auto& list = self->userTimeList;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (list[i] == remind) {
-                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    self->tableView->deleteRowsAtIndexPaths({kit::IndexPath(0, i)},
-                                                            kit::TableViewRowAnimation::Left);
-                    break;
-                }
-            }
-            HUD::showToast(self, std::string("删除成功"));
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, std::string("删除失败"));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<UserTimeCon>(),
+                         [remind](const std::shared_ptr<UserTimeCon>& self) {
+                             ConfigureServiceTool::deleteSingleRemindByRid(remind->rid.value_or(""),
+                                                                           ObjectStore::context());
+                             // The row may have moved while the server answered.
+                             auto& list = self->userTimeList;
+                             for (std::size_t i = 0; i < list.size(); ++i) {
+                                 if (list[i] == remind) {
+                                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                                     self->tableView->deleteRowsAtIndexPaths(
+                                         {kit::IndexPath(0, i)}, kit::TableViewRowAnimation::Left);
+                                     break;
+                                 }
+                             }
+                             HUD::showToast(self, std::string("删除成功"));
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<UserTimeCon>(),
+                         [](const std::shared_ptr<UserTimeCon>& self, const PortAPI::Failure&) {
+                             HUD::showToast(self, std::string("删除失败"));
+                         }));
 }
 
 void UserTimeCon::add() {

@@ -666,18 +666,14 @@ void PublicActivityCon::rightUpdate() {
 
 void PublicActivityCon::leftButtonClick() {
     formEndEditing();
-    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
     MessageAlert::alert()
         ->setTitle(std::string("系统提示"))
         ->setMessage(std::string("确定要返回？"))
         ->addButton(std::string("取消"), [](MessageAlert& alert) { alert.dismiss(); })
-        ->addButton(std::string("确认"),
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto me = weak.lock()) {
-                            me->dismissViewController(true);
-                        }
-                    })
+        ->addButton(
+            std::string("确认"),
+            kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<PublicActivityCon>(),
+                             [](PublicActivityCon& me, MessageAlert&) { me.dismissViewController(true); }))
         ->show();
 }
 

@@ -530,63 +530,60 @@ void AppMainController::updateCongfigureVersion() {
 }
 
 void AppMainController::getUpdateInfo() {
-    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
     PortAPI::searchInServer(
         *this,
-        [weak](const kit::Value& reply) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
-            auto dialog = VersionUpdateView::dialogFor(reply, version);
-            auto window = self->appWindow();
-            // The home screen that asked last runs the tips once the offer is put off: a sign-in
-            // or a sign-out replaces the one whose offer is up.
-            latestAsker() = weak;
-            const auto delegate = AppDelegate::shared();
-            // Each newer version is offered once a run, one offer at a time: every sign-in,
-            // sign-out and registration builds a new home screen that checks again.
-            if (dialog && delegate && !delegate->offeredVersions.insert(dialog->updateVerSion).second) {
-                dialog = nullptr;
-            }
-            if (!dialog || !window) {
-                if (window && updateDialogUp(*window)) {
-                    MyMBProgressHUD::hidden(); // the tips wait until the offer up now is put off
-                } else {
-                    self->getTips();
+        kit::weakly(
+            sharedAs<AppMainController>(),
+            [](const std::shared_ptr<AppMainController>& self, const kit::Value& reply) {
+                const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
+                auto dialog = VersionUpdateView::dialogFor(reply, version);
+                auto window = self->appWindow();
+                // The home screen that asked last runs the tips once the offer is put off: a sign-in
+                // or a sign-out replaces the one whose offer is up.
+                latestAsker() = self;
+                const auto delegate = AppDelegate::shared();
+                // Each newer version is offered once a run, one offer at a time: every sign-in,
+                // sign-out and registration builds a new home screen that checks again.
+                if (dialog && delegate && !delegate->offeredVersions.insert(dialog->updateVerSion).second) {
+                    dialog = nullptr;
                 }
-                return;
-            }
-            // The dialog waits on the user, not on a load: the indicator goes, so that nothing is
-            // drawn over or under the card ("更新" stays within reach) and nothing spins while the
-            // user reads.
-            MyMBProgressHUD::hidden();
-            // A newer version than the one up now replaces its offer rather than stacking another.
-            const auto views = window->subviews();
-            for (const auto& view : views) {
-                if (std::dynamic_pointer_cast<VersionUpdateView>(view)) {
-                    view->removeFromSuperview();
+                if (!dialog || !window) {
+                    if (window && updateDialogUp(*window)) {
+                        MyMBProgressHUD::hidden(); // the tips wait until the offer up now is put off
+                    } else {
+                        self->getTips();
+                    }
+                    return;
                 }
-            }
-            dialog->CancleButtonClick = [] {
-                if (auto screen = latestAsker().lock()) {
-                    screen->getTips();
-                }
+                // The dialog waits on the user, not on a load: the indicator goes, so that nothing is
+                // drawn over or under the card ("更新" stays within reach) and nothing spins while the
+                // user reads.
                 MyMBProgressHUD::hidden();
-            };
-            self->updateView = dialog;
-            dialog->updateUI();
-            dialog->setAlpha(0);
-            window->addSubview(dialog);
-            kit::View::animate(
-                0.5,
-                [dialog] {
-                    dialog->setAlpha(1);
-                    dialog->setTransform(kit::AffineTransform::scale(1.2, 1.2));
-                },
-                [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
-        },
+                // A newer version than the one up now replaces its offer rather than stacking another.
+                const auto views = window->subviews();
+                for (const auto& view : views) {
+                    if (std::dynamic_pointer_cast<VersionUpdateView>(view)) {
+                        view->removeFromSuperview();
+                    }
+                }
+                dialog->CancleButtonClick = [] {
+                    if (auto screen = latestAsker().lock()) {
+                        screen->getTips();
+                    }
+                    MyMBProgressHUD::hidden();
+                };
+                self->updateView = dialog;
+                dialog->updateUI();
+                dialog->setAlpha(0);
+                window->addSubview(dialog);
+                kit::View::animate(
+                    0.5,
+                    [dialog] {
+                        dialog->setAlpha(1);
+                        dialog->setTransform(kit::AffineTransform::scale(1.2, 1.2));
+                    },
+                    [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
+            }),
         kit::weakly(sharedAs<AppMainController>(),
                     [](AppMainController& self, const auto&) { self.getTips(); }));
 }

@@ -337,19 +337,16 @@ void LeftViewController::setNews() {
 }
 
 void LeftViewController::clearImageCache() {
-    std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("确定要清理缓存的图片？")
         ->addButton("取消", nullptr)
-        ->addButton("确认",
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->clearTmpPics();
-                            self->clearOtherCache();
-                        }
-                    })
+        ->addButton("确认", kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); },
+                                             sharedAs<LeftViewController>(),
+                                             [](LeftViewController& self, MessageAlert&) {
+                                                 self.clearTmpPics();
+                                                 self.clearOtherCache();
+                                             }))
         ->showAlert(0);
 }
 
@@ -389,27 +386,25 @@ void LeftViewController::more() {
 }
 
 void LeftViewController::loginOut() {
-    std::weak_ptr<LeftViewController> weak = sharedAs<LeftViewController>();
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("退出登录")
         ->addButton("取消", nullptr)
-        ->addButton("确认",
-                    [weak](MessageAlert& alert) {
-                        if (auto& logout = shellHooks().extiLogin) {
-                            logout();
-                        }
-                        alert.dismiss();
-                        auto self = weak.lock();
-                        if (!self) {
-                            return;
-                        }
-                        auto login = makeScreen("LoginCon");
-                        login->attach("isExti", kit::Value(true));
-                        self->presentFromMenu(login);
-                        // Back from the login screen, the menu shows who is signed in now.
-                        self->tableView->reloadData();
-                    })
+        ->addButton("确认", kit::weaklyAfter(
+                                [](MessageAlert& alert) {
+                                    if (auto& logout = shellHooks().extiLogin) {
+                                        logout();
+                                    }
+                                    alert.dismiss();
+                                },
+                                sharedAs<LeftViewController>(),
+                                [](LeftViewController& self, MessageAlert&) {
+                                    auto login = makeScreen("LoginCon");
+                                    login->attach("isExti", kit::Value(true));
+                                    self.presentFromMenu(login);
+                                    // Back from the login screen, the menu shows who is signed in now.
+                                    self.tableView->reloadData();
+                                }))
         ->showAlert(0);
 }
 

@@ -455,18 +455,14 @@ void BoardPublicForm::leaveForm() {
         closing->dismissViewController(true);
         return;
     }
-    std::weak_ptr<kit::ViewController> weak = closing;
     MessageAlert::alert()
         ->setTitle("系统提示")
         ->setMessage(std::string(leaveMessage()))
         ->addButton("取消", nullptr)
-        ->addButton("确认",
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto screen = weak.lock()) {
-                            screen->dismissViewController(true);
-                        }
-                    })
+        ->addButton("确认", kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, closing,
+                                             [](kit::ViewController& screen, MessageAlert&) {
+                                                 screen.dismissViewController(true);
+                                             }))
         ->showAlert(0);
 }
 

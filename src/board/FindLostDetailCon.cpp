@@ -196,26 +196,22 @@ void FindLostDetailCon::rightConfig() {
 
 void FindLostDetailCon::markReturned() {
     MyMBProgressHUD::showView(std::nullopt, view());
-    std::weak_ptr<FindLostDetailCon> weak = sharedAs<FindLostDetailCon>();
     PortAPI::queryBackLostFound(
         *this, idNumber,
-        [weak] {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me || !me->findLostDatailEntity) {
-                return;
-            }
-            me->navigationItem()->setRightBarButtonItem(nullptr);
-            me->isUpdateDetail = true;
-            me->findLostDatailEntity->status = "back";
-            me->reloadSummary();
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string("修改失败，请重试"));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<FindLostDetailCon>(),
+                         [](FindLostDetailCon& me) {
+                             if (!me.findLostDatailEntity) {
+                                 return;
+                             }
+                             me.navigationItem()->setRightBarButtonItem(nullptr);
+                             me.isUpdateDetail = true;
+                             me.findLostDatailEntity->status = "back";
+                             me.reloadSummary();
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<FindLostDetailCon>(),
+                         [](const std::shared_ptr<FindLostDetailCon>& me, const PortAPI::Failure&) {
+                             HUD::showToast(me, std::string("修改失败，请重试"));
+                         }));
 }
 
 } // namespace pellak

@@ -414,18 +414,22 @@ void CircleListCell::clickLikeButton() {
     post->thumbsUser = liked ? std::optional<std::string>(likersAfterUnlike(post->thumbsUser, own))
                              : likersAfterLike(post->thumbsUser, own);
     showLike();
-    std::weak_ptr<CircleListCell> weak = sharedAs<CircleListCell>();
-    auto revert = [weak, post, before](const PortAPI::Failure&) {
-        std::tie(post->thumbs, post->thumbed, post->thumbsUser) = before;
-        kit::ToastCenter::defaultCenter().addToast(std::string(kLikeFailed));
-        kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, post);
-        if (auto self = weak.lock(); self && self->currentVO == post) {
-            self->showLike();
-            if (auto target = self->delegate.lock()) {
+    auto revert = kit::weaklyAfter(
+        [post, before] {
+            std::tie(post->thumbs, post->thumbed, post->thumbsUser) = before;
+            kit::ToastCenter::defaultCenter().addToast(std::string(kLikeFailed));
+            kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, post);
+        },
+        sharedAs<CircleListCell>(),
+        [post](CircleListCell& self, const PortAPI::Failure&) {
+            if (self.currentVO != post) {
+                return;
+            }
+            self.showLike();
+            if (auto target = self.delegate.lock()) {
                 target->clickLikeButton(post);
             }
-        }
-    };
+        });
     PortAPI::likeRequest(requestSender(), circle::stored("userIdNumber"), circle::stored("userSchoolId"),
                          circle::stored("nickName"), circle::stored("headImg"), circle::stored("sex"),
                          circle::stored("organizationId"), circle::stored("organizationName"), post->circleId,

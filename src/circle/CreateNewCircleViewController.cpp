@@ -205,12 +205,9 @@ void CreateNewCircleViewController::clickFabu() {
                 MyMBProgressHUD::hidden();
             }
         },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->publishing_ = false;
-            }
-        });
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<CreateNewCircleViewController>(),
+            [](CreateNewCircleViewController& self, const PortAPI::Failure&) { self.publishing_ = false; }));
 }
 
 void CreateNewCircleViewController::dealFabu() {
@@ -228,44 +225,40 @@ void CreateNewCircleViewController::dealFabu() {
                 MyMBProgressHUD::hidden();
             }
         },
-        [weak] {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->publishing_ = false;
-                HUD::showToast(self, std::string(kUploadFailed));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<CreateNewCircleViewController>(),
+                         [](const std::shared_ptr<CreateNewCircleViewController>& self) {
+                             self->publishing_ = false;
+                             HUD::showToast(self, std::string(kUploadFailed));
+                         }));
 }
 
 void CreateNewCircleViewController::fabuContent(bool hasPictures,
                                                 const std::vector<std::shared_ptr<QiNiuImageVO>>& infos) {
     const std::int32_t group =
         static_cast<std::int32_t>(kit::Value(groupVO ? groupVO->strGroupID.value_or("") : "").integerValue());
-    std::weak_ptr<CreateNewCircleViewController> weak = sharedAs<CreateNewCircleViewController>();
     PortAPI::createNewCircle(
         *this, circle::stored("userIdNumber"), circle::stored("userSchoolId"), circle::stored("headImg"),
         circle::stored("nickName"), circle::stored("sex"), circle::stored("organizationId"),
         circle::stored("organizationName"), group, std::string(hasPictures ? "2" : "1"), contentTextV->text(),
         hasPictures ? infos : std::vector<std::shared_ptr<QiNiuImageVO>>(),
-        [weak](const kit::Value& circleId) {
-            MyMBProgressHUD::hidden();
-            kit::NotificationCenter::defaultCenter().post(kAddNewCircleSuccessNotify,
-                                                          kit::create<CircleIdText>(circleId.stringValue()));
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->view()->endEditing(true);
-            self->dismissViewController(
-                true, [] { kit::ToastCenter::defaultCenter().addToast(std::string(kDone)); });
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
+        kit::weaklyAfter(
+            [](const kit::Value& circleId) {
+                MyMBProgressHUD::hidden();
+                kit::NotificationCenter::defaultCenter().post(
+                    kAddNewCircleSuccessNotify, kit::create<CircleIdText>(circleId.stringValue()));
+            },
+            sharedAs<CreateNewCircleViewController>(),
+            [](CreateNewCircleViewController& self, const kit::Value&) {
+                self.view()->endEditing(true);
+                self.dismissViewController(
+                    true, [] { kit::ToastCenter::defaultCenter().addToast(std::string(kDone)); });
+            }),
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<CreateNewCircleViewController>(),
+            [](const std::shared_ptr<CreateNewCircleViewController>& self, const PortAPI::Failure&) {
                 self->publishing_ = false;
                 HUD::showToast(self, std::string(kFailed));
-            }
-        });
+            }));
 }
 
 } // namespace pellak

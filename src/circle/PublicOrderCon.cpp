@@ -188,33 +188,26 @@ void PublicOrderCon::done() {
                 MyMBProgressHUD::hidden();
             }
         },
-        [weak] {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->sending_ = false;
-                HUD::showToast(self, std::string(kUploadFailed));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<PublicOrderCon>(),
+                         [](const std::shared_ptr<PublicOrderCon>& self) {
+                             self->sending_ = false;
+                             HUD::showToast(self, std::string(kUploadFailed));
+                         }));
 }
 
 void PublicOrderCon::send(const std::vector<std::shared_ptr<QiNiuImageVO>>* images) {
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
     PortAPI::shareOrderGoodsId(
         *this, goodsId, circleId, mainBodyTextView->text(), images && !images->empty() ? images : nullptr,
-        [weak](const kit::Value&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->sending_ = false;
-                self->BSViewController::bsBackAction();
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->sending_ = false;
-                HUD::showToast(self, failure.text());
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<PublicOrderCon>(),
+                         [](PublicOrderCon& self, const kit::Value&) {
+                             self.sending_ = false;
+                             self.BSViewController::bsBackAction();
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<PublicOrderCon>(),
+                         [](const std::shared_ptr<PublicOrderCon>& self, const PortAPI::Failure& failure) {
+                             self->sending_ = false;
+                             HUD::showToast(self, failure.text());
+                         }));
 }
 
 void PublicOrderCon::bsBackAction() {
@@ -223,18 +216,14 @@ void PublicOrderCon::bsBackAction() {
         BSViewController::bsBackAction();
         return;
     }
-    std::weak_ptr<PublicOrderCon> weak = sharedAs<PublicOrderCon>();
     MessageAlert::alert()
         ->setTitle(std::string("系统提示"))
         ->setMessage(std::string("确认放弃当前填写的信息吗？"))
         ->addButton(std::string("取消"), nullptr)
         ->addButton(std::string("确认"),
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->BSViewController::bsBackAction();
-                        }
-                    })
+                    kit::weaklyAfter(
+                        [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<PublicOrderCon>(),
+                        [](PublicOrderCon& self, MessageAlert&) { self.BSViewController::bsBackAction(); }))
         ->show();
 }
 

@@ -331,44 +331,47 @@ void ZBChatView::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonIndex)
 void ZBChatView::resend(const std::shared_ptr<MessageObject>& entity) {
     MyMBProgressHUD::showView(std::nullopt, sharedAs<kit::View>());
     const std::string oldId = entity->messageId.value_or("");
-    std::weak_ptr<ZBChatView> weak = sharedAs<ZBChatView>();
     MessageCalls::sendReUserMessage(
         *this, entity,
-        [weak, entity, oldId](const std::string& newId) {
-            MessageService::sharedInstance()->updateNotSendMessage(
-                newId, oldId, entity->messageTime.value_or(""), ObjectStore::context());
-            entity->messageId = newId;
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self || !self->chatArray) {
-                return;
-            }
-            auto& rows = *self->chatArray;
-            auto found = std::find_if(rows.begin(), rows.end(),
-                                      [&](const ChatRow& row) { return row.entity == entity; });
-            if (found == rows.end()) {
-                return;
-            }
-            ChatRow moved = *found;
-            rows.erase(found);
-            // A time row left with no message under it goes too.
-            if (!rows.empty() && rows.back().time) {
-                rows.pop_back();
-            }
-            if (auto when = parseTime(entity->messageTime)) {
-                if (ZBChatViewController::showTime(self->lastTime, *when) > ZBChatViewController::kTimeGap) {
-                    rows.push_back(ChatRow{*when, nullptr, nullptr});
+        kit::weaklyAfter(
+            [entity, oldId](const std::string& newId) {
+                MessageService::sharedInstance()->updateNotSendMessage(
+                    newId, oldId, entity->messageTime.value_or(""), ObjectStore::context());
+                entity->messageId = newId;
+                MyMBProgressHUD::hidden();
+            },
+            sharedAs<ZBChatView>(),
+            [entity](const std::shared_ptr<ZBChatView>& self, const std::string&) {
+                if (!self->chatArray) {
+                    return;
                 }
-                self->lastTime = *when;
-                kit::NotificationCenter::defaultCenter().post(
-                    "UpdateTimeMessage", nullptr,
-                    kit::Value(kit::Dictionary{{"lastTime", kit::Value(*when)}}));
-            }
-            rows.push_back(moved);
-            // The list stays where the person left it: the resent message now ends it.
-            self->reloadData();
-            kit::NotificationCenter::defaultCenter().post("ReSendMessage");
-        },
+                auto& rows = *self->chatArray;
+                auto found = std::find_if(rows.begin(), rows.end(),
+                                          [&](const ChatRow& row) { return row.entity == entity; });
+                if (found == rows.end()) {
+                    return;
+                }
+                ChatRow moved = *found;
+                rows.erase(found);
+                // A time row left with no message under it goes too.
+                if (!rows.empty() && rows.back().time) {
+                    rows.pop_back();
+                }
+                if (auto when = parseTime(entity->messageTime)) {
+                    if (ZBChatViewController::showTime(self->lastTime, *when) >
+                        ZBChatViewController::kTimeGap) {
+                        rows.push_back(ChatRow{*when, nullptr, nullptr});
+                    }
+                    self->lastTime = *when;
+                    kit::NotificationCenter::defaultCenter().post(
+                        "UpdateTimeMessage", nullptr,
+                        kit::Value(kit::Dictionary{{"lastTime", kit::Value(*when)}}));
+                }
+                rows.push_back(moved);
+                // The list stays where the person left it: the resent message now ends it.
+                self->reloadData();
+                kit::NotificationCenter::defaultCenter().post("ReSendMessage");
+            }),
         [](const std::string& text) {
             MyMBProgressHUD::hidden();
             kit::ToastCenter::defaultCenter().addToast(

@@ -129,26 +129,20 @@ void OrgDetailLabelView::loadCellData() {
     kit::Dictionary params;
     params.set("clubId", kit::Value(clubId));
     orgSetStored(params, "schoolId", "userSchoolId");
-    std::weak_ptr<OrgDetailLabelView> weak = sharedAs<OrgDetailLabelView>();
-    orgGet(
-        OrgRoutes::kClubLabel, params,
-        [weak](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (orgErrorOf(reply) != 0) {
-                kit::ToastCenter::defaultCenter().addToast(std::string("标签数据错误"));
-                return;
-            }
-            me->labelModel = OrgDetailApplyLabelModel::listFromArray(reply["data"]);
-            me->tableView->reloadData();
-        },
-        [](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            kit::ToastCenter::defaultCenter().addToast(std::string(kOrgLabelsFailed));
-        });
+    orgGet(OrgRoutes::kClubLabel, params,
+           kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetailLabelView>(),
+                            [](OrgDetailLabelView& me, const kit::Value& reply) {
+                                if (orgErrorOf(reply) != 0) {
+                                    kit::ToastCenter::defaultCenter().addToast(std::string("标签数据错误"));
+                                    return;
+                                }
+                                me.labelModel = OrgDetailApplyLabelModel::listFromArray(reply["data"]);
+                                me.tableView->reloadData();
+                            }),
+           [](const kit::Error&) {
+               MyMBProgressHUD::hidden();
+               kit::ToastCenter::defaultCenter().addToast(std::string(kOrgLabelsFailed));
+           });
 }
 
 void OrgDetailLabelView::confirmBtnClicked() {

@@ -121,26 +121,20 @@ void FirstChoseController::sendQuickMsg(ApplyFirstChoseSendMsg& panel) {
     params.set("push", kit::Value(ApplyPush::kQuickNotice));
     params.set("userId", kit::Value(joined));
     params.set("content", kit::Value(content));
-    std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kSendQuickNotice, kit::Value(std::move(params)),
-        [weak](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::showToast(me, reply["message"].stringValue());
-            if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0) {
-                kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
-            }
-        },
-        [weak](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(ApplyTexts::kFailed));
-            }
-        });
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<FirstChoseController>(),
+            [](const std::shared_ptr<FirstChoseController>& me, const kit::Value& reply) {
+                HUD::showToast(me, reply["message"].stringValue());
+                if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0) {
+                    kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
+                }
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<FirstChoseController>(),
+                         [](const std::shared_ptr<FirstChoseController>& me, const kit::Error&) {
+                             HUD::showToast(me, std::string(ApplyTexts::kFailed));
+                         }));
 }
 
 void FirstChoseController::removeApplicant(ApplyFirstChoseEditCell& item,
@@ -152,14 +146,12 @@ void FirstChoseController::removeApplicant(ApplyFirstChoseEditCell& item,
     auto alert = kit::AlertController::alertController(std::string("你确定要取消该学生的资格?"), std::nullopt,
                                                        kit::AlertControllerStyle::Alert);
     alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     std::weak_ptr<ApplyFirstChosePanel> weakPanel = from;
     alert->addAction(kit::AlertAction::actionWithTitle(
-        std::string("确定"), kit::AlertActionStyle::Default, [weak, weakPanel, id](kit::AlertAction&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
+        std::string("确定"), kit::AlertActionStyle::Default,
+        kit::weakly(sharedAs<FirstChoseController>(), [weakPanel,
+                                                       id](const std::shared_ptr<FirstChoseController>& me,
+                                                           kit::AlertAction&) {
             if (!me->isConnectNet(false)) {
                 HUD::showToast(me, std::string(ApplyTexts::kOffline));
                 return;
@@ -168,36 +160,32 @@ void FirstChoseController::removeApplicant(ApplyFirstChoseEditCell& item,
             OriginizationWebTool::Org_GetRequest(
                 HttpWithSession::routeServer() + ClubRoutes::kApplyManage,
                 kit::Value(applyChangeParams(me->clubId, id, ApplyState::kNew, ApplyPush::kRefused)),
-                [weak, weakPanel, id](const kit::Value& reply) {
-                    MyMBProgressHUD::hidden();
-                    auto again = weak.lock();
-                    if (!again) {
-                        return;
-                    }
-                    if (!applyChangeDone(reply)) {
-                        HUD::showToast(again, std::string(ApplyTexts::kFailed));
-                        return;
-                    }
-                    HUD::showToast(again, std::string(ApplyTexts::kDone));
-                    if (auto panel = weakPanel.lock()) {
-                        panel->modifyModelWithUserId(id);
-                    }
-                    // The other panel shows the same list: its strip and badge follow.
-                    for (const auto& other :
-                         {std::static_pointer_cast<ApplyFirstChosePanel>(again->choseSendMsg),
-                          std::static_pointer_cast<ApplyFirstChosePanel>(again->choseSecond)}) {
-                        if (other && other != weakPanel.lock()) {
-                            other->setModel(other->model());
+                kit::weaklyAfter(
+                    [] { MyMBProgressHUD::hidden(); }, me,
+                    [weakPanel, id](const std::shared_ptr<FirstChoseController>& again,
+                                    const kit::Value& reply) {
+                        if (!applyChangeDone(reply)) {
+                            HUD::showToast(again, std::string(ApplyTexts::kFailed));
+                            return;
                         }
-                    }
-                },
-                [weak](const kit::Error&) {
-                    MyMBProgressHUD::hidden();
-                    if (auto again = weak.lock()) {
-                        HUD::showToast(again, std::string(ApplyTexts::kFailed));
-                    }
-                });
-        }));
+                        HUD::showToast(again, std::string(ApplyTexts::kDone));
+                        if (auto panel = weakPanel.lock()) {
+                            panel->modifyModelWithUserId(id);
+                        }
+                        // The other panel shows the same list: its strip and badge follow.
+                        for (const auto& other :
+                             {std::static_pointer_cast<ApplyFirstChosePanel>(again->choseSendMsg),
+                              std::static_pointer_cast<ApplyFirstChosePanel>(again->choseSecond)}) {
+                            if (other && other != weakPanel.lock()) {
+                                other->setModel(other->model());
+                            }
+                        }
+                    }),
+                kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, me,
+                                 [](const std::shared_ptr<FirstChoseController>& again, const kit::Error&) {
+                                     HUD::showToast(again, std::string(ApplyTexts::kFailed));
+                                 }));
+        })));
     presentViewController(alert, true);
 }
 

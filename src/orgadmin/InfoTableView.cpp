@@ -170,30 +170,29 @@ void InfoTableView::loadPositions() {
     // One wait box for the tab: the latest request takes it over.
     MyMBProgressHUD::hidden();
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kPosition, kit::Value(std::move(params)),
-        [weak, handle](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me || me->positionHandle_ != handle) {
-                return;
-            }
-            if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
-                reply["data"].isArray()) {
-                me->positionModel = reply["data"];
-                // The grid's position buttons offer what just came.
-                if (me->tableView) {
-                    me->tableView->reloadData();
-                }
-            }
-        },
-        [weak, handle](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock(); me && me->positionHandle_ == handle) {
-                kit::ToastCenter::defaultCenter().addToast(std::string(MemberTexts::kRequestFailed));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<InfoTableView>(),
+                         [handle](InfoTableView& me, const kit::Value& reply) {
+                             if (me.positionHandle_ != handle) {
+                                 return;
+                             }
+                             if (reply.isDictionary() && reply["error"] &&
+                                 reply["error"].integerValue() == 0 && reply["data"].isArray()) {
+                                 me.positionModel = reply["data"];
+                                 // The grid's position buttons offer what just came.
+                                 if (me.tableView) {
+                                     me.tableView->reloadData();
+                                 }
+                             }
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<InfoTableView>(),
+                         [handle](InfoTableView& me, const kit::Error&) {
+                             if (me.positionHandle_ == handle) {
+                                 kit::ToastCenter::defaultCenter().addToast(
+                                     std::string(MemberTexts::kRequestFailed));
+                             }
+                         }));
 }
 
 double InfoTableView::gridHeight() const {

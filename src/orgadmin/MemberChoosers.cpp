@@ -192,30 +192,24 @@ void OrgDetailInfoPositionController::confirmBtnAction() {
         return;
     }
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
-    std::weak_ptr<OrgDetailInfoPositionController> weak = sharedAs<OrgDetailInfoPositionController>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kPositionEdit, kit::Value(std::move(params)),
-        [weak](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
-                reply["data"].integerValue() > 0) {
-                HUD::showToast(me, std::string(MemberTexts::kChanged));
-                kit::NotificationCenter::defaultCenter().post(ClubNotes::kReloadInfoData);
-                me->dismissViewController(false);
-                return;
-            }
-            HUD::showToast(me, reply["message"].stringValue());
-        },
-        [weak](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(MemberTexts::kChangeFailed));
-            }
-        });
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetailInfoPositionController>(),
+            [](const std::shared_ptr<OrgDetailInfoPositionController>& me, const kit::Value& reply) {
+                if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
+                    reply["data"].integerValue() > 0) {
+                    HUD::showToast(me, std::string(MemberTexts::kChanged));
+                    kit::NotificationCenter::defaultCenter().post(ClubNotes::kReloadInfoData);
+                    me->dismissViewController(false);
+                    return;
+                }
+                HUD::showToast(me, reply["message"].stringValue());
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetailInfoPositionController>(),
+                         [](const std::shared_ptr<OrgDetailInfoPositionController>& me, const kit::Error&) {
+                             HUD::showToast(me, std::string(MemberTexts::kChangeFailed));
+                         }));
 }
 
 // ---- The choice list of the information editing ---------------------------------------------

@@ -76,19 +76,19 @@ void OrgDetailCommunityApply::viewDidLoad() {
         setTitle(std::string(firstChoseManage_ ? "初次筛选管理" : "申请人管理"));
     }
     view()->setBackgroundColor(reviewHex("#E7E7E7"));
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
     list_ = makeApplicantList(
         clubId, firstChoseManage_ || orgApply_ ? ApplyState::kFirstScreened : ApplyState::kNew, orgApply_);
     if (firstChoseManage_) {
         // The manager says why its first page was refused, when that page is still the one
         // it waits for.
-        list_->replyRefused = [weak](const kit::Value& reply, bool firstPage) {
-            auto me = weak.lock();
-            const auto message = reply["message"].stringValue();
-            if (me && firstPage && !message.empty()) {
-                HUD::showToast(me, message);
-            }
-        };
+        list_->replyRefused = kit::weakly(
+            sharedAs<OrgDetailCommunityApply>(),
+            [](const std::shared_ptr<OrgDetailCommunityApply>& me, const kit::Value& reply, bool firstPage) {
+                const auto message = reply["message"].stringValue();
+                if (firstPage && !message.empty()) {
+                    HUD::showToast(me, message);
+                }
+            });
     }
     // Shown as every participant and applicant list shows its pages; a reload also recounts
     // the ticked applicants.
@@ -96,12 +96,9 @@ void OrgDetailCommunityApply::viewDidLoad() {
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<OrgDetailCommunityApply&>(screen).tableView; },
         ListScreenLook{std::string(ApplyTexts::kEmpty)});
-    list_->view.reload = [weak, reload = list_->view.reload] {
-        reload();
-        if (auto me = weak.lock()) {
-            me->updateSelectedLabel();
-        }
-    };
+    list_->view.reload =
+        kit::weaklyAfter([reload = list_->view.reload] { reload(); }, sharedAs<OrgDetailCommunityApply>(),
+                         [](OrgDetailCommunityApply& me) { me.updateSelectedLabel(); });
     ReviewEditDesign design;
     // Refused applicants can be neither ticked nor changed.
     design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };

@@ -83,7 +83,6 @@ void OrgDetialInfoEditController::loadChoices() {
         "schoolId",
         kit::Value(kit::UserDefaults::standard().stringForKey("userSchoolId").value_or(std::string())));
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
-    std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
     auto rows = [](const kit::Value& array) {
         std::vector<kit::Value> out;
         if (auto items = array.array()) {
@@ -97,25 +96,20 @@ void OrgDetialInfoEditController::loadChoices() {
     };
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kTypeOrg, kit::Value(std::move(params)),
-        [weak, rows](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
-                HUD::showToast(me, reply["message"].stringValue());
-                return;
-            }
-            me->editTypeModel = rows(reply["data"]["type"]);
-            me->editOrgModel = rows(reply["data"]["org"]);
-        },
-        [weak](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(MemberTexts::kRequestFailed));
-            }
-        });
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
+            [rows](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Value& reply) {
+                if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
+                    HUD::showToast(me, reply["message"].stringValue());
+                    return;
+                }
+                me->editTypeModel = rows(reply["data"]["type"]);
+                me->editOrgModel = rows(reply["data"]["org"]);
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
+                         [](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Error&) {
+                             HUD::showToast(me, std::string(MemberTexts::kRequestFailed));
+                         }));
 }
 
 void OrgDetialInfoEditController::choseTypeAction() {
@@ -224,31 +218,25 @@ void OrgDetialInfoEditController::save() {
     params.set("org", kit::Value(idOf(editOrgModel, model ? model->org : std::nullopt,
                                       model ? model->orgId : std::nullopt)));
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
-    std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kEditInfo, kit::Value(std::move(params)),
-        [weak](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
-                HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
-                return;
-            }
-            HUD::showToast(me, std::string(MemberTexts::kSaved));
-            kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
-            if (auto navigation = me->navigationController()) {
-                navigation->popViewController(true);
-            }
-        },
-        [weak](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
+                         [](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Value& reply) {
+                             if (!reply.isDictionary() || !reply["error"] ||
+                                 reply["error"].integerValue() != 0) {
+                                 HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
+                                 return;
+                             }
+                             HUD::showToast(me, std::string(MemberTexts::kSaved));
+                             kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+                             if (auto navigation = me->navigationController()) {
+                                 navigation->popViewController(true);
+                             }
+                         }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
+                         [](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Error&) {
+                             HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
+                         }));
 }
 
 } // namespace pellak

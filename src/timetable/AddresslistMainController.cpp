@@ -103,30 +103,23 @@ void AddresslistMainController::viewDidLoad() {
     tableview->setDataSource(sharedAs<AddresslistMainController>());
     tableview->setDelegate(sharedAs<AddresslistMainController>());
     MyMBProgressHUD::show(std::nullopt);
-    std::weak_ptr<AddresslistMainController> weak = sharedAs<AddresslistMainController>();
     PortAPI::addressList(
         *this,
-        [weak](const kit::Value& groups) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->dataArray.clear();
-            for (const kit::Value& group : groups.array().value_or(kit::Array())) {
-                if (group.isDictionary()) {
-                    self->dataArray.push_back(group);
-                }
-            }
-            self->tableview->reloadData();
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            // An empty book with no word would read as a class with no contacts.
-            if (auto self = weak.lock()) {
-                HUD::showBGLoadFailedWithMessage(self, std::string(kLoadFailed));
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<AddresslistMainController>(),
+                         [](AddresslistMainController& self, const kit::Value& groups) {
+                             self.dataArray.clear();
+                             for (const kit::Value& group : groups.array().value_or(kit::Array())) {
+                                 if (group.isDictionary()) {
+                                     self.dataArray.push_back(group);
+                                 }
+                             }
+                             self.tableview->reloadData();
+                         }),
+        // An empty book with no word would read as a class with no contacts.
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<AddresslistMainController>(),
+                         [](const std::shared_ptr<AddresslistMainController>& self, const PortAPI::Failure&) {
+                             HUD::showBGLoadFailedWithMessage(self, std::string(kLoadFailed));
+                         }));
 }
 
 std::shared_ptr<kit::TableViewCell>

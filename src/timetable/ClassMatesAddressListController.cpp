@@ -66,27 +66,23 @@ void ClassMatesAddressListController::viewDidLoad() {
 
 void ClassMatesAddressListController::initData() {
     LetterResultArr.clear();
-    std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
     const auto classId = kit::UserDefaults::standard().stringForKey(kUserClassNumber);
-    PortAPI::getClassmatesList(*this, classId,
-                               kit::weakly(sharedAs<ClassMatesAddressListController>(),
-                                           [](ClassMatesAddressListController& self,
-                                              const std::vector<std::shared_ptr<ClassMatesVO>>& mates) {
-                                               self.showClassmates(mates);
-                                           }),
-                               [weak](const PortAPI::Failure& failure) {
-                                   MyMBProgressHUD::hidden();
-                                   auto self = weak.lock();
-                                   if (!self) {
-                                       return;
-                                   }
-                                   if (!failure.isNetworkFailure()) {
-                                       HUD::showToast(self, failure.text());
-                                   }
-                                   if (self->LetterResultArr.empty()) {
-                                       self->showState(kListFailed, true);
-                                   }
-                               });
+    PortAPI::getClassmatesList(
+        *this, classId,
+        kit::weakly(
+            sharedAs<ClassMatesAddressListController>(),
+            [](ClassMatesAddressListController& self,
+               const std::vector<std::shared_ptr<ClassMatesVO>>& mates) { self.showClassmates(mates); }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ClassMatesAddressListController>(),
+                         [](const std::shared_ptr<ClassMatesAddressListController>& self,
+                            const PortAPI::Failure& failure) {
+                             if (!failure.isNetworkFailure()) {
+                                 HUD::showToast(self, failure.text());
+                             }
+                             if (self->LetterResultArr.empty()) {
+                                 self->showState(kListFailed, true);
+                             }
+                         }));
 }
 
 void ClassMatesAddressListController::showState(const char* text, bool failed) {
@@ -197,27 +193,29 @@ void ClassMatesAddressListController::createCourse(const std::shared_ptr<ClassMa
                                                    const std::string&) {
     const std::string mateId = mate->userid.value_or("");
     MyMBProgressHUD::show(std::string(kWait));
-    std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
     PortAPI::lookClassmatesList(
         *this, mateId,
-        [weak, mateId](const std::shared_ptr<ClassMatesCouserListVO>& timetable) {
-            // Fetched first, filed after: a failed fetch keeps the copy the user had.
-            storeTimetable(mateId,
-                           timetable ? timetable->courseArray : std::vector<std::shared_ptr<CourceVO>>{});
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            auto navigation = self ? self->navigationController() : nullptr;
-            if (navigation && self->vc) {
-                navigation->pushViewController(self->vc, true);
-            }
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (self && !failure.isNetworkFailure()) {
-                HUD::showToast(self, failure.text());
-            }
-        });
+        kit::weaklyAfter(
+            [mateId](const std::shared_ptr<ClassMatesCouserListVO>& timetable) {
+                // Fetched first, filed after: a failed fetch keeps the copy the user had.
+                storeTimetable(mateId,
+                               timetable ? timetable->courseArray : std::vector<std::shared_ptr<CourceVO>>{});
+                MyMBProgressHUD::hidden();
+            },
+            sharedAs<ClassMatesAddressListController>(),
+            [](ClassMatesAddressListController& self, const std::shared_ptr<ClassMatesCouserListVO>&) {
+                auto navigation = self.navigationController();
+                if (navigation && self.vc) {
+                    navigation->pushViewController(self.vc, true);
+                }
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ClassMatesAddressListController>(),
+                         [](const std::shared_ptr<ClassMatesAddressListController>& self,
+                            const PortAPI::Failure& failure) {
+                             if (!failure.isNetworkFailure()) {
+                                 HUD::showToast(self, failure.text());
+                             }
+                         }));
 }
 
 void ClassMatesAddressListController::bsBackAction() {
@@ -249,44 +247,47 @@ void ClassMatesAddressListController::importClassmate(
             }
             PortAPI::querySingleCource(
                 *grid,
-                [weak](const std::vector<std::shared_ptr<CourceVO>>& courses) {
-                    storeTimetable(CulumScheduleViewController::userId(), courses);
-                    kit::UserDefaults::standard().setBool(false, kShowImageCourse);
-                    MyMBProgressHUD::hidden();
-                    auto grid = weak.lock();
-                    auto navigation = grid ? grid->navigationController() : nullptr;
-                    if (!navigation) {
-                        return;
-                    }
-                    const auto stack = navigation->viewControllers();
-                    HUD::showToast(grid, std::string("导入成功"));
-                    std::shared_ptr<CulumScheduleViewController> own =
-                        stack.size() > 2 ? std::dynamic_pointer_cast<CulumScheduleViewController>(stack[1])
-                                         : nullptr;
-                    if (own) {
-                        own->isClassMates = false;
-                        kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
-                        navigation->popToViewController(own, true);
-                    } else {
-                        // Opened without the user's own grid below: show the user's timetable here.
-                        grid->isClassMates = false;
-                        grid->iAmNotYourClassMates();
-                        kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
-                    }
-                },
-                [weak](const PortAPI::Failure& failure) {
-                    MyMBProgressHUD::hidden();
-                    if (auto grid = weak.lock(); grid && !failure.isNetworkFailure()) {
-                        HUD::showToast(grid, std::to_string(failure.value.integerValue()));
-                    }
-                });
+                kit::weaklyAfter(
+                    [](const std::vector<std::shared_ptr<CourceVO>>& courses) {
+                        storeTimetable(CulumScheduleViewController::userId(), courses);
+                        kit::UserDefaults::standard().setBool(false, kShowImageCourse);
+                        MyMBProgressHUD::hidden();
+                    },
+                    grid,
+                    [](const std::shared_ptr<CulumScheduleViewController>& grid,
+                       const std::vector<std::shared_ptr<CourceVO>>&) {
+                        auto navigation = grid->navigationController();
+                        if (!navigation) {
+                            return;
+                        }
+                        const auto stack = navigation->viewControllers();
+                        HUD::showToast(grid, std::string("导入成功"));
+                        std::shared_ptr<CulumScheduleViewController> own =
+                            stack.size() > 2
+                                ? std::dynamic_pointer_cast<CulumScheduleViewController>(stack[1])
+                                : nullptr;
+                        if (own) {
+                            own->isClassMates = false;
+                            kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+                            navigation->popToViewController(own, true);
+                        } else {
+                            // Opened without the user's own grid below: show the user's timetable here.
+                            grid->isClassMates = false;
+                            grid->iAmNotYourClassMates();
+                            kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+                        }
+                    }),
+                kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, grid,
+                                 [](const std::shared_ptr<CulumScheduleViewController>& grid,
+                                    const PortAPI::Failure& failure) {
+                                     if (!failure.isNetworkFailure()) {
+                                         HUD::showToast(grid, std::to_string(failure.value.integerValue()));
+                                     }
+                                 }));
         },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto grid = weak.lock()) {
-                HUD::showToast(grid, failure.text());
-            }
-        });
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, grid,
+                         [](const std::shared_ptr<CulumScheduleViewController>& grid,
+                            const PortAPI::Failure& failure) { HUD::showToast(grid, failure.text()); }));
 }
 
 } // namespace pellak

@@ -149,22 +149,16 @@ void CodeCon::submitButtonClick() {
 
 void CodeCon::codeNumberButtonClick() {
     MyMBProgressHUD::showView(std::nullopt, view());
-    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
-    PortAPI::getValidCode(
-        *this,
-        [weak](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                self->codeURL = reply["url"].stringValue();
-                self->loadPicture();
-            }
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, std::string(kNewCodeFailed));
-            }
-        });
+    PortAPI::getValidCode(*this,
+                          kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<CodeCon>(),
+                                           [](CodeCon& self, const kit::Value& reply) {
+                                               self.codeURL = reply["url"].stringValue();
+                                               self.loadPicture();
+                                           }),
+                          kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<CodeCon>(),
+                                           [](const std::shared_ptr<CodeCon>& self, const PortAPI::Failure&) {
+                                               HUD::showToast(self, std::string(kNewCodeFailed));
+                                           }));
 }
 
 void CodeCon::cancleClick() {

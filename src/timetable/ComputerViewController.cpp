@@ -277,14 +277,11 @@ void ComputerViewController::initData() {
     dicDate.clear();
     dicProvience.clear();
     dicSub = loadIds(kLevels);
-    std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
     // A list that cannot be fetched ends the waiting with the server's word; the form stays.
-    auto failed = [weak](const PortAPI::Failure& failure) {
-        MyMBProgressHUD::hidden();
-        if (auto self = weak.lock()) {
-            HUD::showToast(self, failure.text());
-        }
-    };
+    auto failed =
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ComputerViewController>(),
+                         [](const std::shared_ptr<ComputerViewController>& self,
+                            const PortAPI::Failure& failure) { HUD::showToast(self, failure.text()); });
     if (auto stored = loadTexts(kTimes)) {
         arryTime = *stored;
         dicDate = loadIds(kTimesIds);
@@ -310,16 +307,15 @@ void ComputerViewController::initData() {
     } else {
         PortAPI::getQueryNcreProvince(
             *this,
-            [weak](const std::vector<std::shared_ptr<ExamDateVO>>& provinces) {
-                MyMBProgressHUD::hidden();
-                if (auto self = weak.lock()) {
-                    fillChoices(provinces, self->arryProvience, self->dicProvience);
-                    storeTexts(self->arryProvience, kProvinces);
-                    storeIds(self->dicProvience, kProvincesIds);
-                    ncreDefaults().synchronize();
-                    self->choicesArrived(false);
-                }
-            },
+            kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ComputerViewController>(),
+                             [](const std::shared_ptr<ComputerViewController>& self,
+                                const std::vector<std::shared_ptr<ExamDateVO>>& provinces) {
+                                 fillChoices(provinces, self->arryProvience, self->dicProvience);
+                                 storeTexts(self->arryProvience, kProvinces);
+                                 storeIds(self->dicProvience, kProvincesIds);
+                                 ncreDefaults().synchronize();
+                                 self->choicesArrived(false);
+                             }),
             failed);
     }
 }
@@ -464,23 +460,18 @@ void ComputerViewController::querryBtnClick() {
         examCard = number;
     }
     MyMBProgressHUD::show(std::string(EnglishViewController::kQuerying));
-    std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
     PortAPI::getQueryNcre(
         *this, cell->nameText->text(), std::to_string(date->second), std::to_string(province->second),
         std::to_string(subject->second), examCard, idCard, cell->validText->text(),
         ncreDefaults().stringForKey(kCookie),
-        [weak](const std::shared_ptr<ScoreVO>& score) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->stopTicking();
-            if (!score || !Common::judgeValidString(kit::Value(score->userName))) {
-                return;
-            }
-            self->showResult(score, kStored, kit::create<ComputerDetailCon>());
-        },
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ComputerViewController>(),
+                         [](ComputerViewController& self, const std::shared_ptr<ScoreVO>& score) {
+                             self.stopTicking();
+                             if (!score || !Common::judgeValidString(kit::Value(score->userName))) {
+                                 return;
+                             }
+                             self.showResult(score, kStored, kit::create<ComputerDetailCon>());
+                         }),
         [failed = queryFailed()](const PortAPI::Failure& failure) { failed(failure.text()); });
 }
 
@@ -510,36 +501,29 @@ void ComputerLevelViewController::viewDidLoad() {
 void ComputerLevelViewController::initData() {
     dicSub.clear();
     MyMBProgressHUD::show(std::string(kWaiting));
-    std::weak_ptr<ComputerLevelViewController> weak = sharedAs<ComputerLevelViewController>();
     PortAPI::getQueryNcreSubject(
         *this,
-        [weak](const std::vector<std::shared_ptr<SubjectVO>>& subjects) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->level.clear();
-            for (const auto& subject : subjects) {
-                if (!subject) {
-                    continue;
-                }
-                self->level.push_back(subject);
-                for (const auto& child : subject->childSubjects) {
-                    if (child && child->strContent) {
-                        self->dicSub[*child->strContent] = child->numId; // a later equal name wins
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<ComputerLevelViewController>(),
+            [](ComputerLevelViewController& self, const std::vector<std::shared_ptr<SubjectVO>>& subjects) {
+                self.level.clear();
+                for (const auto& subject : subjects) {
+                    if (!subject) {
+                        continue;
+                    }
+                    self.level.push_back(subject);
+                    for (const auto& child : subject->childSubjects) {
+                        if (child && child->strContent) {
+                            self.dicSub[*child->strContent] = child->numId; // a later equal name wins
+                        }
                     }
                 }
-            }
-            storeIds(self->dicSub, kLevels);
-            self->clTableview->reloadData();
-        },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-            }
-        });
+                storeIds(self.dicSub, kLevels);
+                self.clTableview->reloadData();
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ComputerLevelViewController>(),
+                         [](const std::shared_ptr<ComputerLevelViewController>& self,
+                            const PortAPI::Failure& failure) { HUD::showToast(self, failure.text()); }));
 }
 
 std::size_t ComputerLevelViewController::numberOfRowsInSection(kit::TableView&, std::size_t section) {

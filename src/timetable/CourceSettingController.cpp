@@ -143,18 +143,14 @@ void CourceSettingController::courceHandele(int choice) {
 }
 
 void CourceSettingController::clearCourceData() {
-    std::weak_ptr<CourceSettingController> weak = sharedAs<CourceSettingController>();
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage("确定清空课程表信息?")
         ->addButton(kCancel, nullptr)
         ->addButton(kConfirm,
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->clearDataAndWeb();
-                        }
-                    })
+                    kit::weaklyAfter(
+                        [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<CourceSettingController>(),
+                        [](CourceSettingController& self, MessageAlert&) { self.clearDataAndWeb(); }))
         ->show();
 }
 

@@ -119,32 +119,25 @@ void CourseSystemImageViewcontroller::moreButton() {
 
 void CourseSystemImageViewcontroller::refesh() {
     MyMBProgressHUD::show(std::string(kWait));
-    std::weak_ptr<CourseSystemImageViewcontroller> weak = sharedAs<CourseSystemImageViewcontroller>();
     PortAPI::getEduCode(
         *this,
-        [weak](const std::string& address) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            auto dialog = kit::create<CodeCon>();
-            dialog->codeURL = address;
-            dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
-            dialog->TapBackBlock2 =
-                kit::weakly(self, [](CourseSystemImageViewcontroller& me, const kit::Value&) {
-                    me.dismissViewController(true);
-                });
-            self->codeurlmr = address;
-            self->presentViewController(dialog, true);
-            kit::UserDefaults::standard().setBool(true, kShowImageCourse);
-        },
-        [weak](const PortAPI::Failure&) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, std::string(kFailed));
-            }
-        });
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<CourseSystemImageViewcontroller>(),
+            [](const std::shared_ptr<CourseSystemImageViewcontroller>& self, const std::string& address) {
+                auto dialog = kit::create<CodeCon>();
+                dialog->codeURL = address;
+                dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
+                dialog->TapBackBlock2 =
+                    kit::weakly(self, [](CourseSystemImageViewcontroller& me, const kit::Value&) {
+                        me.dismissViewController(true);
+                    });
+                self->codeurlmr = address;
+                self->presentViewController(dialog, true);
+                kit::UserDefaults::standard().setBool(true, kShowImageCourse);
+            }),
+        kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<CourseSystemImageViewcontroller>(),
+                         [](const std::shared_ptr<CourseSystemImageViewcontroller>& self,
+                            const PortAPI::Failure&) { HUD::showToast(self, std::string(kFailed)); }));
 }
 
 void CourseSystemImageViewcontroller::quedingCode(const std::string& code) {

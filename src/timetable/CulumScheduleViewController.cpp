@@ -416,18 +416,16 @@ void CulumScheduleViewController::iAmNotYourClassMates() {
 }
 
 void CulumScheduleViewController::leadingButton() {
-    std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage(kit::format("导入%@的课程，将清空自己的课程表", kit::Value(classMatesName)))
         ->addButton(kCancel, nullptr)
         ->addButton(kConfirm,
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
+                    kit::weaklyAfter(
+                        [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<CulumScheduleViewController>(),
+                        [](const std::shared_ptr<CulumScheduleViewController>& self, MessageAlert&) {
                             ClassMatesAddressListController::importClassmate(self, self->classMatesId);
-                        }
-                    })
+                        }))
         ->show();
 }
 

@@ -129,30 +129,28 @@ void EduCourseLeadingTool::leadingEduCouse(const std::shared_ptr<kit::Switch>& m
 }
 
 void EduCourseLeadingTool::confirmAndImport(const std::shared_ptr<kit::ViewController>& screen) {
-    std::weak_ptr<kit::ViewController> weak = screen;
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage("从教务系统导入，将清空现有课表，是否继续？")
         ->addButton(kCancel, nullptr)
         ->addButton(kConfirm,
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        auto screen = weak.lock();
-                        if (!screen || !canImport()) {
-                            return;
-                        }
-                        // Nothing is cleared before the import goes through: a data import
-                        // takes the place of the user's whole timetable on the server in the one
-                        // request that brings it, and a picture import clears the server's
-                        // courses once the picture is in. A cancelled or refused import leaves
-                        // the server and the device as they were.
-                        auto tool = std::make_shared<EduCourseLeadingTool>();
-                        tool->father = screen;
-                        const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
-                        tool->coursevo = entry ? entry->course : nullptr;
-                        tool->replacesTimetable = true;
-                        tool->toolLeadingEduCouse();
-                    })
+                    kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, screen,
+                                     [](const std::shared_ptr<kit::ViewController>& father, MessageAlert&) {
+                                         if (!canImport()) {
+                                             return;
+                                         }
+                                         // Nothing is cleared before the import goes through: a data import
+                                         // takes the place of the user's whole timetable on the server in the
+                                         // one request that brings it, and a picture import clears the
+                                         // server's courses once the picture is in. A cancelled or refused
+                                         // import leaves the server and the device as they were.
+                                         auto tool = std::make_shared<EduCourseLeadingTool>();
+                                         tool->father = father;
+                                         const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
+                                         tool->coursevo = entry ? entry->course : nullptr;
+                                         tool->replacesTimetable = true;
+                                         tool->toolLeadingEduCouse();
+                                     }))
         ->show();
 }
 

@@ -306,30 +306,30 @@ void EnglishViewController::send(const std::optional<std::string>& examCard,
                                  const std::optional<std::string>& code,
                                  const std::optional<std::string>& state) {
     MyMBProgressHUD::show(std::string(kQuerying));
-    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
     PortAPI::getQueryCet(
         *this, cell->nameText->text(), examCard, idCard, code, state,
-        [weak](const std::shared_ptr<ScoreVO>& score) {
-            MyMBProgressHUD::hidden();
-            auto self = weak.lock();
-            if (!self || !score) {
-                return;
-            }
-            if (score->codeUrl && !score->codeUrl->empty()) {
-                self->examNum = score->examCardNum.value_or("");
-                self->codeUrl = *score->codeUrl;
-                auto dialog = kit::create<CodeCon>();
-                dialog->codeURL = self->codeUrl;
-                dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
-                dialog->TapBackBlock2 = kit::weakly(self, [](EnglishViewController& me, const kit::Value&) {
-                    me.dismissViewController(true);
-                });
-                self->presentViewController(dialog, true);
-                return;
-            }
-            self->stopTicking();
-            self->showResult(score, kCetStored, kit::create<EnglishDetailViewController>());
-        },
+        kit::weaklyAfter(
+            [] { MyMBProgressHUD::hidden(); }, sharedAs<EnglishViewController>(),
+            [](const std::shared_ptr<EnglishViewController>& self, const std::shared_ptr<ScoreVO>& score) {
+                if (!score) {
+                    return;
+                }
+                if (score->codeUrl && !score->codeUrl->empty()) {
+                    self->examNum = score->examCardNum.value_or("");
+                    self->codeUrl = *score->codeUrl;
+                    auto dialog = kit::create<CodeCon>();
+                    dialog->codeURL = self->codeUrl;
+                    dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
+                    dialog->TapBackBlock2 =
+                        kit::weakly(self, [](EnglishViewController& me, const kit::Value&) {
+                            me.dismissViewController(true);
+                        });
+                    self->presentViewController(dialog, true);
+                    return;
+                }
+                self->stopTicking();
+                self->showResult(score, kCetStored, kit::create<EnglishDetailViewController>());
+            }),
         [failed = queryFailed()](const PortAPI::Failure& failure) { failed(failure.text()); });
 }
 

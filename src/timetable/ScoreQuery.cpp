@@ -69,14 +69,11 @@ void ScoreQueryForm::stopTicking() {
 }
 
 std::function<void(const std::string& text)> ScoreQueryForm::queryFailed() {
-    std::weak_ptr<ScoreQueryForm> weak = sharedAs<ScoreQueryForm>();
-    return [weak](const std::string& text) {
-        MyMBProgressHUD::hidden();
-        if (auto self = weak.lock()) {
-            HUD::showToast(self, text);
-            self->fetchCaptcha();
-        }
-    };
+    return kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<ScoreQueryForm>(),
+                            [](const std::shared_ptr<ScoreQueryForm>& self, const std::string& text) {
+                                HUD::showToast(self, text);
+                                self->fetchCaptcha();
+                            });
 }
 
 void ScoreQueryForm::showResult(const std::shared_ptr<ScoreVO>& score, const char* key,

@@ -71,11 +71,10 @@ void CulumDateView::setup() {
 void CourseScrollView::didCreate() {
     kit::ScrollView::didCreate();
     bAllowAddNew = true;
-    std::weak_ptr<CourseScrollView> weak = sharedAs<CourseScrollView>();
     auto recognizer = kit::create<kit::TapGestureRecognizer>(
         kit::weakly(sharedAs<CourseScrollView>(),
                     [](CourseScrollView& self, kit::GestureRecognizer& gesture) { self.tap(gesture); }));
-    recognizer->delegate = weak;
+    recognizer->delegate = sharedAs<CourseScrollView>();
     addGestureRecognizer(recognizer);
 }
 

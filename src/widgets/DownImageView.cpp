@@ -114,33 +114,28 @@ void DownImageView::downImage() {
     setBackgroundColor(downLoadGrey());
 
     const auto bar = addLoadingBar(*this, w, h);
-    std::weak_ptr<DownImageView> weakSelf = sharedAs<DownImageView>();
-    kit::ImageLoader::shared().load(address, {.retryFailed = true}, fillProgress(bar.fill, bar.maxFill),
-                                    [weakSelf, bar](const kit::ImagePtr& image,
-                                                    const std::optional<kit::Error>&, kit::ImageCacheType,
-                                                    const std::string&) {
-                                        bar.bar->removeFromSuperview();
-                                        auto self = weakSelf.lock();
-                                        if (!self) {
-                                            return;
-                                        }
-                                        if (image) {
-                                            self->contentMode = kit::ContentMode::ScaleAspectFill;
-                                            self->setImage(image);
-                                            if (self->singleTap && !self->errorReloadImage) {
-                                                self->removeGestureRecognizer(self->singleTap);
-                                            }
-                                            return;
-                                        }
-                                        if (self->errorReloadImage) {
-                                            return;
-                                        }
-                                        self->contentMode = kit::ContentMode::ScaleToFill;
-                                        self->setBackgroundColor(kit::Color::clearColor());
-                                        self->setImage(kit::Image::named(kFailedImage));
-                                        self->singleTap = retryTap(self);
-                                        self->addGestureRecognizer(self->singleTap);
-                                    });
+    kit::ImageLoader::shared().load(
+        address, {.retryFailed = true}, fillProgress(bar.fill, bar.maxFill),
+        kit::weaklyAfter([bar] { bar.bar->removeFromSuperview(); }, sharedAs<DownImageView>(),
+                         [](const std::shared_ptr<DownImageView>& self, const kit::ImagePtr& image,
+                            const std::optional<kit::Error>&, kit::ImageCacheType, const std::string&) {
+                             if (image) {
+                                 self->contentMode = kit::ContentMode::ScaleAspectFill;
+                                 self->setImage(image);
+                                 if (self->singleTap && !self->errorReloadImage) {
+                                     self->removeGestureRecognizer(self->singleTap);
+                                 }
+                                 return;
+                             }
+                             if (self->errorReloadImage) {
+                                 return;
+                             }
+                             self->contentMode = kit::ContentMode::ScaleToFill;
+                             self->setBackgroundColor(kit::Color::clearColor());
+                             self->setImage(kit::Image::named(kFailedImage));
+                             self->singleTap = retryTap(self);
+                             self->addGestureRecognizer(self->singleTap);
+                         }));
 }
 
 // ---- DownImageButtonView -------------------------------------------------------------------------
@@ -157,32 +152,27 @@ void DownImageButtonView::downImage() {
     setImage(kit::Image::named(kPlaceholderImage));
     setBackgroundColor(downLoadGrey());
     const auto bar = addLoadingBar(*this, w, h);
-    std::weak_ptr<DownImageButtonView> weakSelf = sharedAs<DownImageButtonView>();
-    kit::ImageLoader::shared().load(address, {.retryFailed = true}, fillProgress(bar.fill, bar.maxFill),
-                                    [weakSelf, bar](const kit::ImagePtr& image,
-                                                    const std::optional<kit::Error>&, kit::ImageCacheType,
-                                                    const std::string&) {
-                                        bar.bar->removeFromSuperview();
-                                        auto self = weakSelf.lock();
-                                        if (!self) {
-                                            return;
-                                        }
-                                        if (image) {
-                                            self->contentMode = kit::ContentMode::ScaleToFill;
-                                            self->imageView()->contentMode = kit::ContentMode::ScaleToFill;
-                                            self->setImage(image);
-                                            if (self->singleTap) {
-                                                self->removeGestureRecognizer(self->singleTap);
-                                            }
-                                            return;
-                                        }
-                                        self->contentMode = kit::ContentMode::ScaleAspectFill;
-                                        self->setClipsToBounds(true);
-                                        self->setBackgroundColor(kit::Color::clearColor());
-                                        self->setImage(kit::Image::named(DownImageView::kFailedImage));
-                                        self->singleTap = retryTap(self);
-                                        self->addGestureRecognizer(self->singleTap);
-                                    });
+    kit::ImageLoader::shared().load(
+        address, {.retryFailed = true}, fillProgress(bar.fill, bar.maxFill),
+        kit::weaklyAfter([bar] { bar.bar->removeFromSuperview(); }, sharedAs<DownImageButtonView>(),
+                         [](const std::shared_ptr<DownImageButtonView>& self, const kit::ImagePtr& image,
+                            const std::optional<kit::Error>&, kit::ImageCacheType, const std::string&) {
+                             if (image) {
+                                 self->contentMode = kit::ContentMode::ScaleToFill;
+                                 self->imageView()->contentMode = kit::ContentMode::ScaleToFill;
+                                 self->setImage(image);
+                                 if (self->singleTap) {
+                                     self->removeGestureRecognizer(self->singleTap);
+                                 }
+                                 return;
+                             }
+                             self->contentMode = kit::ContentMode::ScaleAspectFill;
+                             self->setClipsToBounds(true);
+                             self->setBackgroundColor(kit::Color::clearColor());
+                             self->setImage(kit::Image::named(DownImageView::kFailedImage));
+                             self->singleTap = retryTap(self);
+                             self->addGestureRecognizer(self->singleTap);
+                         }));
 }
 
 // ---- ImageButton ---------------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <fstream>
 #include <map>
-#include <mutex>
 
 namespace standin {
 
@@ -18,6 +17,11 @@ struct State::Impl {
 };
 
 State::State() : impl_(std::make_unique<Impl>()) {}
+
+fs::path State::folder() const {
+    kit::MutexLock lock(mutex_);
+    return folder_;
+}
 State::~State() = default;
 
 namespace {
@@ -42,10 +46,10 @@ struct SeedImage {
     std::string bytes;
 };
 
-std::mutex seedImagesMutex;
+using SeedImages = kit::Guarded<std::map<fs::path, SeedImage>>;
 
-std::map<fs::path, SeedImage>& seedImages() {
-    static std::map<fs::path, SeedImage> images;
+SeedImages& seedImages() {
+    static SeedImages images;
     return images;
 }
 
@@ -92,7 +96,7 @@ std::optional<std::int64_t> idOf(const nlohmann::json& value) {
 }
 
 bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, std::string* error) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     folder_ = folder;
     std::error_code ec;
     // Password digests and session tokens: the folder and its files are the user's alone, and so
@@ -117,9 +121,10 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         fresh && placeholders_.empty() ? seedFingerprint(seedFolder) : std::string();
     bool fromImage = false;
     if (!fingerprint.empty()) {
-        std::lock_guard images(seedImagesMutex);
-        const auto found = seedImages().find(seedKey);
-        if (found != seedImages().end() && found->second.fingerprint == fingerprint) {
+        SeedImages& images = seedImages();
+        kit::MutexLock imagesLock(images.mutex);
+        const auto found = images.value.find(seedKey);
+        if (found != images.value.end() && found->second.fingerprint == fingerprint) {
             kit::FileManager::createPrivateFile(file);
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             out.write(found->second.bytes.data(), static_cast<std::streamsize>(found->second.bytes.size()));
@@ -146,7 +151,7 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
     if (!fresh || fromImage) {
         return true;
     }
-    if (!loadSeed(seedFolder, error)) {
+    if (!loadSeedLocked(seedFolder, error)) {
         return false;
     }
     if (!fingerprint.empty()) {
@@ -155,8 +160,9 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         fs::remove(image, ec);
         if (impl_->db.run("VACUUM INTO ?", {kit::Value(image.string())})) {
             if (auto bytes = kit::FileManager::readText(image)) {
-                std::lock_guard images(seedImagesMutex);
-                seedImages()[seedKey] = SeedImage{fingerprint, std::move(*bytes)};
+                SeedImages& images = seedImages();
+                kit::MutexLock imagesLock(images.mutex);
+                images.value[seedKey] = SeedImage{fingerprint, std::move(*bytes)};
             }
         }
         fs::remove(image, ec);
@@ -164,7 +170,7 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
     return true;
 }
 
-bool State::loadSeed(const fs::path& seedFolder, std::string* error) {
+bool State::loadSeedLocked(const fs::path& seedFolder, std::string* error) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(seedFolder, ec)) {
@@ -187,14 +193,14 @@ bool State::loadSeed(const fs::path& seedFolder, std::string* error) {
                 for (auto& row : rows) {
                     if (auto id = row.is_object() && row.contains("id") ? idOf(row["id"]) : std::nullopt) {
                         impl_->db.run("INSERT OR REPLACE INTO rows(kind, id, data) VALUES(?, ?, ?)",
-                                      {kit::Value(kind), kit::Value(*id), kit::Value(encode(row))});
+                                      {kit::Value(kind), kit::Value(*id), kit::Value(encodeLocked(row))});
                     } else {
-                        insert(kind, row);
+                        insertLocked(kind, row);
                     }
                 }
             } else {
                 impl_->db.run("INSERT OR REPLACE INTO rows(kind, id, data) VALUES(?, 1, ?)",
-                              {kit::Value(kind), kit::Value(encode(rows))});
+                              {kit::Value(kind), kit::Value(encodeLocked(rows))});
             }
         }
     }
@@ -208,7 +214,7 @@ bool State::loadSeed(const fs::path& seedFolder, std::string* error) {
 }
 
 void State::setAddresses(std::vector<std::pair<std::string, std::string>> placeholders) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     // Longer addresses first, so one that starts another is replaced whole.
     std::sort(placeholders.begin(), placeholders.end(),
               [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
@@ -216,7 +222,7 @@ void State::setAddresses(std::vector<std::pair<std::string, std::string>> placeh
 }
 
 std::string State::withAddresses(std::string text) const {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     for (const auto& [placeholder, address] : placeholders_) {
         replaceAll(text, placeholder, address);
     }
@@ -224,32 +230,41 @@ std::string State::withAddresses(std::string text) const {
 }
 
 std::string State::withPlaceholders(std::string text) const {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
+    return withPlaceholdersLocked(std::move(text));
+}
+
+std::string State::withPlaceholdersLocked(std::string text) const {
     for (const auto& [placeholder, address] : placeholders_) {
         replaceAll(text, address, placeholder);
     }
     return text;
 }
 
-std::string State::encode(const json& row) const {
-    return withPlaceholders(row.dump());
+std::string State::encodeLocked(const json& row) const {
+    return withPlaceholdersLocked(row.dump());
 }
 
 std::vector<State::json> State::all(const std::string& kind) {
     return where(kind, nullptr);
 }
 
-std::vector<State::json> State::where(const std::string& kind, const std::function<bool(const json&)>& keep) {
-    std::lock_guard lock(mutex_);
-    std::vector<json> out;
-    auto statement = impl_->db.prepare("SELECT data FROM rows WHERE kind = ? ORDER BY id");
+std::vector<State::Stored> State::storedOf(const std::string& kind) {
+    kit::MutexLock lock(mutex_);
+    std::vector<Stored> out;
+    auto statement = impl_->db.prepare("SELECT id, data FROM rows WHERE kind = ? ORDER BY id");
     statement.bind(1, kind);
     while (statement.step() == kit::sql::Step::Row) {
-        json row = json::parse(statement.text(0), nullptr, false);
-        if (row.is_discarded()) {
-            continue;
-        }
-        if (!keep || keep(row)) {
+        out.push_back({statement.integer(0), statement.text(1)});
+    }
+    return out;
+}
+
+std::vector<State::json> State::where(const std::string& kind, const std::function<bool(const json&)>& keep) {
+    std::vector<json> out;
+    for (const Stored& stored : storedOf(kind)) {
+        json row = json::parse(stored.data, nullptr, false);
+        if (!row.is_discarded() && (!keep || keep(row))) {
             out.push_back(std::move(row));
         }
     }
@@ -257,7 +272,7 @@ std::vector<State::json> State::where(const std::string& kind, const std::functi
 }
 
 std::optional<State::json> State::get(const std::string& kind, std::int64_t id) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     auto statement = impl_->db.prepare("SELECT data FROM rows WHERE kind = ? AND id = ?");
     statement.bind(1, kind);
     statement.bind(2, id);
@@ -286,7 +301,11 @@ State::json State::object(const std::string& kind) {
 }
 
 std::int64_t State::insert(const std::string& kind, json row) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
+    return insertLocked(kind, std::move(row));
+}
+
+std::int64_t State::insertLocked(const std::string& kind, json row) {
     auto next = impl_->db.prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM rows WHERE kind = ?");
     next.bind(1, kind);
     const std::int64_t id = next.step() == kit::sql::Step::Row ? next.integer(0) : 1;
@@ -294,30 +313,38 @@ std::int64_t State::insert(const std::string& kind, json row) {
         row["id"] = id;
     }
     impl_->db.run("INSERT INTO rows(kind, id, data) VALUES(?, ?, ?)",
-                  {kit::Value(kind), kit::Value(id), kit::Value(encode(row))});
+                  {kit::Value(kind), kit::Value(id), kit::Value(encodeLocked(row))});
     return id;
 }
 
 bool State::update(const std::string& kind, std::int64_t id, const json& row) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     impl_->db.run("UPDATE rows SET data = ? WHERE kind = ? AND id = ?",
-                  {kit::Value(encode(row)), kit::Value(kind), kit::Value(id)});
+                  {kit::Value(encodeLocked(row)), kit::Value(kind), kit::Value(id)});
     return impl_->db.changes() > 0;
 }
 
 bool State::remove(const std::string& kind, std::int64_t id) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     impl_->db.run("DELETE FROM rows WHERE kind = ? AND id = ?", {kit::Value(kind), kit::Value(id)});
     return impl_->db.changes() > 0;
 }
 
 int State::removeWhere(const std::string& kind, const std::function<bool(const json&)>& match) {
-    std::lock_guard lock(mutex_);
-    int removed = 0;
-    for (const auto& row : where(kind, match)) {
-        if (auto id = idOf(row.value("id", json())); id && remove(kind, *id)) {
-            ++removed;
+    std::vector<Stored> matched;
+    for (Stored& stored : storedOf(kind)) {
+        const json row = json::parse(stored.data, nullptr, false);
+        if (!row.is_discarded() && match(row)) {
+            matched.push_back(std::move(stored));
         }
+    }
+    kit::MutexLock lock(mutex_);
+    int removed = 0;
+    for (const Stored& stored : matched) {
+        // A row written since `match` read it may no longer match: it stays.
+        impl_->db.run("DELETE FROM rows WHERE kind = ? AND id = ? AND data = ?",
+                      {kit::Value(kind), kit::Value(stored.id), kit::Value(stored.data)});
+        removed += impl_->db.changes() > 0 ? 1 : 0;
     }
     return removed;
 }

@@ -8,7 +8,10 @@
 // "{records}", "{route}", "{buy}"), which replies turn into the current addresses; stored texts
 // that hold a current address get the placeholder back, so a kept state survives new ports.
 //
-// Every operation takes the state's lock: the servers' threads share one connection.
+// Every operation takes the state's lock: the servers' threads share one connection. The blocks a
+// caller hands in (`keep`, `match`) run outside it, so they may read and write the state again.
+
+#include "kit/foundation/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,36 +37,47 @@ public:
     // earlier state and uploads are removed and the seed is loaded. False with a message on
     // failure. A process loads a seed folder once: later fresh starts copy what it loaded.
     bool open(const std::filesystem::path& folder, const std::filesystem::path& seedFolder, bool keep,
-              std::string* error);
-    const std::filesystem::path& folder() const { return folder_; }
+              std::string* error) KIT_EXCLUDES(mutex_);
+    std::filesystem::path folder() const KIT_EXCLUDES(mutex_);
 
     // Placeholder -> address pairs used for replies and stored texts.
-    void setAddresses(std::vector<std::pair<std::string, std::string>> placeholders);
-    std::string withAddresses(std::string text) const;
-    std::string withPlaceholders(std::string text) const;
+    void setAddresses(std::vector<std::pair<std::string, std::string>> placeholders) KIT_EXCLUDES(mutex_);
+    std::string withAddresses(std::string text) const KIT_EXCLUDES(mutex_);
+    std::string withPlaceholders(std::string text) const KIT_EXCLUDES(mutex_);
 
     // Rows of a kind in id order (each carries its "id").
     std::vector<json> all(const std::string& kind);
+    // The rows `keep` accepts, read at one moment: a row written while `keep` runs is not seen.
     std::vector<json> where(const std::string& kind, const std::function<bool(const json&)>& keep);
-    std::optional<json> get(const std::string& kind, std::int64_t id);
+    std::optional<json> get(const std::string& kind, std::int64_t id) KIT_EXCLUDES(mutex_);
     std::optional<json> first(const std::string& kind, const std::function<bool(const json&)>& keep);
     // The single object of a kind (row 1), or an empty object.
     json object(const std::string& kind);
     // Stores a new row with the next id of its kind (written into the row) and returns the id.
-    std::int64_t insert(const std::string& kind, json row);
-    bool update(const std::string& kind, std::int64_t id, const json& row);
-    bool remove(const std::string& kind, std::int64_t id);
+    std::int64_t insert(const std::string& kind, json row) KIT_EXCLUDES(mutex_);
+    bool update(const std::string& kind, std::int64_t id, const json& row) KIT_EXCLUDES(mutex_);
+    bool remove(const std::string& kind, std::int64_t id) KIT_EXCLUDES(mutex_);
+    // Removes the rows `match` accepts, unless one was changed while `match` ran.
     int removeWhere(const std::string& kind, const std::function<bool(const json&)>& match);
 
 private:
-    bool loadSeed(const std::filesystem::path& seedFolder, std::string* error);
-    std::string encode(const json& row) const;
+    struct Stored {
+        std::int64_t id = 0;
+        std::string data;
+    };
+
+    bool loadSeedLocked(const std::filesystem::path& seedFolder, std::string* error) KIT_REQUIRES(mutex_);
+    std::string withPlaceholdersLocked(std::string text) const KIT_REQUIRES(mutex_);
+    std::string encodeLocked(const json& row) const KIT_REQUIRES(mutex_);
+    std::int64_t insertLocked(const std::string& kind, json row) KIT_REQUIRES(mutex_);
+    // The stored texts of a kind in id order; the lock is let go before the caller parses them.
+    std::vector<Stored> storedOf(const std::string& kind) KIT_EXCLUDES(mutex_);
 
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::filesystem::path folder_;
-    mutable std::recursive_mutex mutex_;
-    std::vector<std::pair<std::string, std::string>> placeholders_;
+    mutable kit::Mutex mutex_;
+    const std::unique_ptr<Impl> impl_ KIT_PT_GUARDED_BY(mutex_);
+    std::filesystem::path folder_ KIT_GUARDED_BY(mutex_);
+    std::vector<std::pair<std::string, std::string>> placeholders_ KIT_GUARDED_BY(mutex_);
 };
 
 // Reads a JSON id field that may be a number or a text; nothing when it is neither.

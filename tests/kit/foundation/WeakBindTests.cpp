@@ -81,4 +81,34 @@ TEST(WeakBindTest, AnOverloadedSlotTakesTheBlockByTheArgumentsItAccepts) {
     EXPECT_EQ(slot(kit::weakly(counter, &Counter::ping)), 0);
 }
 
+TEST(WeakBindTest, APartBoundAfterAnotherRunsItFirstAndItAloneOnceTheObjectIsGone) {
+    auto counter = std::make_shared<Counter>();
+    std::vector<std::string> order;
+    std::function<void(const std::string&)> block =
+        kit::weaklyAfter([&order] { order.emplace_back("always"); }, counter,
+                         [&order](Counter& me, const std::string& word) {
+                             order.push_back("on " + word);
+                             me.hear(word);
+                         });
+    // The first part takes the call's arguments when it accepts them.
+    std::function<std::size_t(const std::string&)> answer =
+        kit::weaklyAfter([&order](const std::string& word) { order.push_back("saw " + word); }, counter,
+                         [](Counter& me, const std::string&) { return me.heard.size(); });
+
+    block("one");
+    EXPECT_EQ(answer("two"), 1U);
+    EXPECT_EQ(order, (std::vector<std::string>{"always", "on one", "saw two"}));
+
+    counter.reset();
+    block("three");
+    EXPECT_EQ(answer("four"), 0U);
+    EXPECT_EQ(order, (std::vector<std::string>{"always", "on one", "saw two", "always", "saw four"}));
+}
+
+TEST(WeakBindTest, ASlotTakesAPartBoundAfterAnotherByTheBoundBlocksArguments) {
+    auto counter = std::make_shared<Counter>();
+    EXPECT_EQ(slot(kit::weaklyAfter([] {}, counter, [](Counter& me) { me.ping(); })), 0);
+    EXPECT_EQ(slot(kit::weaklyAfter([] {}, counter, [](Counter& me, int) { me.ping(); })), 1);
+}
+
 } // namespace
