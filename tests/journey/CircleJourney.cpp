@@ -40,8 +40,8 @@ namespace {
 class CircleJourney : public JourneyTest {
 protected:
     void TearDown() override {
-        kit::testing::runUntil([] { return false; }, 1);
-        kit::testing::runUntilIdle();
+        // What the last step asked for is answered before the screens go.
+        pellak::testing::settle(0);
         if (window) {
             window->setRootViewController(nullptr);
         }
@@ -216,7 +216,7 @@ TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
     for (int i = 0; i < 30 && sentTo("circle/main/circlesinfo") < 2; ++i) {
         kit::testing::drag(table, -2000);
         kit::testing::advance(1);
-        kit::testing::runUntil([] { return false; }, 0.2);
+        kit::testing::runUntil([&] { return sentTo("circle/main/circlesinfo") >= 2; }, 0.2);
     }
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 2; }));
     settle();

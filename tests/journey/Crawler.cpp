@@ -28,6 +28,7 @@
 
 #include "Crawler.h"
 #include "Steps.h"
+#include "support/ScreenPng.h"
 
 #include "kit/foundation/FileManager.h"
 #include "kit/graphics/Canvas.h"
@@ -69,6 +70,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -936,23 +938,42 @@ bool saysNotFound(const std::string& text) {
 // The share of the screen that differs between two pictures of it, leaving out the areas given
 // (screen points). The pictures are compared in blocks of 4 x 4 pixels by their mean colours: a
 // picture scaled once more or an edge smoothed otherwise is the same to a person; a text, a
-// picture or a bar that changed is not.
+// picture or a bar that changed is not. Most of two pictures of one screen is the same: a band of
+// blocks the same in both, byte for byte, holds no differing block and is passed over whole.
 double differingShare(const kit::ImagePtr& a, const kit::ImagePtr& b,
                       const std::vector<kit::Rect>& leaveOut = {}) {
     if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) {
         return 1;
     }
     constexpr int kBlock = 4;
-    const auto& pa = a->pixels();
-    const auto& pb = b->pixels();
+    const std::uint32_t* pa = a->pixels().data();
+    const std::uint32_t* pb = b->pixels().data();
     const int width = a->pixelWidth();
     const int height = a->pixelHeight();
+    const auto stride = static_cast<std::size_t>(width);
     const double scale = a->scale();
+    const std::size_t blocksInBand = (stride + kBlock - 1) / kBlock;
     std::size_t blocks = 0;
     std::size_t differing = 0;
     for (int by = 0; by < height; by += kBlock) {
+        const int bottom = std::min(by + kBlock, height);
+        const std::size_t band = static_cast<std::size_t>(by) * stride;
+        blocks += blocksInBand;
+        if (std::memcmp(pa + band, pb + band, static_cast<std::size_t>(bottom - by) * stride * sizeof *pa) ==
+            0) {
+            continue;
+        }
         for (int bx = 0; bx < width; bx += kBlock) {
-            ++blocks;
+            const int right = std::min(bx + kBlock, width);
+            const auto run = static_cast<std::size_t>(right - bx) * sizeof *pa;
+            bool same = true;
+            for (int py = by; py < bottom && same; ++py) {
+                const std::size_t at = static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(bx);
+                same = std::memcmp(pa + at, pb + at, run) == 0;
+            }
+            if (same) {
+                continue;
+            }
             const double x = (bx + kBlock / 2.0) / scale;
             const double y = (by + kBlock / 2.0) / scale;
             if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const kit::Rect& r) {
@@ -961,20 +982,15 @@ double differingShare(const kit::ImagePtr& a, const kit::ImagePtr& b,
                 continue;
             }
             int sums[2][4] = {};
-            bool same = true;
-            for (int py = by; py < std::min(by + kBlock, height); ++py) {
-                for (int px = bx; px < std::min(bx + kBlock, width); ++px) {
-                    const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-                                           static_cast<std::size_t>(px);
-                    same = same && pa[at] == pb[at];
+            for (int py = by; py < bottom; ++py) {
+                for (int px = bx; px < right; ++px) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
                     for (int c = 0; c < 4; ++c) {
                         sums[0][c] += static_cast<int>((pa[at] >> (8 * c)) & 0xFF);
                         sums[1][c] += static_cast<int>((pb[at] >> (8 * c)) & 0xFF);
                     }
                 }
-            }
-            if (same) {
-                continue;
             }
             bool far = false;
             for (int c = 0; c < 4; ++c) {
@@ -987,18 +1003,25 @@ double differingShare(const kit::ImagePtr& a, const kit::ImagePtr& b,
 }
 
 // How many pixels differ clearly between two pictures of the screen (outside the areas left
-// out): a mark moved from one row to another is a change drawn, however small.
+// out): a mark moved from one row to another is a change drawn, however small. Runs of pixels the
+// same in both are passed over whole.
 std::size_t changedPixels(const kit::ImagePtr& a, const kit::ImagePtr& b,
                           const std::vector<kit::Rect>& leaveOut) {
     if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) {
         return std::numeric_limits<std::size_t>::max();
     }
-    const auto& pa = a->pixels();
-    const auto& pb = b->pixels();
+    constexpr std::size_t kRun = 64;
+    const std::uint32_t* pa = a->pixels().data();
+    const std::uint32_t* pb = b->pixels().data();
+    const std::size_t count = a->pixels().size();
     const int width = a->pixelWidth();
     const double scale = a->scale();
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < pa.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kRun == 0 && count - i >= kRun && std::memcmp(pa + i, pb + i, kRun * sizeof *pa) == 0) {
+            i += kRun - 1;
+            continue;
+        }
         if (pa[i] == pb[i]) {
             continue;
         }
@@ -1035,20 +1058,45 @@ std::size_t changedPixelsIn(const kit::ImagePtr& a, const kit::ImagePtr& b, cons
          kit::Rect(right, area.y(), std::max(0.0, screen.width() - right), area.height())});
 }
 
-// The share of the picture held by its most common colour.
+// Of the pixels of the rows from `first` to `last` (not included) and the columns from `left` to
+// `right` (not included), the share held by the colour most of them have; below one half when
+// none has most (the questions asked of it are whether one colour fills nearly all).
+double majorityShare(const kit::Image& picture, int first, int last, int left, int right) {
+    const std::uint32_t* pixels = picture.pixels().data();
+    const auto stride = static_cast<std::size_t>(picture.pixelWidth());
+    // The colour a majority has, if one has: each pixel of another colour cancels one of it.
+    std::uint32_t candidate = 0;
+    std::size_t lead = 0;
+    for (int y = first; y < last; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+        for (int x = left; x < right; ++x) {
+            if (lead == 0) {
+                candidate = row[x];
+            }
+            if (row[x] == candidate) {
+                ++lead;
+            } else {
+                --lead;
+            }
+        }
+    }
+    std::size_t held = 0;
+    for (int y = first; y < last; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+        for (int x = left; x < right; ++x) {
+            held += row[x] == candidate ? 1 : 0;
+        }
+    }
+    const auto all = static_cast<std::size_t>(last - first) * static_cast<std::size_t>(right - left);
+    return all == 0 ? 0 : static_cast<double>(held) / static_cast<double>(all);
+}
+
+// The share of the picture held by its most common colour (below one half when none has most).
 double plainShare(const kit::ImagePtr& picture) {
     if (!picture || picture->pixels().empty()) {
         return 1;
     }
-    std::map<std::uint32_t, std::size_t> counts;
-    for (auto pixel : picture->pixels()) {
-        ++counts[pixel];
-    }
-    std::size_t most = 0;
-    for (const auto& [colour, count] : counts) {
-        most = std::max(most, count);
-    }
-    return static_cast<double>(most) / static_cast<double>(picture->pixels().size());
+    return majorityShare(*picture, 0, picture->pixelHeight(), 0, picture->pixelWidth());
 }
 
 std::string fileName(std::string title) {
@@ -1207,6 +1255,16 @@ std::vector<ScreenRef> screensStacked() {
     return out;
 }
 
+// A canvas of the screen's size at a pixel a point, for drawings whose pixels are not kept (whether
+// the screen still moves): one serves them all.
+kit::Canvas& scratchCanvas() {
+    static std::unique_ptr<kit::Canvas> canvas;
+    if (!canvas || canvas->size() != kit::Screen::main().size()) {
+        canvas = std::make_unique<kit::Canvas>(kit::Screen::main().size(), 1);
+    }
+    return *canvas;
+}
+
 // What the screen shows now; its picture too (at a pixel a point) unless only its name is wanted.
 Sight look(bool picture = true) {
     Sight sight;
@@ -1275,10 +1333,10 @@ Sight look(bool picture = true) {
         // drawn from a copy of its drawn size from its second drawing on, which differs from the
         // first by a fraction of a pixel: the second drawing is the one kept, as every later one
         // is drawn alike.
-        bool moving = kit::render::drawScreen(*std::make_unique<kit::Canvas>(kit::Screen::main().size(), 1));
+        bool moving = kit::render::drawScreen(scratchCanvas());
         for (int round = 0; moving && round < 3; ++round) {
             settle(0.5);
-            moving = kit::render::drawScreen(*std::make_unique<kit::Canvas>(kit::Screen::main().size(), 1));
+            moving = kit::render::drawScreen(scratchCanvas());
         }
         kit::Canvas canvas(kit::Screen::main().size(), 1);
         kit::render::drawScreen(canvas);
@@ -1326,7 +1384,8 @@ kit::Rect contentArea() {
     return kit::Rect(0, top, screen.width(), std::max(0.0, bottom - top));
 }
 
-// The share of the area held by its most common colour, in a picture drawn at a pixel a point.
+// The share of the area held by its most common colour, in a picture drawn at a pixel a point
+// (below one half when none has most).
 double plainShareIn(const kit::ImagePtr& picture, const kit::Rect& area) {
     if (!picture || isEmptyArea(area)) {
         return 0;
@@ -1336,21 +1395,10 @@ double plainShareIn(const kit::ImagePtr& picture, const kit::Rect& area) {
     const int y0 = std::max(0, static_cast<int>(area.y() * scale));
     const int x1 = std::min(picture->pixelWidth(), static_cast<int>((area.x() + area.width()) * scale));
     const int y1 = std::min(picture->pixelHeight(), static_cast<int>((area.y() + area.height()) * scale));
-    std::map<std::uint32_t, std::size_t> counts;
-    std::size_t all = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            ++counts[picture->pixels()[static_cast<std::size_t>(y) *
-                                           static_cast<std::size_t>(picture->pixelWidth()) +
-                                       static_cast<std::size_t>(x)]];
-            ++all;
-        }
+    if (x1 <= x0 || y1 <= y0) {
+        return 0;
     }
-    std::size_t most = 0;
-    for (const auto& [colour, count] : counts) {
-        most = std::max(most, count);
-    }
-    return all == 0 ? 0 : static_cast<double>(most) / static_cast<double>(all);
+    return majorityShare(*picture, y0, y1, x0, x1);
 }
 
 bool textDrawnIn(const kit::Rect& area) {
@@ -1377,7 +1425,7 @@ std::vector<std::string> settledProblems(const Sight& sight) {
         return dynamic_cast<const kit::WebView*>(drawn.view.get()) &&
                drawn.visible.width() * drawn.visible.height() >= 100 * 100;
     });
-    if (!pageDrawn && !isEmptyArea(area) && plainShareIn(sight.picture, area) >= 0.97 && !textDrawnIn(area)) {
+    if (!pageDrawn && !isEmptyArea(area) && !textDrawnIn(area) && plainShareIn(sight.picture, area) >= 0.97) {
         out.push_back("the area under the bar is blank");
     }
     const double screenArea = kit::Screen::main().bounds().width() * kit::Screen::main().bounds().height();
@@ -1892,9 +1940,7 @@ private:
         if (!sight.picture) {
             return;
         }
-        const auto png = sight.picture->pngData();
-        std::ofstream(folder_ / (name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        saveQuickPng(*sight.picture, folder_ / (name + ".png"));
     }
 
     // ---- Moving about ----
@@ -2045,12 +2091,15 @@ private:
 
     // Whether the screen is the one before, as drawn (and its page, as it reads).
     static bool backTo(const Sight& before, const Sight& now, double* share = nullptr) {
+        const bool alike = now.signature == before.signature && now.pageTexts == before.pageTexts;
+        if (!alike && !share) {
+            return false;
+        }
         const double found = differing(before, now);
         if (share) {
             *share = found;
         }
-        return now.signature == before.signature && found <= kSameScreenShare &&
-               now.pageTexts == before.pageTexts;
+        return alike && found <= kSameScreenShare;
     }
 
     // The same, and the very screens stacked before (one run of the app: started anew, the app
@@ -2063,10 +2112,7 @@ private:
         const std::string name = fileName("trap " + describe(road));
         for (const auto& [suffix, sight] : {std::pair{" before", &before}, std::pair{" after", &now}}) {
             if (sight->picture) {
-                const auto png = sight->picture->pngData();
-                std::ofstream(folder_ / (name + suffix + ".png"), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(png.data()),
-                           static_cast<std::streamsize>(png.size()));
+                saveQuickPng(*sight->picture, folder_ / (name + suffix + ".png"));
             }
         }
         // What differs, in red over the screen before.
@@ -2080,9 +2126,7 @@ private:
             }
             auto marked = kit::Image::fromPixels(before.picture->pixelWidth(), before.picture->pixelHeight(),
                                                  std::move(pixels), before.picture->scale());
-            const auto png = marked->pngData();
-            std::ofstream(folder_ / (name + " differs.png"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            saveQuickPng(*marked, folder_ / (name + " differs.png"));
         }
     }
 
@@ -2395,10 +2439,7 @@ private:
                 std::printf("crawler %s: the dead tap %s landed on %s (%.4f differs)\n", role_.c_str(),
                             describe(next).c_str(), hit->description().c_str(),
                             differing(before, after, own));
-                auto png = after.picture->pngData();
-                std::ofstream(folder_ / fileName("dead " + describe(next) + ".png"), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(png.data()),
-                           static_cast<std::streamsize>(png.size()));
+                saveQuickPng(*after.picture, folder_ / fileName("dead " + describe(next) + ".png"));
             }
         }
         // A control that told the servers and changed its own look (a like, a collection, a

@@ -7,6 +7,7 @@
 #include "main/Assembly.h"
 #include "net/Object+HttpWithSession.h"
 #include "src/app/AppFixture.h"
+#include "support/ScreenPng.h"
 #include "support/StandIn.h"
 
 #include "kit/foundation/RunLoop.h"
@@ -42,11 +43,9 @@ inline bool saveScreen(const std::string& name) {
     }
     const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
     std::filesystem::create_directories(folder);
-    const auto png = picture->pngData();
-    std::ofstream(folder / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const std::size_t written = saveQuickPng(*picture, folder / (name + ".png"));
     expectLooksRight(name);
-    return png.size() > 1000;
+    return written > 1000;
 }
 
 // How many of the app's exchanges the stand-in holds open, waiting for news to answer them (the
