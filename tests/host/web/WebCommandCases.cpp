@@ -197,7 +197,13 @@ public:
         appInside = appRan;
         pageInside = titles > 0;
     }
-    void webViewDidChangeTitle(kit::WebView&) override { ++titles; }
+    // Only the title the script set counts: the page's own title may reach the app before or
+    // after its load finishes, whichever the engine's processes send first.
+    void webViewDidChangeTitle(kit::WebView& view) override {
+        if (view.title() == "changed") {
+            ++titles;
+        }
+    }
 
     bool asked = false;
     bool appRan = false;
