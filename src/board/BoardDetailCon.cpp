@@ -194,22 +194,11 @@ template <class Entity> void BoardDetailCon<Entity>::makeCommentList() {
             me->showCustomTextViewWithDelegate(me);
             if (!first) {
                 // A page delivered twice adds nothing.
-                auto& rows = me->commentList_->mutableRows();
-                for (std::size_t index = me->commendList.size(); index < rows.size();) {
-                    const auto comment = pagedRecord<CommentVO>(rows[index]);
-                    const auto begin = rows.begin();
-                    const auto at = begin + static_cast<std::ptrdiff_t>(index);
-                    const bool known =
-                        comment && comment->idNumber && std::any_of(begin, at, [&](const kit::Value& shown) {
-                            const auto earlier = pagedRecord<CommentVO>(shown);
-                            return earlier && earlier->idNumber == comment->idNumber;
-                        });
-                    if (known) {
-                        rows.erase(at);
-                    } else {
-                        ++index;
-                    }
-                }
+                dropRepeatedRows(me->commentList_->mutableRows(), me->commendList.size(),
+                                 [](const kit::Value& row) {
+                                     const auto comment = pagedRecord<CommentVO>(row);
+                                     return comment ? comment->idNumber : std::nullopt;
+                                 });
             }
             me->syncComments();
             me->commentsLoaded = true;

@@ -253,22 +253,11 @@ void CircleDetailViewController::makeCommentList() {
     });
     comments_->replyApplied = kit::weakly(self, [](Self& me, const kit::Value&, bool first) {
         // A comment the server sends twice (paging on equal times) is listed once.
-        auto& rows = me.comments_->mutableRows();
-        for (std::size_t index = first ? 0 : me.commentArray.size(); index < rows.size();) {
-            const auto comment = pagedRecord<CommentVO>(rows[index]);
-            const auto begin = rows.begin();
-            const auto at = begin + static_cast<std::ptrdiff_t>(index);
-            const bool known =
-                comment && comment->idNumber && std::any_of(begin, at, [&](const kit::Value& shown) {
-                    const auto earlier = pagedRecord<CommentVO>(shown);
-                    return earlier && earlier->idNumber == comment->idNumber;
-                });
-            if (known) {
-                rows.erase(at);
-            } else {
-                ++index;
-            }
-        }
+        dropRepeatedRows(me.comments_->mutableRows(), first ? 0 : me.commentArray.size(),
+                         [](const kit::Value& row) {
+                             const auto comment = pagedRecord<CommentVO>(row);
+                             return comment ? comment->idNumber : std::nullopt;
+                         });
         me.syncComments();
     });
     comments_->view.reload = kit::weakly(self, [](Self& me) { me.aTableV->reloadData(); });

@@ -83,6 +83,19 @@ kit::Value pagedRowsReply(kit::Array rows) {
     return kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}});
 }
 
+void dropRepeatedRows(std::vector<kit::Value>& rows, std::size_t from,
+                      const std::function<std::optional<std::string>(const kit::Value&)>& idOf) {
+    for (std::size_t index = from; index < rows.size();) {
+        const auto id = idOf(rows[index]);
+        const auto at = rows.begin() + static_cast<std::ptrdiff_t>(index);
+        if (id && std::any_of(rows.begin(), at, [&](const kit::Value& shown) { return idOf(shown) == id; })) {
+            rows.erase(at);
+        } else {
+            ++index;
+        }
+    }
+}
+
 kit::Value pagedRefusal(const std::string& message) {
     return kit::Value(kit::Dictionary{{"error", kit::Value(1)}, {"msg", kit::Value(message)}});
 }

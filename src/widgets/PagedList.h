@@ -204,6 +204,10 @@ template <class T> std::shared_ptr<T> pagedRecord(const kit::Value& row) {
     return row["record"].objectAs<T>();
 }
 kit::Value pagedRowsReply(kit::Array rows);
+// For lists whose server may send a row again on the next page (paging on equal times): the rows
+// from `from` on whose id (read by `idOf`; a row without one stays) a row before them has go.
+void dropRepeatedRows(std::vector<kit::Value>& rows, std::size_t from,
+                      const std::function<std::optional<std::string>(const kit::Value&)>& idOf);
 // The reply a refused page is handed to the engine as, with the server's message under "msg".
 kit::Value pagedRefusal(const std::string& message);
 

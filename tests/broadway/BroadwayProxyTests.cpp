@@ -12,6 +12,7 @@
 #include "kit/testing/Fixture.h"
 #ifdef PELLAK_APP
 #include "standin/src/StandIn.h"
+#include "support/VirtualDisplay.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -558,24 +559,6 @@ struct Child {
     }
 };
 
-// The sanitizers' settings of this run with the leak check off, for a child that shows a window:
-// GTK and fontconfig keep one-time allocations for the whole process. What else the run set (freed
-// memory kept rather than given back and faulted in again, a finding's abort) holds for the child.
-std::string childSanitizerOptions() {
-    std::string kept;
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    std::string_view rest = inherited ? inherited : "";
-    while (!rest.empty()) {
-        const auto end = rest.find_first_of(": ,\t\n");
-        const std::string_view option = rest.substr(0, end);
-        if (!option.empty() && !option.starts_with("detect_leaks=")) {
-            kept += std::string(option) + ":";
-        }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-    return kept + "detect_leaks=0";
-}
-
 bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string> env = {},
            const std::string& output = "/dev/null") {
     std::vector<char*> argv;
@@ -778,10 +761,10 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     std::string secret;
     ASSERT_TRUE(readAddress(text, port, secret)) << text;
     Child app;
-    ASSERT_TRUE(
-        spawn(app, {PELLAK_HOST_DEMO},
-              {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + run.string(),
-               "PELLAK_HOME=" + (home() / "sandbox").string(), "ASAN_OPTIONS=" + childSanitizerOptions()}));
+    ASSERT_TRUE(spawn(app, {PELLAK_HOST_DEMO},
+                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display,
+                       "XDG_RUNTIME_DIR=" + run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
+                       "ASAN_OPTIONS=" + pellak::testing::childSanitizerOptions()}));
 
     // The printed address: the window's page, and its pictures on the WebSocket.
     int fd = connectTo(port);
@@ -1126,7 +1109,7 @@ struct AppOnBrowserRoad {
                                             "PELLAK_HOME=" + (home / "sandbox").string(),
                                             "PELLAK_SETTINGS=" + settings.string(),
                                             "PELLAK_RESOURCES=" PELLAK_APP_RESOURCES,
-                                            "ASAN_OPTIONS=" + childSanitizerOptions()};
+                                            "ASAN_OPTIONS=" + pellak::testing::childSanitizerOptions()};
     environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
     on.log = home / "app.log";
     if (!spawn(on.app, {PELLAK_APP, "--script", script.string()}, environment, on.log.string())) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -68,6 +70,21 @@ VirtualDisplay::~VirtualDisplay() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+}
+
+std::string childSanitizerOptions() {
+    std::string kept;
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string_view rest = inherited ? inherited : "";
+    while (!rest.empty()) {
+        const auto end = rest.find_first_of(": ,\t\n");
+        const std::string_view option = rest.substr(0, end);
+        if (!option.empty() && !option.starts_with("detect_leaks=")) {
+            kept += std::string(option) + ":";
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return kept + "detect_leaks=0";
 }
 
 } // namespace pellak::testing

@@ -24,4 +24,9 @@ private:
     std::string display_;
 };
 
+// The sanitizers' settings of this run with the leak check off, for a child that shows a window:
+// GTK and fontconfig keep one-time allocations for the whole process. What else the run set (freed
+// memory kept rather than given back and faulted in again, a finding's abort) holds for the child.
+std::string childSanitizerOptions();
+
 } // namespace pellak::testing

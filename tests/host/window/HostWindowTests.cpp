@@ -76,24 +76,6 @@ std::vector<std::string> environment(const std::map<std::string, std::string>& c
     return env;
 }
 
-// The sanitizers' settings of this run with the leak check off, for a child that shows a window:
-// GTK and fontconfig keep one-time allocations for the whole process. What else the run set (freed
-// memory kept rather than given back and faulted in again, a finding's abort) holds for the child.
-std::string childSanitizerOptions() {
-    std::string kept;
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    std::string_view rest = inherited ? inherited : "";
-    while (!rest.empty()) {
-        const auto end = rest.find_first_of(": ,\t\n");
-        const std::string_view option = rest.substr(0, end);
-        if (!option.empty() && !option.starts_with("detect_leaks=")) {
-            kept += std::string(option) + ":";
-        }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-    return kept + "detect_leaks=0";
-}
-
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> out;
     for (auto& t : texts) {
@@ -199,7 +181,7 @@ protected:
             {"GSK_RENDERER", "cairo"},
             {"GTK_A11Y", "none"},
             {"NO_AT_BRIDGE", "1"},
-            {"ASAN_OPTIONS", childSanitizerOptions()},
+            {"ASAN_OPTIONS", pellak::testing::childSanitizerOptions()},
             {"PELLAK_HOME", (home() / "sandbox").string()},
         });
     }

@@ -221,5 +221,35 @@ TEST_F(PagedListCursor, PagesOfRecordsRideInRows) {
     EXPECT_EQ(list->rows().size(), 1U);
 }
 
+// A server paging on equal times may send a row again: from where the new page starts, a row
+// whose id an earlier row has goes; rows without an id stay.
+TEST(DropRepeatedRows, ARowAgainGoesFromWhereTheNewPageStarts) {
+    struct Case {
+        std::vector<const char*> ids; // nullptr: a row without an id
+        std::size_t from;
+        std::vector<const char*> kept;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "a", "c", "b"}, 0, {"a", "b", "c"}},
+        {{"a", "a", "b", "a"}, 2, {"a", "a", "b"}},
+        {{"a", "b"}, 5, {"a", "b"}},
+        {{nullptr, "a", nullptr, "a"}, 1, {nullptr, "a", nullptr}},
+        {{}, 0, {}},
+    };
+    auto idOf = [](const kit::Value& row) -> std::optional<std::string> { return row["id"].optionalText(); };
+    for (const auto& c : cases) {
+        std::vector<kit::Value> rows;
+        for (const char* id : c.ids) {
+            rows.push_back(id ? kit::Value(kit::Dictionary{{"id", kit::Value(id)}})
+                              : kit::Value(kit::Dictionary{}));
+        }
+        dropRepeatedRows(rows, c.from, idOf);
+        ASSERT_EQ(rows.size(), c.kept.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(idOf(rows[i]), c.kept[i] ? std::optional<std::string>(c.kept[i]) : std::nullopt) << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace pellak
