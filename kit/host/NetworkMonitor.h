@@ -1,8 +1,14 @@
 #pragma once
-// The desktop host feeds the kit's reachability (kit/net/Reachability.h) from the system's network
-// monitor (GIO's): whether each watched host can be routed to, asked as its monitor starts and
-// again whenever the machine's networks change. A host on the loopback stays reachable; a remote
-// one does not once the machine's last network is gone (or its name no longer resolves).
+// The desktop host feeds the kit's reachability (kit/net/Reachability.h) from the machine's own
+// routes: a watched host is reachable when its name resolves and the kernel has a route to one of
+// its addresses, asked as its monitor starts and again whenever the kernel reports a change of the
+// machine's links, addresses or routes (its netlink route messages). The loopback is reachable while
+// its link is up (always, on a running machine); a remote host is not once the machine's last
+// route out is gone (or its name no longer resolves).
+//
+// Only the resolver of GIO is used: its network monitor would have GIO load its proxy resolvers
+// and settings backend (with the libraries under them) for each answer, which an app whose
+// requests never go through GIO's proxies has no use for.
 
 namespace kit::host {
 

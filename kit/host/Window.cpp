@@ -1391,10 +1391,9 @@ int run(int argc, char** argv, Options defaults) {
     if (fitToDisplay) {
         host.followBrowserTab();
     }
-    // Whether the servers can be reached is what the system's network monitor says, once the first
-    // frame is out: finding the monitor loads GIO's modules (the proxy resolvers and the settings
-    // backend, with the libraries under them), and its first answers come after the first frame
-    // anyway: until they come every host counts as reachable, as it did before.
+    // Whether the servers can be reached is what the machine's routes say, asked once the first
+    // frame is out (a name's lookup, a socket): its first answers come after the first frame
+    // anyway, and until they come every host counts as reachable.
     host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()),
                              installNetworkMonitor);
     Application& app = Application::shared();
