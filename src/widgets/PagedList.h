@@ -295,8 +295,8 @@ public:
     // The keys of a key list still pending, in list order.
     const std::vector<kit::Value>& keys() const { return keys_; }
     // Holds rows and pending keys kept elsewhere (a cache) as a first page would, without asking;
-    // rows and keys that are not dictionaries are skipped. Replies on their way are dropped; the end mark
-    // is left as it is, and the next load-more asks for the next keys.
+    // rows and keys that are not dictionaries are skipped. Replies on their way are dropped; the
+    // end mark is left as it is, and the next load-more asks for the next keys.
     void restore(std::vector<kit::Value> rows, std::vector<kit::Value> keys);
     // Forgets everything held (rows, keys, selection, search, the end and failed states) and
     // drops every reply on its way, of list requests and changes alike (another person's, another

@@ -276,6 +276,19 @@ TEST_F(PagedListKeys, RepliesOvertakenOrSentBeforeAResetAreDropped) {
     EXPECT_TRUE(list->rows().empty());
     EXPECT_FALSE(list->hasList());
     EXPECT_EQ(failedDrawn, 0);
+    // A change sent before a reset neither reloads nor says anything once answered.
+    std::vector<std::string> toasts;
+    list->view.toast = [&](const std::string& text) { toasts.push_back(text); };
+    PagedList::Change hide;
+    hide.route = "r=feed/hide";
+    list->change(hide);
+    list->reset();
+    sent.back().success(kit::Value(kit::Dictionary{{"error", kit::Value(0)}}));
+    EXPECT_EQ(sent.size(), 10U) << "no first page asked for what was forgotten";
+    list->change(hide);
+    list->reset();
+    sent.back().failure();
+    EXPECT_TRUE(toasts.empty());
 }
 
 TEST_F(PagedListKeys, RestoredRowsAndKeysPageOnAndDropWhatWasOnItsWay) {
