@@ -9,6 +9,7 @@
 
 #include "Entity/BlackUserEntity.h"
 #include "Entity/CategoryEntity.h"
+#include "Entity/CircleListVO.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/ClassMatesVO.h"
 #include "Entity/CommentEntity.h"
@@ -55,6 +56,7 @@
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Activity.h"
+#include "net/PortAPI+Circle.h"
 #include "net/PortAPI+Course.h"
 #include "net/PortAPI+Discover.h"
 #include "net/PortAPI+InterestClass.h"
@@ -1463,6 +1465,40 @@ std::vector<Walk> reads(Kept& kept) {
                                           }
                                       }),
                                   failed);
+         }},
+        // The circle's feed: the keys of a group's posts (the pinned ones whole), then the posts of
+        // some of those keys.
+        {"circle/main/listsort", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             PortAPI::getCircleIDWithType(
+                 s, 0, 0,
+                 [done](const kit::Array& keys, const PortAPI::CircleList& tops, int) {
+                     EXPECT_FALSE(keys.empty());
+                     for (const auto& key : keys) {
+                         EXPECT_TRUE(key["circleId"].isNumber() || key["circleId"].isText())
+                             << key.description();
+                     }
+                     for (const auto& post : tops) {
+                         EXPECT_TRUE(post->circleId && post->nickname);
+                     }
+                     done();
+                 },
+                 [failed](const PortAPI::Failure& failure, int) { failed(failure); });
+         }},
+        {"circle/main/circlesinfo", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             kit::Array keys;
+             keys.add(kit::Value(kit::Dictionary{{"circleId", kit::Value(std::int64_t{1})}}));
+             PortAPI::getCircleListWithIds(
+                 s, keys, 0,
+                 [done](const PortAPI::CircleList& posts, int, const kit::Array&) {
+                     EXPECT_EQ(posts.size(), 1U);
+                     for (const auto& post : posts) {
+                         EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate);
+                     }
+                     done();
+                 },
+                 [failed](const PortAPI::Failure& failure, int) { failed(failure); });
          }},
         {"rest/lostFound/queryComment", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
