@@ -30,6 +30,7 @@
 #include "store/ObjectStore.h"
 #include "util/Common.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,45 @@ bool samePost(const CircleListVO& listed, const CircleListVO& changed) {
 
 std::int32_t groupNumber(const CircleGroupVO& group) {
     return static_cast<std::int32_t>(kit::Value(group.strGroupID.value_or("")).integerValue());
+}
+
+// The feed's rows: each post rides in a row of its own.
+kit::Array postRows(const PortAPI::CircleList& posts) {
+    kit::Array rows;
+    for (const auto& post : posts) {
+        if (post) {
+            rows.add(pagedRecordRow(post, kit::Dictionary()));
+        }
+    }
+    return rows;
+}
+
+std::vector<std::shared_ptr<CircleListVO>> postsIn(const std::vector<kit::Value>& rows) {
+    std::vector<std::shared_ptr<CircleListVO>> posts;
+    for (const auto& row : rows) {
+        if (auto post = pagedRecord<CircleListVO>(row)) {
+            posts.push_back(std::move(post));
+        }
+    }
+    return posts;
+}
+
+// From `from` on, a post an earlier row lists already (a pinned one, or one the server sent twice)
+// keeps its one row.
+void dropRepeatedPosts(std::vector<kit::Value>& rows, std::size_t from) {
+    for (std::size_t index = from; index < rows.size();) {
+        const auto post = pagedRecord<CircleListVO>(rows[index]);
+        const auto at = rows.begin() + static_cast<std::ptrdiff_t>(index);
+        const bool repeated = post && std::any_of(rows.begin(), at, [&](const kit::Value& shown) {
+                                  const auto listed = pagedRecord<CircleListVO>(shown);
+                                  return listed && samePost(*listed, *post);
+                              });
+        if (repeated) {
+            rows.erase(at);
+        } else {
+            ++index;
+        }
+    }
 }
 
 } // namespace
@@ -122,13 +162,158 @@ std::shared_ptr<kit::RefreshTableView> AlumniCircleController::tableAt(int index
     return std::dynamic_pointer_cast<kit::RefreshTableView>(scrollV->viewWithTag(index + 1));
 }
 
-std::uint64_t AlumniCircleController::generation(int index) const {
-    auto it = generations_.find(index);
-    return it == generations_.end() ? 0 : it->second;
+std::shared_ptr<PagedList> AlumniCircleController::feedAt(int index) const {
+    auto it = feeds_.find(index);
+    return it == feeds_.end() ? nullptr : it->second;
 }
 
-std::uint64_t AlumniCircleController::bump(int index) {
-    return ++generations_[index];
+std::vector<std::shared_ptr<CircleListVO>> AlumniCircleController::postsOf(int index) const {
+    auto feed = feedAt(index);
+    return feed ? postsIn(feed->rows()) : std::vector<std::shared_ptr<CircleListVO>>();
+}
+
+void AlumniCircleController::forgetFeeds() {
+    for (const auto& [index, feed] : feeds_) {
+        feed->reset();
+    }
+    currentDataArray.clear();
+}
+
+std::shared_ptr<PagedList>
+AlumniCircleController::makeFeed(int index, const std::shared_ptr<kit::RefreshTableView>& table) {
+    PagedListSpec spec;
+    // The routes name the requests; they go through the circle's request operations.
+    spec.route = "r=circle/main/listsort";
+    spec.fixedParams =
+        kit::Dictionary{{"groupId", kit::Value(static_cast<std::int64_t>(groupNumber(*groupArray[index])))}};
+    spec.rowsPath = {"rows"};
+    spec.pageSize = static_cast<std::size_t>(std::max(needCount, 1));
+    PagedKeyList keyList;
+    keyList.keysPath = {"keys"};
+    keyList.route = "r=circle/main/circlesinfo";
+    keyList.param = "circleKeys";
+    keyList.rowsPath = {"rows"};
+    keyList.asText = false;
+    spec.keyList = std::move(keyList);
+    auto feed = kit::create<PagedList>(std::move(spec));
+    using Self = AlumniCircleController;
+    const auto self = sharedAs<Self>();
+    feed->send = kit::weakly(self, [index](Self& me, const std::string&, const kit::Value& params,
+                                           PagedListSuccess ok, PagedListFailure fail) {
+        // A refusal hands on the server's message; the network, nothing.
+        auto failed = [ok, fail](const PortAPI::Failure& failure, int) {
+            if (failure.isNetworkFailure()) {
+                fail();
+            } else {
+                ok(pagedRefusal(failure.value.isText() ? failure.value.stringValue() : std::string()));
+            }
+        };
+        const kit::Value asked = params["circleKeys"];
+        if (asked.isArray()) {
+            PortAPI::getCircleListWithIds(
+                me, asked.array().value_or(kit::Array()), index,
+                [ok](const PortAPI::CircleList& posts, int, const kit::Array&) {
+                    ok(pagedRowsReply(postRows(posts)));
+                },
+                failed);
+            return;
+        }
+        PortAPI::getCircleIDWithType(
+            me, static_cast<std::int32_t>(params["groupId"].integerValue()), index,
+            [ok](const kit::Array& keys, const PortAPI::CircleList& tops, int) {
+                ok(kit::Value(kit::Dictionary{{"error", kit::Value(0)},
+                                              {"rows", kit::Value(postRows(tops))},
+                                              {"keys", kit::Value(keys)}}));
+            },
+            failed);
+    });
+    const std::weak_ptr<kit::RefreshTableView> weakTable = table;
+    const std::weak_ptr<PagedList> weakFeed = feed;
+    feed->replyApplied = kit::weakly(self, [weakFeed](Self& me, const kit::Value& reply, bool first) {
+        auto feed = weakFeed.lock();
+        if (!feed) {
+            return;
+        }
+        auto& rows = feed->mutableRows();
+        const std::size_t added = reply["rows"].array().value_or(kit::Array()).count();
+        const std::size_t from = first ? 0 : rows.size() - std::min(added, rows.size());
+        auto& cache = *CircleListService::sharedInstance();
+        if (!first) {
+            // Every post received is kept, each once in the list.
+            cache.saveCircleList(postsIn(std::vector<kit::Value>(
+                                     rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end())),
+                                 ObjectStore::context());
+        }
+        dropRepeatedPosts(rows, from);
+        if (first) {
+            // Pinned posts first, each once.
+            cache.saveCircleList(postsIn(rows), ObjectStore::context());
+            me.keepKeyLists();
+        }
+    });
+    feed->view.reload = kit::weakly(self, [weakTable](Self& me) {
+        me.pointAtSelected();
+        if (auto table = weakTable.lock()) {
+            table->reloadData();
+        }
+    });
+    // A pull-down's indicator runs until its own answer: a page's end does not take it down.
+    feed->view.endLoading = [weakTable, weakFeed] {
+        auto table = weakTable.lock();
+        auto feed = weakFeed.lock();
+        if (!table || !feed) {
+            return;
+        }
+        table->endFooterRefreshing();
+        if (!feed->firstPending()) {
+            table->endHeaderRefreshing();
+        }
+    };
+    feed->view.setAtEnd = [weakTable](bool end) {
+        if (auto table = weakTable.lock()) {
+            end ? table->noticeNoMoreData() : table->resetNoMoreData();
+        }
+    };
+    // Whatever covered the tab (an earlier failure's view) gives way to what it holds now.
+    feed->view.showEmpty = kit::weakly(self, [index](Self& me, bool empty) {
+        me.hidNoDataView(index);
+        if (empty) {
+            me.showNodataView(index);
+        }
+    });
+    feed->view.failed = kit::weakly(self, [index](Self& me) { me.showFailedView(index); });
+    feed->replyRefused = kit::weakly(self, [index](Self& me, const kit::Value& reply, bool first) {
+        if (first) {
+            me.keysFailed(index, reply["msg"]);
+        }
+    });
+    feed->requestFailed = kit::weakly(self, [index](Self& me, bool first) {
+        if (first) {
+            me.keysFailed(index, kit::Value());
+        }
+    });
+    return feed;
+}
+
+void AlumniCircleController::keysFailed(int index, const kit::Value& message) {
+    if (auto table = tableAt(index)) {
+        table->endRefreshing();
+    }
+    // A tab with nothing shown yet shows what the cache kept of it, as when offline.
+    if (auto feed = feedAt(index); feed && !feed->hasList()) {
+        rebuildFromCache(index);
+    }
+    tellFailure(message);
+}
+
+void AlumniCircleController::keepKeyLists() {
+    kit::Dictionary all;
+    for (const auto& [position, feed] : feeds_) {
+        if (feed->hasList()) {
+            all.set(std::to_string(position), kit::Value(kit::Array(feed->keys())));
+        }
+    }
+    kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
 }
 
 bool AlumniCircleController::online() {
@@ -321,12 +506,8 @@ void AlumniCircleController::tellFailure(const kit::Value& message) {
 void AlumniCircleController::reloadGroupUI() {
     // The groups may differ from the last set: what the tabs held belongs to the old positions.
     const int count = static_cast<int>(groupArray.size());
-    for (auto& [index, value] : generations_) {
-        ++value;
-    }
-    dataDic.clear();
-    dataIdDic.clear();
-    currentDataArray.clear();
+    forgetFeeds();
+    feeds_.clear();
     if (selectSegIndex >= count) {
         selectSegIndex = 0;
     }
@@ -374,13 +555,13 @@ void AlumniCircleController::initContentView() {
         table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
         table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
         scrollV->addSubview(table);
+        feeds_[static_cast<int>(i)] = makeFeed(static_cast<int>(i), table);
     }
     scrollV->setContentOffset(kit::Point(width * selectSegIndex, 0));
 }
 
 void AlumniCircleController::pointAtSelected() {
-    auto it = dataDic.find(selectSegIndex);
-    currentDataArray = it == dataDic.end() ? std::vector<std::shared_ptr<CircleListVO>>() : it->second;
+    currentDataArray = postsOf(selectSegIndex);
 }
 
 void AlumniCircleController::reloadUI() {
@@ -391,19 +572,14 @@ void AlumniCircleController::reloadUI() {
     const bool sameSchool = tempSchoolId && *tempSchoolId == circle::currentSchool();
     if (sameSchool) {
         pointAtSelected();
-        if (dataDic.count(selectSegIndex)) {
+        if (auto feed = feedAt(selectSegIndex); feed && feed->hasList()) {
             table->reloadData();
             table->endFooterRefreshing();
             return;
         }
     } else {
         // Another school: nothing of the old one may show.
-        for (auto& [index, value] : generations_) {
-            ++value;
-        }
-        dataDic.clear();
-        dataIdDic.clear();
-        currentDataArray.clear();
+        forgetFeeds();
         for (std::size_t i = 0; i < groupArray.size(); ++i) {
             if (auto other = tableAt(static_cast<int>(i))) {
                 other->reloadData();
@@ -424,10 +600,12 @@ void AlumniCircleController::rebuildFromCache(int index) {
     if (!ids.isArray() || static_cast<std::size_t>(index) >= groupArray.size()) {
         return;
     }
+    auto feed = feedAt(index);
+    if (!feed) {
+        return;
+    }
     auto& context = ObjectStore::context();
     auto& cache = *CircleListService::sharedInstance();
-    std::vector<kit::Value> pending(ids.array()->begin(), ids.array()->end());
-    dataIdDic[index] = pending;
     auto list = cache.getTopCircleListWithType(groupNumber(*groupArray[index]), context)
                     .value_or(std::vector<std::shared_ptr<CircleListVO>>());
     for (const auto& post : cache.getCircleListWithIds(*ids.array(), context)) {
@@ -437,9 +615,11 @@ void AlumniCircleController::rebuildFromCache(int index) {
             list.push_back(post);
         }
     }
-    dataDic[index] = list;
+    const kit::Array rows = postRows(list);
+    feed->restore(std::vector<kit::Value>(rows.begin(), rows.end()),
+                  std::vector<kit::Value>(ids.array()->begin(), ids.array()->end()));
     if (index == selectSegIndex) {
-        currentDataArray = list;
+        pointAtSelected();
     }
     if (auto table = tableAt(index)) {
         table->reloadData();
@@ -463,72 +643,9 @@ void AlumniCircleController::refeshData() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoNetwork));
         return;
     }
-    const std::uint64_t sent = bump(index);
-    PortAPI::getCircleIDWithType(
-        *this, groupNumber(*groupArray[index]), index,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [sent](AlumniCircleController& self, const kit::Array& keys,
-                           const PortAPI::CircleList& tops, int tab) {
-                        if (self.generation(tab) != sent) {
-                            return;
-                        }
-                        // Pinned posts first, each once.
-                        std::vector<std::shared_ptr<CircleListVO>> pinned;
-                        for (const auto& post : tops) {
-                            if (std::none_of(pinned.begin(), pinned.end(),
-                                             [&](const auto& p) { return samePost(*p, *post); })) {
-                                pinned.push_back(post);
-                            }
-                        }
-                        self.dataDic[tab] = pinned;
-                        CircleListService::sharedInstance()->saveCircleList(pinned, ObjectStore::context());
-                        std::vector<kit::Value> pending;
-                        for (const auto& entry : keys) {
-                            if (entry.isDictionary()) {
-                                pending.push_back(entry);
-                            }
-                        }
-                        self.dataIdDic[tab] = pending;
-                        kit::Dictionary all;
-                        for (const auto& [position, list] : self.dataIdDic) {
-                            all.set(std::to_string(position), kit::Value(kit::Array(list)));
-                        }
-                        kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
-                        // Whatever covered the tab (an earlier failure's view) gives way to what it holds
-                        // now.
-                        self.hidNoDataView(tab);
-                        if (pending.empty() && pinned.empty()) {
-                            self.showNodataView(tab);
-                        } else {
-                            self.hidNoDataView(tab);
-                        }
-                        if (tab == self.selectSegIndex) {
-                            self.currentDataArray = pinned;
-                        }
-                        if (auto table = self.tableAt(tab)) {
-                            table->endHeaderRefreshing();
-                            table->reloadData();
-                        }
-                        self.loadMoreWithType(tab);
-                    }),
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [sent](AlumniCircleController& self, const PortAPI::Failure& failure, int tab) {
-                        if (self.generation(tab) != sent) {
-                            return;
-                        }
-                        if (auto table = self.tableAt(tab)) {
-                            table->endRefreshing();
-                        }
-                        // A tab with nothing shown yet shows what the cache kept of it, as when offline.
-                        if (!self.dataDic.count(tab)) {
-                            self.rebuildFromCache(tab);
-                        }
-                        self.tellFailure(failure.value);
-                        auto kept = self.dataDic.find(tab);
-                        if (kept == self.dataDic.end() || kept->second.empty()) {
-                            self.showFailedView(tab);
-                        }
-                    }));
+    if (auto feed = feedAt(index)) {
+        feed->loadFirst(false);
+    }
 }
 
 void AlumniCircleController::showFailedView(int index) {
@@ -569,79 +686,13 @@ void AlumniCircleController::showFailedView(int index) {
     scrollV->addSubview(failed);
 }
 
-std::vector<kit::Value> AlumniCircleController::getNeedDowmCirecleIDs(int index) const {
-    auto it = dataIdDic.find(index);
-    if (it == dataIdDic.end()) {
-        return {};
-    }
-    const auto& pending = it->second;
-    const std::size_t take = std::min(pending.size(), static_cast<std::size_t>(std::max(needCount, 1)));
-    return std::vector<kit::Value>(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
-}
-
 void AlumniCircleController::loadMoreWithType(int index) {
     auto table = tableAt(index);
-    if (!table) {
+    auto feed = feedAt(index);
+    if (!table || !feed) {
         return;
     }
-    if (!dataIdDic.count(index)) {
-        table->endFooterRefreshing();
-        return;
-    }
-    const auto page = getNeedDowmCirecleIDs(index);
-    if (page.empty()) {
-        table->endRefreshing();
-        table->noticeNoMoreData();
-        return;
-    }
-    const std::uint64_t sent = generation(index);
-    PortAPI::getCircleListWithIds(
-        *this, kit::Array(page), index,
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [sent, page](AlumniCircleController& self, const PortAPI::CircleList& posts, int tab,
-                                 const kit::Array&) {
-                        if (self.generation(tab) != sent) {
-                            return;
-                        }
-                        CircleListService::sharedInstance()->saveCircleList(posts, ObjectStore::context());
-                        auto& pending = self.dataIdDic[tab];
-                        for (const auto& asked : page) {
-                            auto at =
-                                std::find_if(pending.begin(), pending.end(),
-                                             [&](const kit::Value& entry) { return entry.isEqual(asked); });
-                            if (at != pending.end()) {
-                                pending.erase(at);
-                            }
-                        }
-                        auto& list = self.dataDic[tab];
-                        for (const auto& post : posts) {
-                            // A post the tab already lists (a pinned one, or one the server sent twice) keeps
-                            // its one row.
-                            if (post && std::none_of(list.begin(), list.end(),
-                                                     [&](const auto& p) { return samePost(*p, *post); })) {
-                                list.push_back(post);
-                            }
-                        }
-                        if (auto table = self.tableAt(tab)) {
-                            table->endFooterRefreshing();
-                            if (pending.empty()) {
-                                table->noticeNoMoreData();
-                            }
-                        }
-                        self.pointAtSelected();
-                        if (auto table = self.tableAt(tab)) {
-                            table->reloadData();
-                        }
-                    }),
-        kit::weakly(sharedAs<AlumniCircleController>(),
-                    [sent](AlumniCircleController& self, const PortAPI::Failure&, int tab) {
-                        if (self.generation(tab) != sent) {
-                            return;
-                        }
-                        if (auto table = self.tableAt(tab)) {
-                            table->endFooterRefreshing();
-                        }
-                    }));
+    feed->loadMore();
 }
 
 void AlumniCircleController::loadMoreData() {
@@ -807,8 +858,8 @@ void AlumniCircleController::recieveStatusChangeNotify(const std::shared_ptr<Cir
         return;
     }
     bool changed = false;
-    for (auto& [index, list] : dataDic) {
-        for (auto& listed : list) {
+    for (const auto& [index, feed] : feeds_) {
+        for (const auto& listed : postsIn(feed->rows())) {
             if (samePost(*listed, *post)) {
                 if (listed != post) {
                     listed->thumbs = post->thumbs;
@@ -836,12 +887,17 @@ void AlumniCircleController::reciveDeleteCircleSuccessNotify(const std::shared_p
     if (!post) {
         return;
     }
-    for (auto& [index, list] : dataDic) {
-        auto at = std::find_if(list.begin(), list.end(),
-                               [&](const auto& listed) { return samePost(*listed, *post); });
-        if (at != list.end()) {
-            list.erase(at);
-        }
+    for (const auto& [index, feed] : feeds_) {
+        // The first row of the post goes; the keys pending stay as they are.
+        bool removed = false;
+        feed->removeWhere([&removed, &post](const kit::Value& row) {
+            const auto listed = pagedRecord<CircleListVO>(row);
+            if (removed || !listed || !samePost(*listed, *post)) {
+                return false;
+            }
+            removed = true;
+            return true;
+        });
     }
     CircleListService::sharedInstance()->deleteCircle(*post, ObjectStore::context());
     pointAtSelected();
@@ -854,13 +910,8 @@ void AlumniCircleController::reciveDeleteCircleSuccessNotify(const std::shared_p
 
 void AlumniCircleController::loginoutNotify() {
     // Nothing of the signed-out user stays in memory, and no reply sent for them is applied.
-    for (auto& [index, value] : generations_) {
-        ++value;
-    }
     ++groupsGeneration_;
-    dataDic.clear();
-    dataIdDic.clear();
-    currentDataArray.clear();
+    forgetFeeds();
     tempSchoolId.reset();
     for (std::size_t i = 0; i < groupArray.size(); ++i) {
         if (auto table = tableAt(static_cast<int>(i))) {
@@ -871,10 +922,11 @@ void AlumniCircleController::loginoutNotify() {
 }
 
 std::size_t AlumniCircleController::numberOfRowsInSection(kit::TableView& table, std::size_t) {
-    return table.tag == selectSegIndex + 1 ? currentDataArray.size() : [&] {
-        auto it = dataDic.find(table.tag - 1);
-        return it == dataDic.end() ? std::size_t{0} : it->second.size();
-    }();
+    if (table.tag == selectSegIndex + 1) {
+        return currentDataArray.size();
+    }
+    auto feed = feedAt(table.tag - 1);
+    return feed ? feed->rows().size() : 0;
 }
 
 std::shared_ptr<kit::TableViewCell> AlumniCircleController::cellForRowAtIndexPath(kit::TableView& table,
@@ -892,13 +944,11 @@ namespace {
 
 std::shared_ptr<CircleListVO> rowPost(const AlumniCircleController& screen, const kit::TableView& table,
                                       std::size_t row) {
-    const std::vector<std::shared_ptr<CircleListVO>>* list = nullptr;
     if (table.tag == screen.selectSegIndex + 1) {
-        list = &screen.currentDataArray;
-    } else if (auto it = screen.dataDic.find(table.tag - 1); it != screen.dataDic.end()) {
-        list = &it->second;
+        return row < screen.currentDataArray.size() ? screen.currentDataArray[row] : nullptr;
     }
-    return list && row < list->size() ? (*list)[row] : nullptr;
+    const auto feed = screen.feedAt(table.tag - 1);
+    return feed && row < feed->rows().size() ? pagedRecord<CircleListVO>(feed->rows()[row]) : nullptr;
 }
 
 } // namespace

@@ -5,10 +5,11 @@
 // time. Every post received goes into the post cache and the key lists into user defaults, so a
 // tab can be rebuilt from the cache while offline, or when its request fails.
 //
-// Each tab's requests carry a generation: a reply for an earlier refresh of the tab, an earlier
-// group set, another school or a signed-out user is dropped. Posts are shared records: the detail
-// and my circle change the record the feed listed, and the feed copies changes that arrive as
-// notifications into its lists and the cache.
+// Each tab pages on the paged-list engine, through its key list: the engine holds the tab's posts
+// and its keys still pending, and drops a reply a newer request of the tab overtook, or one sent
+// before the groups, the school or the signed-in person changed. Posts are shared records: the
+// detail and my circle change the record the feed listed, and the feed copies changes that arrive
+// as notifications into its lists and the cache.
 
 #include "base/BSViewController.h"
 #include "circle/CircleListCell.h"
@@ -32,6 +33,7 @@ namespace pellak {
 struct CircleGroupVO;
 struct CircleListVO;
 class CircleTabStrip;
+class PagedList;
 
 class AlumniCircleController : public BSViewController,
                                public kit::TableViewDataSource,
@@ -51,8 +53,7 @@ public:
     std::vector<std::shared_ptr<CircleGroupVO>> groupArray;
     std::int32_t selectSegIndex = 0;
     std::int32_t needCount = 20;
-    std::map<int, std::vector<kit::Value>> dataIdDic;
-    std::map<int, std::vector<std::shared_ptr<CircleListVO>>> dataDic;
+    // The list the selected tab shows.
     std::vector<std::shared_ptr<CircleListVO>> currentDataArray;
     std::optional<std::string> tempSchoolId;
     bool clickBtn = false;
@@ -70,7 +71,6 @@ public:
     void refeshData();
     void loadMoreWithType(int index);
     void loadMoreData();
-    std::vector<kit::Value> getNeedDowmCirecleIDs(int index) const;
     void showNodataView(int index);
     void hidNoDataView(int index);
     void clickWriteContent();
@@ -85,6 +85,10 @@ public:
 
     // The table of a tab, or nothing.
     std::shared_ptr<kit::RefreshTableView> tableAt(int index) const;
+    // The posts a tab holds, pinned ones first.
+    std::vector<std::shared_ptr<CircleListVO>> postsOf(int index) const;
+    // The paging of a tab, or nothing.
+    std::shared_ptr<PagedList> feedAt(int index) const;
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -111,11 +115,17 @@ private:
     bool askGuestToSignIn();
     // In place of a tab's table when its refresh failed with nothing kept: why, and a retry.
     void showFailedView(int index);
-    // The list a tab shows now (the selected tab's), re-read from dataDic.
+    // The list a tab shows now (the selected tab's), re-read from its feed.
     void pointAtSelected();
-    std::uint64_t generation(int index) const;
-    std::uint64_t bump(int index);
-    std::map<int, std::uint64_t> generations_;
+    // The paging of a tab's table, and its feed.
+    std::shared_ptr<PagedList> makeFeed(int index, const std::shared_ptr<kit::RefreshTableView>& table);
+    // Every tab forgets what it holds, and no reply sent before is applied.
+    void forgetFeeds();
+    // The id-list request of a tab failed: the cache stands in for a tab that holds nothing.
+    void keysFailed(int index, const kit::Value& message);
+    // The pending keys of every tab that holds a list, into user defaults.
+    void keepKeyLists();
+    std::map<int, std::shared_ptr<PagedList>> feeds_;
     std::uint64_t groupsGeneration_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Json.h"
 #include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Gestures.h"
@@ -181,6 +182,10 @@ void PagedList::loadMore() {
         pagedCall(view.endLoading);
         return;
     }
+    if (spec_.keyList) {
+        loadNextKeys();
+        return;
+    }
     if (spec_.pullChecksBound && !keyword_ && boundReached()) {
         markEnd(true, false);
         pagedCall(view.endLoading);
@@ -222,6 +227,23 @@ void PagedList::loadAfterLastRow() {
     sendList(std::move(params), false, false, spec_.nextPageWaits);
 }
 
+void PagedList::loadNextKeys() {
+    if (keys_.empty()) {
+        // Every key's rows came in: nothing is left to ask for.
+        markEnd(true, false);
+        pagedCall(view.endLoading);
+        return;
+    }
+    const auto& keyList = *spec_.keyList;
+    const std::size_t take = std::min(keys_.size(), std::max<std::size_t>(spec_.pageSize, 1));
+    keysAsked_.assign(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(take));
+    kit::Dictionary params = keyList.params.mutableCopy();
+    kit::Value asked{kit::Array(keysAsked_)};
+    params.set(keyList.param,
+               keyList.asText ? kit::Value(kit::json::write(asked).value_or("[]")) : std::move(asked));
+    sendList(std::move(params), false, false, spec_.nextPageWaits);
+}
+
 void PagedList::search(const std::string& keyword, bool wait) {
     if (!isOnline()) {
         // Whatever showed "查询中..." before asking is taken down here.
@@ -257,6 +279,7 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
     }
     auto self = sharedAs<PagedList>();
     const std::string url = urlOf(isSearch                        ? spec_.searchRoute
+                                  : !first && spec_.keyList       ? spec_.keyList->route
                                   : !first && spec_.nextPageRoute ? *spec_.nextPageRoute
                                                                   : spec_.route);
     send(
@@ -276,16 +299,18 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
                 }
                 self->hideAndEnd();
                 pagedCall(self->requestFailed, first);
-                self->firstPageFailed(first, isSearch);
+                self->firstPageFailed(self->failsFirstPage(first), isSearch);
                 return;
             }
             self->hideAndEnd();
         });
 }
 
-std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch) const {
+std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch, bool first) const {
     std::vector<kit::Value> rows;
-    const auto& path = isSearch && !spec_.searchRowsPath.empty() ? spec_.searchRowsPath : spec_.rowsPath;
+    const auto& path = isSearch && !spec_.searchRowsPath.empty() ? spec_.searchRowsPath
+                       : spec_.keyList && !first                 ? spec_.keyList->rowsPath
+                                                                 : spec_.rowsPath;
     if (auto array = pagedAt(reply, path).array()) {
         for (const auto& row : *array) {
             if (row.isDictionary()) {
@@ -342,10 +367,14 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         if (!first && spec_.refusedNextPageEnds) {
             markEnd(true, false);
         }
-        firstPageFailed(first, isSearch);
+        firstPageFailed(failsFirstPage(first), isSearch);
         return;
     }
-    auto rows = rowsIn(reply, isSearch);
+    if (spec_.keyList && !isSearch) {
+        applyKeyPage(reply, first);
+        return;
+    }
+    auto rows = rowsIn(reply, isSearch, first);
     if (first) {
         failed_.reset();
         removeFailedHint();
@@ -422,6 +451,106 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     }
 }
 
+namespace {
+
+// The entries of a key list that can name a row.
+std::vector<kit::Value> keysIn(const kit::Value& list) {
+    std::vector<kit::Value> keys;
+    for (const auto& entry : list.array().value_or(kit::Array())) {
+        if (entry.isDictionary()) {
+            keys.push_back(entry);
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+void PagedList::applyKeyPage(const kit::Value& reply, bool first) {
+    auto rows = rowsIn(reply, false, first);
+    if (first) {
+        failed_.reset();
+        removeFailedHint();
+        rows_ = std::move(rows);
+        keys_ = keysIn(pagedAt(reply, spec_.keyList->keysPath));
+        loaded_ = true;
+        keysOnly_ = true;
+    } else {
+        // The keys asked for are answered, rows or none: asking again would bring nothing new.
+        // They lead the pending list unless it changed meanwhile.
+        const bool leading =
+            keysAsked_.size() <= keys_.size() &&
+            std::equal(keysAsked_.begin(), keysAsked_.end(), keys_.begin(),
+                       [](const kit::Value& asked, const kit::Value& key) { return asked.isEqual(key); });
+        if (leading) {
+            keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(keysAsked_.size()));
+            keysAsked_.clear();
+        }
+        for (const auto& asked : keysAsked_) {
+            const auto at = std::find_if(keys_.begin(), keys_.end(),
+                                         [&](const kit::Value& key) { return key.isEqual(asked); });
+            if (at != keys_.end()) {
+                keys_.erase(at);
+            }
+        }
+        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        keysOnly_ = false;
+    }
+    keysAsked_.clear();
+    const bool end = keys_.empty();
+    pruneSelection();
+    pagedCall(replyApplied, reply, first);
+    pagedCall(view.hideWait);
+    pagedCall(view.endLoading);
+    markEnd(end, !first);
+    pagedCall(view.reload);
+    if (first) {
+        pagedCall(view.showEmpty, rows_.empty() && keys_.empty());
+        if (!rows_.empty()) {
+            pagedCall(view.scrollToTop);
+        }
+        if (!end) {
+            loadNextKeys();
+        }
+    }
+}
+
+void PagedList::restore(std::vector<kit::Value> rows, std::vector<kit::Value> keys) {
+    listHandle_.reset();
+    waitingFirst_ = false;
+    keyword_.reset();
+    std::erase_if(rows, [](const kit::Value& row) { return !row.isDictionary(); });
+    rows_ = std::move(rows);
+    keys_ = keysIn(kit::Value(kit::Array(std::move(keys))));
+    keysAsked_.clear();
+    keysOnly_ = false;
+    loaded_ = true;
+    atEnd_ = false;
+    failed_.reset();
+    removeFailedHint();
+    pruneSelection();
+}
+
+void PagedList::reset() {
+    listHandle_.reset();
+    changeHandle_.reset();
+    ++epoch_;
+    rows_.clear();
+    keys_.clear();
+    keysAsked_.clear();
+    keysOnly_ = false;
+    selected_.clear();
+    keyword_.reset();
+    nextPage_ = spec_.firstPage;
+    bound_ = 0;
+    firstPageSize_ = 0;
+    atEnd_ = false;
+    loaded_ = false;
+    waitingFirst_ = false;
+    failed_.reset();
+    removeFailedHint();
+}
+
 void PagedList::firstPageFailed(bool first, bool isSearch) {
     if (!first || isSearch || !rows_.empty()) {
         return;
@@ -475,11 +604,17 @@ void PagedList::change(Change change) {
     // The change is current while no list request or other change went out after it.
     std::weak_ptr<Handle> listAtSend = listHandle_;
     const bool hadList = listHandle_ != nullptr;
+    const std::uint64_t epoch = epoch_;
     auto self = sharedAs<PagedList>();
     auto shared = std::make_shared<Change>(std::move(change));
     send(
         urlOf(shared->route), kit::Value(shared->params.mutableCopy()),
-        [self, handle, listAtSend, hadList, shared](const kit::Value& reply) {
+        [self, handle, listAtSend, hadList, shared, epoch](const kit::Value& reply) {
+            if (self->epoch_ != epoch) {
+                // What was held when it went out is forgotten: nothing of it is shown again.
+                self->hideAndEnd();
+                return;
+            }
             const auto listNow = listAtSend.lock();
             const bool current =
                 self->changeHandle_ == handle &&

@@ -30,11 +30,17 @@
 //   failures, offline. A first page of the list that fails (either way) while no rows are shown
 //   sets the failed state, drawn over the list's screen (view.screen) with `failedStateText`; a
 //   tap on it loads the first page again. Every list has it from here; a screen only says where.
+// - Pages of a key list (keyList): the first request brings the list's keys and the rows shown
+//   above them; each next page asks for the rows of the next pageSize keys still pending. A
+//   page's keys leave the pending list once it is answered, whether or not the server sent their
+//   rows; a failed page leaves them pending, so the next load-more asks for the same page. The
+//   list is at its end once no key is pending. The first page of keys follows the keys at once,
+//   and fails as a first page does while no row is shown.
 //
 // The table of member screens lives with the screens; the organisation screens (the clubs' lists
 // and a club's photo, activity and information tabs), the market and circle lists and the
-// activity module's lists, and the comment lists and feeds that page by a cursor, use this
-// engine the same way.
+// activity module's lists, the comment lists and feeds that page by a cursor, and the circle's
+// feed, paged through its key list, use this engine the same way.
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
@@ -79,6 +85,21 @@ struct PagedCursor {
     kit::Value firstValue;
 };
 
+// A list paged through a list of keys. The first request (the spec's route and fixedParams)
+// brings the keys at `keysPath` (the entries that are dictionaries, each the values that name a
+// row; anything else is skipped) and the rows shown above the pages at the spec's rowsPath. Each
+// next page asks `route` with `params` and, at `param`, the next keys: as their JSON text, or,
+// where not `asText`, as the list itself (for a sending that writes it out). Its rows are at
+// `rowsPath`.
+struct PagedKeyList {
+    std::vector<std::string> keysPath;
+    std::string route;
+    kit::Dictionary params;
+    std::string param = "keys";
+    std::vector<std::string> rowsPath;
+    bool asText = true;
+};
+
 struct PagedListSpec {
     // The route after the route API server's base address, e.g. "r=activity/ActManage/Rx3dGl".
     std::string route;
@@ -92,6 +113,9 @@ struct PagedListSpec {
     // number at a cursor's key cannot say what follows it: no next page goes out, and the load
     // ends with the list as it is.
     std::vector<PagedCursor> cursor;
+    // Paging through a key list in place of page numbers, where present (pageSize keys a page, at
+    // least one). Its end is the key list's: the end rule and the first-page settings do not apply.
+    std::optional<PagedKeyList> keyList;
     std::vector<std::string> boundPath;
     std::string pageKey = "page";
     std::int64_t firstPage = 1;
@@ -263,6 +287,21 @@ public:
     const std::optional<std::string>& failedText() const { return failed_; }
     // The failed state's tap: the first page again, with the wait box.
     void retry() { loadFirst(true); }
+    // Whether rows are held (a first page came in, or rows were restored), whether or not a
+    // newer first page is on its way; false again after reset.
+    bool hasList() const { return loaded_; }
+    // Whether a first page is on its way.
+    bool firstPending() const { return waitingFirst_; }
+    // The keys of a key list still pending, in list order.
+    const std::vector<kit::Value>& keys() const { return keys_; }
+    // Holds rows and pending keys kept elsewhere (a cache) as a first page would, without asking;
+    // rows and keys that are not dictionaries are skipped. Replies on their way are dropped; the
+    // end mark is left as it is, and the next load-more asks for the next keys.
+    void restore(std::vector<kit::Value> rows, std::vector<kit::Value> keys);
+    // Forgets everything held (rows, keys, selection, search, the end and failed states) and
+    // drops every reply on its way, of list requests and changes alike (another person's, another
+    // school's). Nothing is drawn: the screen redraws what it shows.
+    void reset();
 
     // The first page (clears the search); the wait box when asked for.
     void loadFirst(bool wait);
@@ -304,10 +343,13 @@ private:
     bool isOnline() const;
     void hideAndEnd();
     void sendList(kit::Dictionary params, bool first, bool isSearch, bool wait);
+    // The next page of a key list: the rows of the next keys pending.
+    void loadNextKeys();
+    void applyKeyPage(const kit::Value& reply, bool first);
     // The next page of a list that pages by a cursor.
     void loadAfterLastRow();
     void applyList(const kit::Value& reply, bool first, bool isSearch);
-    std::vector<kit::Value> rowsIn(const kit::Value& reply, bool isSearch) const;
+    std::vector<kit::Value> rowsIn(const kit::Value& reply, bool isSearch, bool first) const;
     void markEnd(bool atEnd, bool announce);
     // Whether the end rule ends the list at a next page with `count` rows.
     bool nextPageEnds(const kit::Value& bound, std::size_t count) const;
@@ -316,10 +358,20 @@ private:
     void pruneSelection();
     // The failed state, when a first page of the list fails with no rows shown.
     void firstPageFailed(bool first, bool isSearch);
+    // Whether a failure of this request leaves the list without its first page: the first page,
+    // or, of a key list, a page asked while no page of its keys came in yet.
+    bool failsFirstPage(bool first) const { return first || (spec_.keyList && keysOnly_); }
     void removeFailedHint();
 
     PagedListSpec spec_;
     std::vector<kit::Value> rows_;
+    // Of a key list: the keys pending, and those the latest next page asked for.
+    std::vector<kit::Value> keys_;
+    std::vector<kit::Value> keysAsked_;
+    // Of a key list: its keys are in and no page of them yet.
+    bool keysOnly_ = false;
+    // Moves on at every reset: a change's reply sent before is dropped.
+    std::uint64_t epoch_ = 0;
     std::vector<std::string> selected_;
     std::optional<std::string> keyword_;
     kit::Dictionary filter_;
