@@ -95,20 +95,29 @@ public:
     EngineWait& operator=(const EngineWait&) = delete;
 
     // Iterates the default context until done holds or the bound against a dead engine passes;
-    // false then.
+    // false then. Each iteration sleeps until the context has something to dispatch (the engine's
+    // answer arrives as one of its sources), or until the bound.
     template <class Done> static bool until(Done done) {
         EngineWait wait;
         const gint64 deadline = deadlineAfterWait();
         GMainContext* context = g_main_context_default();
-        while (!done()) {
-            if (g_get_monotonic_time() >= deadline) {
-                return false;
-            }
-            if (!g_main_context_iteration(context, FALSE) && !done()) {
-                g_usleep(1000);
-            }
+        bool passed = false;
+        GSource* bound = g_timeout_source_new(
+            static_cast<guint>(std::max<gint64>(0, (deadline - g_get_monotonic_time()) / 1000) + 1));
+        g_source_set_callback(
+            bound,
+            [](gpointer data) {
+                *static_cast<bool*>(data) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &passed, nullptr);
+        g_source_attach(bound, context);
+        while (!done() && !passed && g_get_monotonic_time() < deadline) {
+            g_main_context_iteration(context, TRUE);
         }
-        return true;
+        g_source_destroy(bound);
+        g_source_unref(bound);
+        return done();
     }
 };
 
