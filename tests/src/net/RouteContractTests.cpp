@@ -117,8 +117,8 @@ const std::map<std::string, std::vector<std::string>> kComposed = {
 };
 
 // The route texts the app's sources name ("r=module/controller/action", "module/controller/action",
-// "rest/...", "edu/..."), prefixes completed.
-std::set<std::string> routesInSources() {
+// "rest/...", "edu/..."), prefixes completed. The sources are read once a run.
+std::set<std::string> readRoutesInSources() {
     static const std::regex route(
         R"re("(?:r=)?((?:rest|edu)/[A-Za-z0-9/_]+|[A-Za-z]+/[A-Za-z]+/[A-Za-z0-9_=+\-]+|[A-Za-z]+/[A-Za-z]+)[?&"])re");
     std::set<std::string> out;
@@ -132,8 +132,20 @@ std::set<std::string> routesInSources() {
         std::stringstream text;
         text << in.rdbuf();
         const std::string source = text.str();
-        for (std::sregex_iterator it(source.begin(), source.end(), route), end; it != end; ++it) {
-            const std::string name = (*it)[1];
+        // Every match begins at a quotation mark: the expression is tried at each one in turn, as
+        // a search of the whole text would find them, rather than at every character.
+        std::vector<std::string> names;
+        for (std::size_t at = source.find('"'); at != std::string::npos;) {
+            std::smatch match;
+            if (std::regex_search(source.cbegin() + static_cast<std::ptrdiff_t>(at), source.cend(), match,
+                                  route, std::regex_constants::match_continuous)) {
+                names.push_back(match[1]);
+                at = source.find('"', at + static_cast<std::size_t>(match.length(0)));
+            } else {
+                at = source.find('"', at + 1);
+            }
+        }
+        for (const std::string& name : names) {
             if (kNoRoutes.contains(name)) {
                 continue;
             }
@@ -147,6 +159,11 @@ std::set<std::string> routesInSources() {
         }
     }
     return out;
+}
+
+const std::set<std::string>& routesInSources() {
+    static const std::set<std::string> routes = readRoutesInSources();
+    return routes;
 }
 
 class RouteContractTest : public ApiStandInTest {
