@@ -68,12 +68,31 @@ template <class Parse> double heapKept(Parse parse) {
     return static_cast<double>(after - before);
 }
 
-template <class Parse> void run(benchmark::State& state, const std::string& text, Parse parse) {
-    state.counters["heap_kept"] = heapKept(parse);
+// Reports the heap the parse's result keeps (counter heap_kept), then times the parse; answers
+// what `kept` makes of that untimed result, so that a counter of the result costs no parse of
+// its own.
+template <class Parse, class Kept>
+double run(benchmark::State& state, const std::string& text, Parse parse, Kept kept) {
+    double made = 0;
+    state.counters["heap_kept"] = heapKept([&] {
+        auto result = parse();
+        made = kept(result);
+        return result;
+    });
     for (auto _ : state) {
         benchmark::DoNotOptimize(parse());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    return made;
+}
+
+template <class Parse> void run(benchmark::State& state, const std::string& text, Parse parse) {
+    run(state, text, parse, [](const auto&) { return 0.0; });
+}
+
+// 1 when the kit built a tree of the text, 0 when it refused it.
+double builtOf(const kit::Value& tree) {
+    return tree.isNone() ? 0 : 1;
 }
 
 void BM_KitValueParse(benchmark::State& state) {
@@ -138,17 +157,18 @@ const std::string& denseReply() {
     return text;
 }
 
-template <class Parse> void runDense(benchmark::State& state, Parse parse) {
-    run(state, denseReply(), parse);
+template <class Parse, class Kept> double runDense(benchmark::State& state, Parse parse, Kept kept) {
+    const double made = run(state, denseReply(), parse, kept);
     state.counters["heap_per_text_byte"] =
         state.counters["heap_kept"].value / static_cast<double>(denseReply().size());
+    return made;
 }
 
 // The time is that of the refusal alone: a refusal has no reference to be timed against (what
 // nlohmann would keep for the same text is reported untimed, as nlohmann_heap_per_text_byte).
 void BM_DenseSmallValuesKitRefuses(benchmark::State& state) {
-    runDense(state, [] { return kit::json::parse(denseReply()); });
-    state.counters["built"] = kit::json::parse(denseReply()).isNone() ? 0 : 1;
+    state.counters["built"] = runDense(
+        state, [] { return kit::json::parse(denseReply()); }, builtOf);
     state.counters["nlohmann_heap_per_text_byte"] =
         heapKept([] { return nlohmann::json::parse(denseReply()); }) /
         static_cast<double>(denseReply().size());
@@ -168,20 +188,22 @@ const std::string& shortRecordsReply() {
     return text;
 }
 
-template <class Parse> void runShortRecords(benchmark::State& state, Parse parse) {
-    run(state, shortRecordsReply(), parse);
+template <class Parse, class Kept> double runShortRecords(benchmark::State& state, Parse parse, Kept kept) {
+    const double made = run(state, shortRecordsReply(), parse, kept);
     state.counters["heap_per_text_byte"] =
         state.counters["heap_kept"].value / static_cast<double>(shortRecordsReply().size());
+    return made;
 }
 
 void BM_ShortRecordsKit(benchmark::State& state) {
-    runShortRecords(state, [] { return kit::json::parse(shortRecordsReply()); });
-    state.counters["built"] = kit::json::parse(shortRecordsReply()).isNone() ? 0 : 1;
+    state.counters["built"] = runShortRecords(
+        state, [] { return kit::json::parse(shortRecordsReply()); }, builtOf);
 }
 BENCHMARK(BM_ShortRecordsKit);
 
 void BM_ShortRecordsNlohmann(benchmark::State& state) {
-    runShortRecords(state, [] { return nlohmann::json::parse(shortRecordsReply()); });
+    runShortRecords(
+        state, [] { return nlohmann::json::parse(shortRecordsReply()); }, [](const auto&) { return 0.0; });
     state.counters["built"] = 1;
 }
 BENCHMARK(BM_ShortRecordsNlohmann);

@@ -6,6 +6,7 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
+#include "standin/src/OnDemandPool.h"
 #include "standin/src/PagePackage.h"
 #include "standin/src/State.h"
 
@@ -481,9 +482,7 @@ struct StandIn::Impl {
             server->family = family;
             auto& http = server->http;
             // The REST server also keeps a thread for each push ask it holds.
-            http.new_task_queue = [family] {
-                return new httplib::ThreadPool(family == Family::Rest ? 12 : 4);
-            };
+            http.new_task_queue = [family] { return new OnDemandPool(family == Family::Rest ? 12 : 4); };
             // One request per connection: an idle client never holds one of the few worker threads,
             // and a stop never waits for one.
             http.set_keep_alive_max_count(1);

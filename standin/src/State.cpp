@@ -73,6 +73,19 @@ std::string seedFingerprint(const fs::path& seedFolder) {
     return fingerprint;
 }
 
+// Where the row of the id stands in a kind's rows (in id order), or where it would go.
+template <class Rows> auto rowAt(Rows& rows, std::int64_t id) {
+    return std::lower_bound(rows.begin(), rows.end(), id,
+                            [](const auto& stored, std::int64_t wanted) { return stored->id < wanted; });
+}
+
+template <class Rows> void eraseRow(Rows& rows, std::int64_t id) {
+    const auto at = rowAt(rows, id);
+    if (at != rows.end() && (*at)->id == id) {
+        rows.erase(at);
+    }
+}
+
 } // namespace
 
 std::optional<std::int64_t> idOf(const std::string& text) {
@@ -98,6 +111,7 @@ std::optional<std::int64_t> idOf(const nlohmann::json& value) {
 bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, std::string* error) {
     kit::MutexLock lock(mutex_);
     folder_ = folder;
+    rows_.clear();
     std::error_code ec;
     // Password digests and session tokens: the folder and its files are the user's alone, and so
     // is a folder an older version left wider.
@@ -249,23 +263,48 @@ std::vector<State::json> State::all(const std::string& kind) {
     return where(kind, nullptr);
 }
 
-std::vector<State::Stored> State::storedOf(const std::string& kind) {
+std::shared_ptr<const State::Stored> State::storedRow(std::int64_t id, std::string data) {
+    json row = json::parse(data, nullptr, false);
+    if (row.is_discarded()) {
+        return nullptr;
+    }
+    return std::make_shared<const Stored>(Stored{id, std::move(data), std::move(row)});
+}
+
+std::shared_ptr<const State::Rows> State::rowsOf(const std::string& kind) {
     kit::MutexLock lock(mutex_);
-    std::vector<Stored> out;
+    if (const auto kept = rows_.find(kind); kept != rows_.end()) {
+        return kept->second;
+    }
+    auto rows = std::make_shared<Rows>();
     auto statement = impl_->db.prepare("SELECT id, data FROM rows WHERE kind = ? ORDER BY id");
     statement.bind(1, kind);
     while (statement.step() == kit::sql::Step::Row) {
-        out.push_back({statement.integer(0), statement.text(1)});
+        if (auto stored = storedRow(statement.integer(0), statement.text(1))) {
+            rows->push_back(std::move(stored));
+        }
     }
-    return out;
+    std::shared_ptr<const Rows> kept = std::move(rows);
+    rows_[kind] = kept;
+    return kept;
+}
+
+void State::changeRowsLocked(const std::string& kind, const std::function<void(Rows&)>& change) {
+    const auto kept = rows_.find(kind);
+    if (kept == rows_.end()) {
+        return;
+    }
+    auto rows = std::make_shared<Rows>(*kept->second);
+    change(*rows);
+    kept->second = std::move(rows);
 }
 
 std::vector<State::json> State::where(const std::string& kind, const std::function<bool(const json&)>& keep) {
+    const auto rows = rowsOf(kind);
     std::vector<json> out;
-    for (const Stored& stored : storedOf(kind)) {
-        json row = json::parse(stored.data, nullptr, false);
-        if (!row.is_discarded() && (!keep || keep(row))) {
-            out.push_back(std::move(row));
+    for (const auto& stored : *rows) {
+        if (!keep || keep(stored->row)) {
+            out.push_back(stored->row);
         }
     }
     return out;
@@ -288,11 +327,13 @@ std::optional<State::json> State::get(const std::string& kind, std::int64_t id) 
 
 std::optional<State::json> State::first(const std::string& kind,
                                         const std::function<bool(const json&)>& keep) {
-    auto rows = where(kind, keep);
-    if (rows.empty()) {
-        return std::nullopt;
+    const auto rows = rowsOf(kind);
+    for (const auto& stored : *rows) {
+        if (!keep || keep(stored->row)) {
+            return stored->row;
+        }
     }
-    return std::move(rows.front());
+    return std::nullopt;
 }
 
 State::json State::object(const std::string& kind) {
@@ -312,39 +353,71 @@ std::int64_t State::insertLocked(const std::string& kind, json row) {
     if (row.is_object()) {
         row["id"] = id;
     }
-    impl_->db.run("INSERT INTO rows(kind, id, data) VALUES(?, ?, ?)",
-                  {kit::Value(kind), kit::Value(id), kit::Value(encodeLocked(row))});
+    std::string data = encodeLocked(row);
+    if (impl_->db.run("INSERT INTO rows(kind, id, data) VALUES(?, ?, ?)",
+                      {kit::Value(kind), kit::Value(id), kit::Value(data)})) {
+        // The new id is the kind's largest: the row goes last.
+        changeRowsLocked(kind, [&](Rows& rows) {
+            if (auto stored = storedRow(id, std::move(data))) {
+                rows.push_back(std::move(stored));
+            }
+        });
+    }
     return id;
 }
 
 bool State::update(const std::string& kind, std::int64_t id, const json& row) {
     kit::MutexLock lock(mutex_);
+    std::string data = encodeLocked(row);
     impl_->db.run("UPDATE rows SET data = ? WHERE kind = ? AND id = ?",
-                  {kit::Value(encodeLocked(row)), kit::Value(kind), kit::Value(id)});
-    return impl_->db.changes() > 0;
+                  {kit::Value(data), kit::Value(kind), kit::Value(id)});
+    if (impl_->db.changes() == 0) {
+        return false;
+    }
+    changeRowsLocked(kind, [&](Rows& rows) {
+        auto stored = storedRow(id, std::move(data));
+        const auto at = rowAt(rows, id);
+        if (at != rows.end() && (*at)->id == id) {
+            if (stored) {
+                *at = std::move(stored);
+            } else {
+                rows.erase(at);
+            }
+        } else if (stored) {
+            rows.insert(at, std::move(stored));
+        }
+    });
+    return true;
 }
 
 bool State::remove(const std::string& kind, std::int64_t id) {
     kit::MutexLock lock(mutex_);
     impl_->db.run("DELETE FROM rows WHERE kind = ? AND id = ?", {kit::Value(kind), kit::Value(id)});
-    return impl_->db.changes() > 0;
+    if (impl_->db.changes() == 0) {
+        return false;
+    }
+    changeRowsLocked(kind, [&](Rows& rows) { eraseRow(rows, id); });
+    return true;
 }
 
 int State::removeWhere(const std::string& kind, const std::function<bool(const json&)>& match) {
-    std::vector<Stored> matched;
-    for (Stored& stored : storedOf(kind)) {
-        const json row = json::parse(stored.data, nullptr, false);
-        if (!row.is_discarded() && match(row)) {
-            matched.push_back(std::move(stored));
+    const auto rows = rowsOf(kind);
+    std::vector<std::shared_ptr<const Stored>> matched;
+    for (const auto& stored : *rows) {
+        if (match(stored->row)) {
+            matched.push_back(stored);
         }
     }
     kit::MutexLock lock(mutex_);
     int removed = 0;
-    for (const Stored& stored : matched) {
+    for (const auto& stored : matched) {
         // A row written since `match` read it may no longer match: it stays.
         impl_->db.run("DELETE FROM rows WHERE kind = ? AND id = ? AND data = ?",
-                      {kit::Value(kind), kit::Value(stored.id), kit::Value(stored.data)});
-        removed += impl_->db.changes() > 0 ? 1 : 0;
+                      {kit::Value(kind), kit::Value(stored->id), kit::Value(stored->data)});
+        if (impl_->db.changes() > 0) {
+            ++removed;
+            changeRowsLocked(kind, [&](Rows& kept) { eraseRow(kept, stored->id); });
+        }
     }
     return removed;
 }

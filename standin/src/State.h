@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,23 +62,36 @@ public:
     int removeWhere(const std::string& kind, const std::function<bool(const json&)>& match);
 
 private:
+    // A stored row: its text as the file holds it and that text read back, which is what every
+    // query hands out. A kind's rows are read from the file once and then kept beside it, each
+    // write changing the kept rows as it changes the file, so that a query reads no text again.
     struct Stored {
         std::int64_t id = 0;
         std::string data;
+        json row;
     };
+    using Rows = std::vector<std::shared_ptr<const Stored>>;
 
     bool loadSeedLocked(const std::filesystem::path& seedFolder, std::string* error) KIT_REQUIRES(mutex_);
     std::string withPlaceholdersLocked(std::string text) const KIT_REQUIRES(mutex_);
     std::string encodeLocked(const json& row) const KIT_REQUIRES(mutex_);
     std::int64_t insertLocked(const std::string& kind, json row) KIT_REQUIRES(mutex_);
-    // The stored texts of a kind in id order; the lock is let go before the caller parses them.
-    std::vector<Stored> storedOf(const std::string& kind) KIT_EXCLUDES(mutex_);
+    // The rows of a kind in id order as they stand: a write after this call leaves them as they
+    // are, so the caller may go through them without the lock.
+    std::shared_ptr<const Rows> rowsOf(const std::string& kind) KIT_EXCLUDES(mutex_);
+    // The kept rows of a kind as a write leaves them: `change` edits a copy of the list, which
+    // then takes the place of the old one (a kind not kept yet is read from the file when next
+    // asked for).
+    void changeRowsLocked(const std::string& kind, const std::function<void(Rows&)>& change)
+        KIT_REQUIRES(mutex_);
+    static std::shared_ptr<const Stored> storedRow(std::int64_t id, std::string data);
 
     struct Impl;
     mutable kit::Mutex mutex_;
     const std::unique_ptr<Impl> impl_ KIT_PT_GUARDED_BY(mutex_);
     std::filesystem::path folder_ KIT_GUARDED_BY(mutex_);
     std::vector<std::pair<std::string, std::string>> placeholders_ KIT_GUARDED_BY(mutex_);
+    std::map<std::string, std::shared_ptr<const Rows>, std::less<>> rows_ KIT_GUARDED_BY(mutex_);
 };
 
 // Reads a JSON id field that may be a number or a text; nothing when it is neither.

@@ -1,6 +1,7 @@
 // The stand-in's rows. The blocks a route hands to a query may use the state again (a filter that
 // reads the poster's account, a block that writes down what it saw), and a removal takes the rows
-// that matched, but not one written again while the match ran.
+// that matched, but not one written again while the match ran. Queries answer from rows kept
+// beside the file: after every kind of write they read what the file itself holds.
 
 #include "standin/src/State.h"
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -73,6 +75,53 @@ TEST_F(StateTest, RemovalKeepsARowWrittenWhileTheMatchRan) {
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(postIds(), (std::vector<int>{2, 3}));
     EXPECT_EQ(state.get("posts", 3)->value("owner", 0), 8);
+}
+
+TEST_F(StateTest, QueriesReadWhatTheFileHoldsAfterEveryWrite) {
+    state.setAddresses({{"{image}", "http://127.0.0.1:4321"}});
+    const std::vector<const char*> kinds = {"posts", "users", "tags"};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"insert",
+         [&] {
+             state.insert("posts", {{"owner", 8}, {"picture", "http://127.0.0.1:4321/a.png"}});
+         }},
+        {"update",
+         [&] {
+             state.update("posts", 1, {{"id", 1}, {"owner", 8}});
+         }},
+        {"update of no row",
+         [&] {
+             EXPECT_FALSE(state.update("posts", 99, {{"id", 99}}));
+         }},
+        {"remove", [&] { state.remove("posts", 2); }},
+        {"remove where",
+         [&] { state.removeWhere("users", [](const json& user) { return user.contains("banned"); }); }},
+        {"insert into a kind not read yet",
+         [&] {
+             state.insert("tags", {{"name", "new"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* kind : kinds) {
+            state.all(kind); // read before the write, so that the write meets rows already kept
+        }
+        c.change();
+        standin::State file;
+        std::string error;
+        ASSERT_TRUE(file.open(home() / "state", home() / "seed", true, &error)) << error;
+        for (const char* kind : kinds) {
+            EXPECT_EQ(json(state.all(kind)), json(file.all(kind))) << kind;
+        }
+    }
+    // A stored address reads back as its placeholder, and the row just written comes last.
+    EXPECT_EQ(state.all("posts").back().value("picture", ""), "{image}/a.png");
+    EXPECT_EQ(postIds(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(state.first("posts", nullptr)->value("owner", 0), 8);
 }
 
 } // namespace

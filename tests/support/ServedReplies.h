@@ -199,10 +199,11 @@ inline void expectServedRoute(const std::string& key, const std::string& scripte
         ADD_FAILURE() << key << " has no model reply in ServedReplies.h";
         return;
     }
+    const kit::Value reply = kit::json::parse(scripted);
     std::vector<std::string> first;
     for (const char* model : models) {
         std::vector<std::string> problems;
-        sameShape(kit::json::parse(scripted), kit::json::parse(model), "reply", problems);
+        sameShape(reply, kit::json::parse(model), "reply", problems);
         if (problems.empty()) {
             return;
         }

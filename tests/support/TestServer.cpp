@@ -6,6 +6,7 @@
 #include "kit/net/Reachability.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/Session.h"
+#include "standin/src/OnDemandPool.h"
 
 #include <httplib.h>
 
@@ -563,6 +564,8 @@ bool TestServer::start() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = false;
     }
+    // As many threads as the library's own pool, each started when a request needs it.
+    impl_->server.new_task_queue = [] { return new standin::OnDemandPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
         return false;

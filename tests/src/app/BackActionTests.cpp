@@ -49,10 +49,13 @@ std::set<std::string> screensWithTheirOwnBackAction() {
         std::ifstream in(entry.path());
         std::string line, current;
         while (std::getline(in, line)) {
+            // The regular expressions only run on lines holding their words: over every header of
+            // the system they cost most of the test otherwise.
             std::smatch match;
-            if (std::regex_search(line, match, classLine)) {
+            if (line.find("class") != std::string::npos && std::regex_search(line, match, classLine)) {
                 current = match[1];
-            } else if (std::regex_search(line, backAction) && !current.empty()) {
+            } else if (line.find("bsBackAction") != std::string::npos &&
+                       std::regex_search(line, backAction) && !current.empty()) {
                 found.insert(current);
             }
         }

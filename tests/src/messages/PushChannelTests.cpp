@@ -128,15 +128,24 @@ protected:
     // An answer of nearly the largest body the app reads: pushes numbered from `first`, each with a
     // long message.
     static std::string hugeAnswer(int next, int first) {
-        std::string body = R"({"result":1,"next":")" + std::to_string(next) + R"(","pushes":[)";
+        constexpr std::size_t kLength = kit::net::HTTPRequestOperation::kDefaultMaximumResponseLength;
+        std::string body;
+        // Written in place: at this size every copy of the text costs the run seconds.
+        body.reserve(kLength);
+        body += R"({"result":1,"next":")" + std::to_string(next) + R"(","pushes":[)";
         const std::string filler(32 * 1024, 'x');
-        for (int id = first;
-             body.size() < kit::net::HTTPRequestOperation::kDefaultMaximumResponseLength - 64 * 1024; ++id) {
+        for (int id = first; body.size() < kLength - 64 * 1024; ++id) {
+            const std::string number = std::to_string(id);
             body += (id == first ? "" : ",");
-            body += R"({"extras":{"msgType":1,"msgContent":")" + filler + std::to_string(id) +
-                    R"(","messageId":")" + std::to_string(id) + R"("}})";
+            body += R"({"extras":{"msgType":1,"msgContent":")";
+            body += filler;
+            body += number;
+            body += R"(","messageId":")";
+            body += number;
+            body += R"("}})";
         }
-        return body + "]}";
+        body += "]}";
+        return body;
     }
     // Against a server answering at once with `answer`: after `asksAtOnce` asks the next waits as
     // after a failure, doubling.
@@ -332,14 +341,15 @@ TEST_F(PushChannelTest, AMessageHandedOnIsNotHandedOnAgainWhenTheCursorGoesBack)
 // message once, and the channel goes on asking.
 TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesOn) {
     ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
-    std::string body;
+    const std::string none;
+    const std::string* body = &none;
     ASSERT_NO_FATAL_FAILURE(rudeServerAnswers([&](int) {
         std::lock_guard lock(rudeMutex);
-        return body;
+        return *body;
     }));
     ASSERT_TRUE(kit::testing::runUntil([] { return !PushChannel::isAsking(); }, 20));
     // Nearly the largest body the app reads: a huge answer's share is handed on, in one turn.
-    const std::string huge = hugeAnswer(999999999, 1000);
+    std::string huge = hugeAnswer(999999999, 1000);
     struct Case {
         const char* name;
         std::string body;
@@ -357,14 +367,14 @@ TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesO
          R"({"result":1,"next":"500","pushes":[{"extras":{"msgContent":"a\u0000b","messageId":"500"}}]})", 1},
         {"the same again",
          R"({"result":1,"next":"500","pushes":[{"extras":{"msgContent":"a\u0000b","messageId":"500"}}]})", 0},
-        {"huge", huge, PushChannel::kMostPerAnswer},
+        {"huge", std::move(huge), PushChannel::kMostPerAnswer},
     };
     countPerTurn();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::lock_guard lock(rudeMutex);
-            body = c.body;
+            body = &c.body;
         }
         const std::size_t asks = rudeAsks(), before = delivered.size();
         // Whatever wait is due.
@@ -372,6 +382,10 @@ TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesO
         ASSERT_TRUE(
             kit::testing::runUntil([&] { return rudeAsks() > asks && !PushChannel::isAsking(); }, 60));
         EXPECT_EQ(delivered.size(), before + c.handedOn);
+    }
+    {
+        std::lock_guard lock(rudeMutex);
+        body = &none;
     }
     EXPECT_EQ(deliveredTimes(std::string("a\0b", 3)), 1u);
     EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);

@@ -9,6 +9,7 @@
 
 #include "Entity/BlackUserEntity.h"
 #include "Entity/CategoryEntity.h"
+#include "Entity/CircleListVO.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/ClassMatesVO.h"
 #include "Entity/CommentEntity.h"
@@ -55,6 +56,7 @@
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Activity.h"
+#include "net/PortAPI+Circle.h"
 #include "net/PortAPI+Course.h"
 #include "net/PortAPI+Discover.h"
 #include "net/PortAPI+InterestClass.h"
@@ -117,8 +119,8 @@ const std::map<std::string, std::vector<std::string>> kComposed = {
 };
 
 // The route texts the app's sources name ("r=module/controller/action", "module/controller/action",
-// "rest/...", "edu/..."), prefixes completed.
-std::set<std::string> routesInSources() {
+// "rest/...", "edu/..."), prefixes completed. The sources are read once a run.
+std::set<std::string> readRoutesInSources() {
     static const std::regex route(
         R"re("(?:r=)?((?:rest|edu)/[A-Za-z0-9/_]+|[A-Za-z]+/[A-Za-z]+/[A-Za-z0-9_=+\-]+|[A-Za-z]+/[A-Za-z]+)[?&"])re");
     std::set<std::string> out;
@@ -132,8 +134,20 @@ std::set<std::string> routesInSources() {
         std::stringstream text;
         text << in.rdbuf();
         const std::string source = text.str();
-        for (std::sregex_iterator it(source.begin(), source.end(), route), end; it != end; ++it) {
-            const std::string name = (*it)[1];
+        // Every match begins at a quotation mark: the expression is tried at each one in turn, as
+        // a search of the whole text would find them, rather than at every character.
+        std::vector<std::string> names;
+        for (std::size_t at = source.find('"'); at != std::string::npos;) {
+            std::smatch match;
+            if (std::regex_search(source.cbegin() + static_cast<std::ptrdiff_t>(at), source.cend(), match,
+                                  route, std::regex_constants::match_continuous)) {
+                names.push_back(match[1]);
+                at = source.find('"', at + static_cast<std::size_t>(match.length(0)));
+            } else {
+                at = source.find('"', at + 1);
+            }
+        }
+        for (const std::string& name : names) {
             if (kNoRoutes.contains(name)) {
                 continue;
             }
@@ -147,6 +161,11 @@ std::set<std::string> routesInSources() {
         }
     }
     return out;
+}
+
+const std::set<std::string>& routesInSources() {
+    static const std::set<std::string> routes = readRoutesInSources();
+    return routes;
 }
 
 class RouteContractTest : public ApiStandInTest {
@@ -1446,6 +1465,40 @@ std::vector<Walk> reads(Kept& kept) {
                                           }
                                       }),
                                   failed);
+         }},
+        // The circle's feed: the keys of a group's posts (the pinned ones whole), then the posts of
+        // some of those keys.
+        {"circle/main/listsort", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             PortAPI::getCircleIDWithType(
+                 s, 0, 0,
+                 [done](const kit::Array& keys, const PortAPI::CircleList& tops, int) {
+                     EXPECT_FALSE(keys.empty());
+                     for (const auto& key : keys) {
+                         EXPECT_TRUE(key["circleId"].isNumber() || key["circleId"].isText())
+                             << key.description();
+                     }
+                     for (const auto& post : tops) {
+                         EXPECT_TRUE(post->circleId && post->nickname);
+                     }
+                     done();
+                 },
+                 [failed](const PortAPI::Failure& failure, int) { failed(failure); });
+         }},
+        {"circle/main/circlesinfo", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             kit::Array keys;
+             keys.add(kit::Value(kit::Dictionary{{"circleId", kit::Value(std::int64_t{1})}}));
+             PortAPI::getCircleListWithIds(
+                 s, keys, 0,
+                 [done](const PortAPI::CircleList& posts, int, const kit::Array&) {
+                     EXPECT_EQ(posts.size(), 1U);
+                     for (const auto& post : posts) {
+                         EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate);
+                     }
+                     done();
+                 },
+                 [failed](const PortAPI::Failure& failure, int) { failed(failure); });
          }},
         {"rest/lostFound/queryComment", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {

@@ -191,6 +191,10 @@ TEST_F(BundleResourcesTest, EveryPictureNameWrittenInTheSourcesIsInTheBundle) {
                 continue;
             }
             const std::string text = readBundleFile(entry.path());
+            // (Most files name no picture; the expression runs only over those that do.)
+            if (text.find("Image::named(\"") == std::string::npos) {
+                continue;
+            }
             for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
                 const std::string name = (*it)[1];
                 ++checked;
