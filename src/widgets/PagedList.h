@@ -85,12 +85,12 @@ struct PagedCursor {
     kit::Value firstValue;
 };
 
-// A list paged through a list of keys. The first request (the spec's route and fixedParams)
-// brings the keys at `keysPath` (the entries that are dictionaries, each the values that name a
-// row; anything else is skipped) and the rows shown above the pages at the spec's rowsPath. Each
-// next page asks `route` with `params` and, at `param`, the next keys: as their JSON text, or,
-// where not `asText`, as the list itself (for a sending that writes it out). Its rows are at
-// `rowsPath`.
+// A list paged through a list of keys. The first request (the list's own route and fixedParams
+// in PagedListSpec) brings the keys at `keysPath` (the entries that are dictionaries, each the
+// values that name a row; anything else is skipped) and the rows shown above the pages at the
+// list's rowsPath. Each next page asks `route` with `params` and, at `param`, the next keys: as
+// their JSON text, or, where not `asText`, as the list itself (for a sending that writes it out).
+// Its rows are at `rowsPath`.
 struct PagedKeyList {
     std::vector<std::string> keysPath;
     std::string route;
