@@ -6,6 +6,7 @@
 #include "activitymanage/ManagerLists.h"
 #include "kit/foundation/Json.h"
 #include "kit/testing/Fixture.h"
+#include "src/widgets/PagedListAnswers.h"
 #include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
@@ -147,13 +148,7 @@ public:
         auto failure = pending[index].failure;
         failure();
     }
-    std::vector<std::string> shownIds() const {
-        std::vector<std::string> ids;
-        for (const auto& row : list->rows()) {
-            ids.push_back(list->idOf(row));
-        }
-        return ids;
-    }
+    std::vector<std::string> shownIds() const { return testing::shownIds(*list); }
     PagedList::Change change(bool batch = false) const {
         return PagedList::Change{
             ManagerRoutes::kOperate, kit::Dictionary{{"userId", kit::Value("1")}}, batch, {}};

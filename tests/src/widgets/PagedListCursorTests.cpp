@@ -1,6 +1,7 @@
 // The paged-list engine on a list that pages by a cursor: what a next page's request carries, a
 // last row that cannot say where the list goes on, replies overtaken by newer requests, the end.
 
+#include "PagedListAnswers.h"
 #include "kit/testing/Fixture.h"
 #include "widgets/PagedList.h"
 
@@ -63,13 +64,7 @@ protected:
         }
         return page(std::move(rows));
     }
-    std::vector<std::string> shownIds() const {
-        std::vector<std::string> ids;
-        for (const auto& shown : list->rows()) {
-            ids.push_back(list->idOf(shown));
-        }
-        return ids;
-    }
+    std::vector<std::string> shownIds() const { return testing::shownIds(*list); }
 
     std::shared_ptr<PagedList> list;
     std::vector<Sent> sent;

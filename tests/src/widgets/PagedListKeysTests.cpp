@@ -2,6 +2,7 @@
 // first, then pages of rows for successive slices of the keys; the end, failures of either
 // request, replies overtaken by newer ones or by a reset, and hostile replies.
 
+#include "PagedListAnswers.h"
 #include "kit/foundation/Json.h"
 #include "kit/testing/Fixture.h"
 #include "widgets/PagedList.h"
@@ -92,13 +93,7 @@ protected:
     static kit::Array askedIn(const KeyRequest& slice) {
         return kit::json::parse(slice.params["keys"].stringValue()).array().value_or(kit::Array());
     }
-    std::vector<std::string> shownIds() const {
-        std::vector<std::string> ids;
-        for (const auto& shown : list->rows()) {
-            ids.push_back(list->idOf(shown));
-        }
-        return ids;
-    }
+    std::vector<std::string> shownIds() const { return testing::shownIds(*list); }
 
     std::shared_ptr<PagedList> list;
     std::vector<KeyRequest> sent;
