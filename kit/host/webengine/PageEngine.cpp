@@ -265,6 +265,43 @@ constexpr const char* kPagePolicy =
     "allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock "
     "allow-storage-access-by-user-activation";
 
+// The engine's switch that gives a main frame's navigation to another site a process of its own;
+// null where this engine has none by that name.
+WebKitFeature* crossSiteProcessSwap() {
+    // Kept for the life of the process, as the feature found in it is.
+    static WebKitFeatureList* const all = webkit_settings_get_all_features();
+    static WebKitFeature* const found = [] {
+        for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+            WebKitFeature* feature = webkit_feature_list_get(all, i);
+            if (std::strcmp(webkit_feature_get_identifier(feature), "ProcessSwapOnCrossSiteNavigation") ==
+                0) {
+                return feature;
+            }
+        }
+        return static_cast<WebKitFeature*>(nullptr);
+    }();
+    return found;
+}
+
+// Lets a navigation to an address the engine does not show go on to the engine's refusal in the
+// page's own process. The engine would first start a new process for the address's host, as for
+// any other site, only to refuse the address there: a whole process started and dropped for every
+// command a page sends. Nothing of another site loads here (the engine shows no document at such
+// an address), and every other navigation to another site still gets a process of its own.
+void refuseInPlace(WebKitWebView* web, WebKitPolicyDecision* decision) {
+    WebKitFeature* swap = crossSiteProcessSwap();
+    WebKitSettings* settings = webkit_web_view_get_settings(web);
+    const bool swaps = swap && webkit_settings_get_feature_enabled(settings, swap);
+    if (swaps) {
+        webkit_settings_set_feature_enabled(settings, swap, FALSE);
+    }
+    // The engine chooses the navigation's process inside this call.
+    webkit_policy_decision_use(decision);
+    if (swaps) {
+        webkit_settings_set_feature_enabled(settings, swap, TRUE);
+    }
+}
+
 WebViewNavigationType navigationType(WebKitNavigationType type) {
     switch (type) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -524,7 +561,7 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
     const bool redirect = webkit_navigation_action_is_redirect(action);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
         self->awaitRefusal(request.url, navigation);
-        webkit_policy_decision_use(decision);
+        refuseInPlace(self->web(), decision);
         return TRUE;
     }
     // A redirect to a shown address is the server's answer to a navigation already let go, in the
