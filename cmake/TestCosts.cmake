@@ -3,9 +3,9 @@
 # first, a program's shards each costing their share, so that on two cores the long ones run
 # beside the many short ones rather than after them; once a build folder has run its tests,
 # ctest goes by its own timings. Programs not named take a few seconds to a minute.
-set(PELLAK_TEST_COST_host_window_tests 920)
+set(PELLAK_TEST_COST_host_window_tests 800)
 # Of which the browser engine's table of commands, on its two roads (run apart: cmake/Targets.cmake).
-set(PELLAK_TEST_APART_COST_host_window_tests 540)
+set(PELLAK_TEST_APART_COST_host_window_tests 420)
 set(PELLAK_TEST_COST_journey_crawler 840)
 set(PELLAK_TEST_COST_journey_tests 440)
 set(PELLAK_TEST_COST_src_net_tests 58)
