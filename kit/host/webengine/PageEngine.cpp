@@ -128,21 +128,34 @@ WebKitNetworkSession* networkSession() {
     return state().session;
 }
 
-// The schemes the engine shows itself. A navigation to any other address (the app's own
-// commands, "tel:", "mailto:") loads nothing: the engine refuses it as "cannot be shown".
-bool engineShows(const std::string& url) {
+// The scheme of an address, in lower case; empty where it has none.
+std::string schemeOf(const std::string& url) {
     const auto colon = url.find(':');
-    if (colon == std::string::npos) {
-        return true;
-    }
-    std::string scheme = url.substr(0, colon);
+    std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
     for (char& c : scheme) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
+    return scheme;
+}
+
+// The schemes the engine shows itself. A navigation to any other address (the app's own
+// commands, "tel:", "mailto:") loads nothing: the engine refuses it as "cannot be shown".
+bool engineShows(const std::string& url) {
+    if (url.find(':') == std::string::npos) {
+        return true;
+    }
+    const std::string scheme = schemeOf(url);
     return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "data" ||
            scheme == "blob" || scheme == "about";
+}
+
+// The engine's own pages (its report on the graphics, its document viewer, files of the program's
+// resources): the engine loads them rather than refuse them, as documents of a site of their own.
+bool engineOwnPage(const std::string& url) {
+    const std::string scheme = schemeOf(url);
+    return scheme == "webkit" || scheme == "webkit-pdfjs-viewer" || scheme == "resource";
 }
 
 void addFileFilter(WebKitWebView* web) {
@@ -287,7 +300,8 @@ WebKitFeature* crossSiteProcessSwap() {
 // page's own process. The engine would first start a new process for the address's host, as for
 // any other site, only to refuse the address there: a whole process started and dropped for every
 // command a page sends. Nothing of another site loads here (the engine shows no document at such
-// an address), and every other navigation to another site still gets a process of its own.
+// an address; its own pages are left out of this), and every other navigation to another site
+// still gets a process of its own.
 void refuseInPlace(WebKitWebView* web, WebKitPolicyDecision* decision) {
     WebKitFeature* swap = crossSiteProcessSwap();
     WebKitSettings* settings = webkit_web_view_get_settings(web);
@@ -561,7 +575,11 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
     const bool redirect = webkit_navigation_action_is_redirect(action);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
         self->awaitRefusal(request.url, navigation);
-        refuseInPlace(self->web(), decision);
+        if (engineOwnPage(request.url)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            refuseInPlace(self->web(), decision);
+        }
         return TRUE;
     }
     // A redirect to a shown address is the server's answer to a navigation already let go, in the
