@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -140,12 +141,17 @@ Pixels copyPixels(cairo_surface_t* surface) {
     if (!data || w <= 0 || h <= 0) {
         return out;
     }
-    // Appended row by row into reserved room: every pixel is written once, none zeroed first.
-    out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // Copied with memcpy, row by row where the surface pads its rows: a copy through std::copy
+    // becomes a memmove, which the address sanitizer runs a byte at a time.
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    if (static_cast<std::size_t>(stride) == rowBytes) {
+        std::memcpy(out.data(), data, rowBytes * static_cast<std::size_t>(h));
+        return out;
+    }
     for (int y = 0; y < h; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        out.insert(out.end(), row, row + w);
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                    data + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
     }
     return out;
 }
@@ -482,8 +488,9 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     try {
         is::Pixels out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
-            auto src = pixels_->begin() + static_cast<std::ptrdiff_t>(y0 + y) * width_ + x0;
-            std::copy(src, src + w, out.begin() + static_cast<std::ptrdiff_t>(y) * w);
+            const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y0 + y) * width_ + x0;
+            std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y) * w, src,
+                        static_cast<std::size_t>(w) * 4);
         }
         return fromPixels(w, h, std::move(out), scale_);
     } catch (...) {
@@ -540,8 +547,9 @@ ImagePtr Image::blurred(double radius, bool expand) const {
         }
         is::Pixels out(static_cast<std::size_t>(w * h), 0);
         for (int y = 0; y < height_; ++y) {
-            auto src = pixels_->begin() + static_cast<std::ptrdiff_t>(y) * width_;
-            std::copy(src, src + width_, out.begin() + static_cast<std::ptrdiff_t>(y + pad) * w + pad);
+            const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y) * width_;
+            std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y + pad) * w + pad, src,
+                        static_cast<std::size_t>(width_) * 4);
         }
         is::blur(out.data(), static_cast<int>(w), static_cast<int>(h), radius);
         return fromPixels(static_cast<int>(w), static_cast<int>(h), std::move(out), scale_);
