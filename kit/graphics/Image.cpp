@@ -131,6 +131,41 @@ cairo_surface_t* newSurface(const Image& image) {
     return surface;
 }
 
+namespace {
+
+// count zeros, as a range: a vector built from it is cleared by this file's own code. Its
+// copying loop, instantiated for a type of this file alone, is compiled here, optimised in the
+// test build; a vector sized with resize calls std::fill, which the unoptimised programs and
+// libraries also export, and their copy is the one a shared library's call reaches.
+struct Zeros {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::uint32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::uint32_t*;
+    using reference = std::uint32_t;
+
+    std::ptrdiff_t at = 0;
+
+    std::uint32_t operator*() const { return 0; }
+    Zeros& operator++() {
+        ++at;
+        return *this;
+    }
+    Zeros operator++(int) {
+        Zeros before = *this;
+        ++at;
+        return before;
+    }
+    friend std::ptrdiff_t operator-(const Zeros& a, const Zeros& b) { return a.at - b.at; }
+    friend bool operator==(const Zeros& a, const Zeros& b) { return a.at == b.at; }
+};
+
+} // namespace
+
+Pixels clearedPixels(std::size_t count) {
+    return Pixels(Zeros{0}, Zeros{static_cast<std::ptrdiff_t>(count)});
+}
+
 Pixels copyPixels(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface);
@@ -143,7 +178,7 @@ Pixels copyPixels(cairo_surface_t* surface) {
     }
     // Copied with memcpy, row by row where the surface pads its rows: a copy through std::copy
     // becomes a memmove, which the address sanitizer runs a byte at a time.
-    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    out = clearedPixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
     if (static_cast<std::size_t>(stride) == rowBytes) {
         std::memcpy(out.data(), data, rowBytes * static_cast<std::size_t>(h));
@@ -257,7 +292,7 @@ ImagePtr Image::imageWithColor(const Color& color, Size size, double scale) {
     Canvas canvas(size, scale);
     canvas.setFillColor(color);
     canvas.fillRect({0, 0, size.width, size.height});
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 ImagePtr Image::decode(const Data& bytes, double scale) {
@@ -475,7 +510,7 @@ Data Image::jpegData(double quality) const {
 ImagePtr Image::scaledToSize(Size size, double scale) const {
     Canvas canvas(size, scale);
     canvas.drawImage(*this, {0, 0, size.width, size.height});
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 ImagePtr Image::cropped(const Rect& pixelRect) const {
@@ -486,7 +521,7 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     int x0 = static_cast<int>(r.minX()), y0 = static_cast<int>(r.minY());
     int w = static_cast<int>(r.width()), h = static_cast<int>(r.height());
     try {
-        is::Pixels out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        is::Pixels out = is::clearedPixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y0 + y) * width_ + x0;
             std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y) * w, src,
@@ -507,12 +542,13 @@ ImagePtr Image::masked(const Image& mask) const {
             return nullptr;
         }
         canvas.drawImage(*plain, Rect(0, 0, width_, height_));
-        ImagePtr fitted = canvas.makeImage();
+        ImagePtr fitted = canvas.takeImage();
         if (!fitted) {
             return nullptr;
         }
         bool byAlpha = mask.hasTransparency();
-        is::Pixels out(*pixels_);
+        is::Pixels out = is::clearedPixels(pixels_->size());
+        std::memcpy(out.data(), pixels_->data(), pixels_->size() * sizeof(std::uint32_t));
         const auto& m = fitted->pixels();
         for (std::size_t i = 0; i < out.size(); ++i) {
             unsigned coverage;
@@ -545,7 +581,7 @@ ImagePtr Image::blurred(double radius, bool expand) const {
         if (!is::validDimensions(w, h)) {
             return nullptr;
         }
-        is::Pixels out(static_cast<std::size_t>(w * h), 0);
+        is::Pixels out = is::clearedPixels(static_cast<std::size_t>(w * h));
         for (int y = 0; y < height_; ++y) {
             const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y) * width_;
             std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y + pad) * w + pad, src,

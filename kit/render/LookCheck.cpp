@@ -316,7 +316,7 @@ std::vector<LookProblem> checkScreenLooks() {
     LookRecord record;
     Canvas canvas(Screen::main().size(), 1);
     detail::drawScreenRecording(canvas, &record);
-    ImagePtr picture = canvas.makeImage();
+    ImagePtr picture = canvas.takeImage();
     return report(record, picture.get(), nullptr);
 }
 
@@ -333,7 +333,7 @@ std::vector<LookProblem> checkLooks(const std::shared_ptr<View>& view) {
     }
     Canvas canvas(size, 1);
     detail::drawViewRecording(canvas, view, Clock::current().monotonic(), &record);
-    ImagePtr picture = canvas.makeImage();
+    ImagePtr picture = canvas.takeImage();
     return report(record, picture.get(), view);
 }
 
