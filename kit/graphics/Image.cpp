@@ -176,17 +176,12 @@ Pixels copyPixels(cairo_surface_t* surface) {
     if (!data || w <= 0 || h <= 0) {
         return out;
     }
-    // Copied with memcpy, row by row where the surface pads its rows: a copy through std::copy
-    // becomes a memmove, which the address sanitizer runs a byte at a time.
-    out = clearedPixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-    if (static_cast<std::size_t>(stride) == rowBytes) {
-        std::memcpy(out.data(), data, rowBytes * static_cast<std::size_t>(h));
-        return out;
-    }
+    // Appended row by row into reserved room: every pixel is written once, none zeroed first.
+    out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
-                    data + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        out.insert(out.end(), row, row + w);
     }
     return out;
 }
