@@ -315,11 +315,16 @@ std::string LookProblem::description() const {
 }
 
 std::vector<LookProblem> checkScreenLooks() {
+    ImagePtr drawn;
+    return checkScreenLooks(drawn);
+}
+
+std::vector<LookProblem> checkScreenLooks(ImagePtr& drawn) {
     LookRecord record;
     Canvas canvas(Screen::main().size(), 1);
     detail::drawScreenRecording(canvas, &record);
-    ImagePtr picture = canvas.takeImage();
-    return report(record, picture.get(), nullptr);
+    drawn = canvas.takeImage();
+    return report(record, drawn.get(), nullptr);
 }
 
 std::vector<LookProblem> checkLooks(const std::shared_ptr<View>& view) {
