@@ -220,8 +220,10 @@ void checkBareAreas(const Image& picture, const std::shared_ptr<View>& root, std
     // and the unoptimised test build would otherwise make calls for each.
     const std::uint32_t* pixels = picture.pixels().data();
     const std::size_t total = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<char> seenPixels(total, 0);
-    char* seen = seenPixels.data();
+    // Which bare pixels an area already took: made at the first bare pixel, as most screens have
+    // none.
+    std::vector<char> seenPixels;
+    char* seen = nullptr;
     auto bare = [pixels, w](int x, int y) {
         return (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                        static_cast<std::size_t>(x)] >>
@@ -229,7 +231,14 @@ void checkBareAreas(const Image& picture, const std::shared_ptr<View>& root, std
     };
     std::deque<std::pair<int, int>> queue;
     for (std::size_t index0 = 0; index0 < total; ++index0) {
-        if (seen[index0] || (pixels[index0] >> 24) >= kBareAlpha) {
+        if ((pixels[index0] >> 24) >= kBareAlpha) {
+            continue;
+        }
+        if (!seen) {
+            seenPixels.assign(total, 0);
+            seen = seenPixels.data();
+        }
+        if (seen[index0]) {
             continue;
         }
         const int x0 = static_cast<int>(index0 % static_cast<std::size_t>(w));
