@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -94,51 +92,9 @@ bool readPngInfo(png_structp png, png_infop info) {
     return true;
 }
 
-// One row of 8-bit RGB or RGBA samples read as the picture's pixels, each made as it is read: a
-// picture is built from its rows without being cleared first.
-struct RowPixels {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = std::uint32_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const std::uint32_t*;
-    using reference = std::uint32_t;
-
-    const std::uint8_t* samples = nullptr;
-    std::size_t channels = 4;
-    std::ptrdiff_t x = 0;
-
-    std::uint32_t operator*() const {
-        const std::uint8_t* p = samples + static_cast<std::size_t>(x) * channels;
-        return channels == 3 || p[3] == 0xFF
-                   ? 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]
-                   : premultiply(p[0], p[1], p[2], p[3]);
-    }
-    RowPixels& operator++() {
-        ++x;
-        return *this;
-    }
-    RowPixels operator++(int) {
-        RowPixels before = *this;
-        ++x;
-        return before;
-    }
-    RowPixels& operator--() {
-        --x;
-        return *this;
-    }
-    RowPixels& operator+=(std::ptrdiff_t n) {
-        x += n;
-        return *this;
-    }
-    friend std::ptrdiff_t operator-(const RowPixels& a, const RowPixels& b) { return a.x - b.x; }
-    friend bool operator==(const RowPixels& a, const RowPixels& b) { return a.x == b.x; }
-};
-
-// Reads every row as 8-bit RGB or RGBA samples into the picture's pixels: row by row through
-// samples (room for one row) when the file is not interlaced, else every pass of every row at the
-// start of its picture row, turned into pixels in place at the end.
-bool readPngRows(png_structp png, png_infop info, Pixels& out, std::vector<std::uint8_t>& samplesRow,
-                 png_uint_32 width, png_uint_32 rows) {
+// Reads every row (every pass of an interlaced file) as 8-bit RGB or RGBA samples, each row at the
+// start of its picture row, then turns them into the picture's pixels in place.
+bool readPngRows(png_structp png, png_infop info, Pixels& out, png_uint_32 width, png_uint_32 rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -150,19 +106,6 @@ bool readPngRows(png_structp png, png_infop info, Pixels& out, std::vector<std::
     if ((samples != 3 && samples != 4) || png_get_rowbytes(png, info) != samples * width) {
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(width) * rows;
-    if (passes == 1) {
-        out.clear();
-        out.reserve(count);
-        samplesRow.resize(samples * width);
-        for (png_uint_32 y = 0; y < rows; ++y) {
-            png_read_row(png, samplesRow.data(), nullptr);
-            out.insert(out.end(), RowPixels{samplesRow.data(), samples, 0},
-                       RowPixels{samplesRow.data(), samples, static_cast<std::ptrdiff_t>(width)});
-        }
-        return true;
-    }
-    out = clearedPixels(count);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     for (int pass = 0; pass < passes; ++pass) {
@@ -176,11 +119,15 @@ bool readPngRows(png_structp png, png_infop info, Pixels& out, std::vector<std::
         if (samples == 3) {
             // From the right: each pixel's word lies at or after its three samples.
             for (std::size_t x = width; x-- > 0;) {
-                pixels[x] = *RowPixels{row, 3, static_cast<std::ptrdiff_t>(x)};
+                const std::uint8_t* p = row + x * 3;
+                pixels[x] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
             }
         } else {
             for (std::size_t x = 0; x < width; ++x) {
-                pixels[x] = *RowPixels{row, 4, static_cast<std::ptrdiff_t>(x)};
+                const std::uint8_t* p = row + x * 4;
+                pixels[x] = p[3] == 0xFF
+                                ? 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]
+                                : premultiply(p[0], p[1], p[2], p[3]);
             }
         }
     }
@@ -229,8 +176,8 @@ Road decodePngDirect(const std::uint8_t* data, std::size_t size, Pixels& out, in
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    std::vector<std::uint8_t> samplesRow;
-    if (!readPngRows(png, info, out, samplesRow, w, h)) {
+    out = clearedPixels(static_cast<std::size_t>(w) * h);
+    if (!readPngRows(png, info, out, w, h)) {
         out.clear();
         return Road::Failed;
     }
