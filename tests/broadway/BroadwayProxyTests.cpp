@@ -737,144 +737,6 @@ struct BrowserRoad {
     return ::testing::AssertionSuccess();
 }
 
-#ifdef PELLAK_HOST_DEMO
-// The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
-// at the printed address gets the window's page and, on its WebSocket, the window's pictures.
-// Debian's headless Chromium then plays the other side: the address without its secret shows
-// nothing of the window, and a page of another origin that opens the window's WebSocket is
-// refused. (The picture check goes first, its socket open until the window's page has been asked
-// for.)
-TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
-    const char* chromium = "/usr/bin/chromium";
-    const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
-    if (access(chromium, X_OK) != 0 || access(daemonProgram, X_OK) != 0) {
-        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
-    }
-    daemon.reset();
-    BrowserRoad road;
-    ASSERT_TRUE(startBrowserRoad(home(), road));
-    const auto& run = road.run;
-    const std::string& display = road.display;
-    const std::string& text = road.text;
-    const std::string& address = road.address;
-    int port = 0;
-    std::string secret;
-    ASSERT_TRUE(readAddress(text, port, secret)) << text;
-    Child app;
-    ASSERT_TRUE(spawn(app, {PELLAK_HOST_DEMO},
-                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display,
-                       "XDG_RUNTIME_DIR=" + run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
-                       "ASAN_OPTIONS=" + pellak::testing::childSanitizerOptions()}));
-
-    // The printed address: the window's page, and its pictures on the WebSocket.
-    int fd = connectTo(port);
-    sendText(fd, head("/" + secret + "/", {hostField(port)}));
-    EXPECT_NE(readFrom(fd).find("broadway.js"), std::string::npos);
-    close(fd);
-    const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port);
-    std::string pictures;
-    // The picture check's client: once it has its pictures, what more the daemon sends is read and
-    // dropped, so that the daemon is never held up writing to it.
-    struct Socket {
-        int fd = -1;
-        std::thread drain;
-        ~Socket() { reset(); }
-        void drop() {
-            drain = std::thread([fd = fd] {
-                char buffer[4096];
-                while (recv(fd, buffer, sizeof buffer, 0) > 0) {
-                }
-            });
-        }
-        void reset(int next = -1) {
-            if (fd >= 0) {
-                shutdown(fd, SHUT_RDWR);
-                if (drain.joinable()) {
-                    drain.join();
-                }
-                close(fd);
-            }
-            fd = next;
-        }
-    } client;
-    for (int attempt = 0; attempt < 10 && pictures.find("PNG") == std::string::npos; ++attempt) {
-        client.reset(connectTo(port));
-        sendText(client.fd, head("/" + secret + "/socket",
-                                 {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
-                                  "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
-                                  "Sec-WebSocket-Protocol: broadway"}));
-        pictures = readFrom(client.fd, "PNG");
-    }
-    client.drop();
-    EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
-    EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
-
-    auto dom = [&](const std::string& url, const std::string& name) {
-        const auto out = home() / (name + ".html");
-        Child browser;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
-        // needs user namespaces a test machine may not give, and refuses to run as root with one).
-        std::vector<std::string> args = {chromium,
-                                         "--headless",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + (home() / ("chromium-" + name)).string(),
-                                         "--virtual-time-budget=5000",
-                                         "--dump-dom",
-                                         url};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::string homeVar = "HOME=" + home().string();
-        std::vector<char*> envp = {homeVar.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&browser.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(browser.pid, &status, 0);
-        browser.pid = 0;
-        std::ifstream in(out);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    // Without its secret: nothing of the window.
-    const std::string bare = dom("http://127.0.0.1:" + std::to_string(port) + "/", "bare");
-    EXPECT_NE(bare.find("Not Found"), std::string::npos) << bare;
-    EXPECT_EQ(bare.find("broadway"), std::string::npos) << bare;
-    // A page of another origin that knows the whole address still cannot open the window's socket.
-    const auto probe = home() / "probe.html";
-    std::ofstream(probe) << "<html><body>waiting<script>"
-                            "var ws = new WebSocket('ws://127.0.0.1:"
-                         << port << "/" << secret
-                         << "/socket', 'broadway');"
-                            "ws.onopen = function () { document.body.textContent = 'opened'; };"
-                            "ws.onerror = function () { document.body.textContent = 'refused'; };"
-                            "</script></body></html>";
-    // (The browser may end its run before the refusal reaches the page: it is then undecided, never
-    // open.)
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string foreign = dom("file://" + probe.string(), "foreign-" + std::to_string(attempt));
-        EXPECT_EQ(foreign.find("<body>opened</body>"), std::string::npos) << foreign;
-        if (foreign.find("<body>refused</body>") != std::string::npos) {
-            break;
-        }
-    }
-    // The printed address gives the browser the window's page.
-    const std::string page = dom(address, "window");
-    EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
-    client.reset();
-}
-#endif
-
-#ifdef PELLAK_APP
 // Debian's headless Chromium driven over its debugging pipe (descriptors 3 and 4, one JSON message
 // each, ended by a NUL byte), with a tab of a given size: what the tab shows, clicks in it.
 class Browser {
@@ -973,6 +835,16 @@ public:
                     R"({"expression":")" + expression + R"(","returnByValue":true})")["result"]["value"]
             .stringValue();
     }
+    // The tab's document once the page at the url has loaded (an error page's too), as markup.
+    std::string documentAt(const std::string& url) {
+        open(url);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        while (evaluate("document.readyState") != "complete" && std::chrono::steady_clock::now() < deadline) {
+            poll(nullptr, 0, 50);
+        }
+        return evaluate("document.documentElement.outerHTML");
+    }
 
 private:
     kit::Value page(const std::string& method, const std::string& params) {
@@ -1018,6 +890,113 @@ private:
     std::string buffer_;
     std::string session_;
 };
+
+#ifdef PELLAK_HOST_DEMO
+// The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
+// at the printed address gets the window's page and, on its WebSocket, the window's pictures.
+// Debian's headless Chromium then plays the other side: the address without its secret shows
+// nothing of the window, and a page of another origin that opens the window's WebSocket is
+// refused. (The picture check goes first, its socket open until the window's page has been asked
+// for.)
+TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
+    const char* chromium = "/usr/bin/chromium";
+    const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
+    if (access(chromium, X_OK) != 0 || access(daemonProgram, X_OK) != 0) {
+        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
+    }
+    daemon.reset();
+    BrowserRoad road;
+    ASSERT_TRUE(startBrowserRoad(home(), road));
+    const auto& run = road.run;
+    const std::string& display = road.display;
+    const std::string& text = road.text;
+    const std::string& address = road.address;
+    int port = 0;
+    std::string secret;
+    ASSERT_TRUE(readAddress(text, port, secret)) << text;
+    Child app;
+    ASSERT_TRUE(spawn(app, {PELLAK_HOST_DEMO},
+                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display,
+                       "XDG_RUNTIME_DIR=" + run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
+                       "ASAN_OPTIONS=" + pellak::testing::childSanitizerOptions()}));
+
+    // The printed address: the window's page, and its pictures on the WebSocket.
+    int fd = connectTo(port);
+    sendText(fd, head("/" + secret + "/", {hostField(port)}));
+    EXPECT_NE(readFrom(fd).find("broadway.js"), std::string::npos);
+    close(fd);
+    const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port);
+    std::string pictures;
+    // The picture check's client: once it has its pictures, what more the daemon sends is read and
+    // dropped, so that the daemon is never held up writing to it.
+    struct Socket {
+        int fd = -1;
+        std::thread drain;
+        ~Socket() { reset(); }
+        void drop() {
+            drain = std::thread([fd = fd] {
+                char buffer[4096];
+                while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
+            });
+        }
+        void reset(int next = -1) {
+            if (fd >= 0) {
+                shutdown(fd, SHUT_RDWR);
+                if (drain.joinable()) {
+                    drain.join();
+                }
+                close(fd);
+            }
+            fd = next;
+        }
+    } client;
+    for (int attempt = 0; attempt < 10 && pictures.find("PNG") == std::string::npos; ++attempt) {
+        client.reset(connectTo(port));
+        sendText(client.fd, head("/" + secret + "/socket",
+                                 {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
+                                  "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                                  "Sec-WebSocket-Protocol: broadway"}));
+        pictures = readFrom(client.fd, "PNG");
+    }
+    client.drop();
+    EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
+    EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
+
+    // One browser reads every page below, each in turn in its tab.
+    Browser browser;
+    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
+    // Without its secret: nothing of the window.
+    const std::string bare = browser.documentAt("http://127.0.0.1:" + std::to_string(port) + "/");
+    EXPECT_NE(bare.find("Not Found"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("broadway"), std::string::npos) << bare;
+    // A page of another origin that knows the whole address still cannot open the window's socket.
+    const auto probe = home() / "probe.html";
+    std::ofstream(probe) << "<html><body>waiting<script>"
+                            "var ws = new WebSocket('ws://127.0.0.1:"
+                         << port << "/" << secret
+                         << "/socket', 'broadway');"
+                            "ws.onopen = function () { document.body.textContent = 'opened'; };"
+                            "ws.onerror = function () { document.body.textContent = 'refused'; };"
+                            "</script></body></html>";
+    browser.documentAt("file://" + probe.string());
+    // The page says so once the socket has opened or been refused.
+    std::string outcome;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+    while ((outcome = browser.evaluate("document.body.textContent")) == "waiting" &&
+           std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 50);
+    }
+    EXPECT_EQ(outcome, "refused");
+    // The printed address gives the browser the window's page.
+    const std::string page = browser.documentAt(address);
+    EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
+    client.reset();
+}
+#endif
+
+#ifdef PELLAK_APP
 
 // Where the app's tab bar (the bottom 49 points of its picture, drawn at `scale` pixels a point)
 // lies in the browser tab's picture: the offset of the app's picture in the tab, or none when the
