@@ -802,6 +802,27 @@ public:
         }
     }
 
+    // A tab of its own, which the page commands below then act on until it is closed (its page
+    // and what the page is told stay with it).
+    bool openTab() {
+        closeTab();
+        tab_ = call("Target.createTarget", R"({"url":"about:blank"})")["targetId"].textOr();
+        if (tab_.empty()) {
+            return false;
+        }
+        tabSession_ =
+            call("Target.attachToTarget", R"({"targetId":")" + tab_ + R"(","flatten":true})")["sessionId"]
+                .textOr();
+        return !tabSession_.empty();
+    }
+    void closeTab() {
+        if (!tab_.empty()) {
+            call("Target.closeTarget", R"({"targetId":")" + tab_ + R"("})");
+        }
+        tab_.clear();
+        tabSession_.clear();
+    }
+
     // The tab's size in CSS pixels, as the page sees it (and is told of, as of a resized window).
     void resize(int width, int height) {
         page("Emulation.setDeviceMetricsOverride", R"({"width":)" + std::to_string(width) + R"(,"height":)" +
@@ -848,7 +869,7 @@ public:
 
 private:
     kit::Value page(const std::string& method, const std::string& params) {
-        return call(method, params, session_);
+        return call(method, params, tabSession_.empty() ? session_ : tabSession_);
     }
 
     // Sends the command and answers its result (none when it failed or no answer came).
@@ -889,6 +910,65 @@ private:
     int lastId_ = 0;
     std::string buffer_;
     std::string session_;
+    std::string tab_;
+    std::string tabSession_;
+};
+
+// Chromium takes seconds of processor time to start: the real-browser tests share one, each taking
+// its tab to a road of its own. Its profile is a folder of its own for the run; none when it could
+// not start.
+Browser* sharedBrowser() {
+    struct Shared {
+        std::filesystem::path folder;
+        std::unique_ptr<Browser> browser;
+        ~Shared() {
+            browser.reset();
+            if (!folder.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    };
+    static Shared shared;
+    if (!shared.browser) {
+        if (shared.folder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "pellak-browser-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) {
+                return nullptr;
+            }
+            shared.folder = pattern;
+        }
+        auto browser = std::make_unique<Browser>();
+        if (!browser->start(shared.folder / "chromium", shared.folder / "chromium.log")) {
+            return nullptr;
+        }
+        shared.browser = std::move(browser);
+    }
+    return shared.browser.get();
+}
+
+// A tab of the shared browser for one test, closed when the test ends: before its road, whose
+// window page would otherwise hold the tab in an alert that the window went.
+class BrowserTab {
+public:
+    BrowserTab() : browser_(sharedBrowser()) {
+        if (browser_ != nullptr && !browser_->openTab()) {
+            browser_ = nullptr;
+        }
+    }
+    ~BrowserTab() {
+        if (browser_ != nullptr) {
+            browser_->closeTab();
+        }
+    }
+    BrowserTab(const BrowserTab&) = delete;
+    BrowserTab& operator=(const BrowserTab&) = delete;
+    explicit operator bool() const { return browser_ != nullptr; }
+    Browser& operator*() const { return *browser_; }
+    Browser* operator->() const { return browser_; }
+
+private:
+    Browser* browser_;
 };
 
 #ifdef PELLAK_HOST_DEMO
@@ -964,8 +1044,9 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
 
     // One browser reads every page below, each in turn in its tab.
-    Browser browser;
-    ASSERT_TRUE(browser.start(home() / "chromium", home() / "chromium.log"));
+    BrowserTab tab;
+    ASSERT_TRUE(tab) << "the browser did not start";
+    Browser& browser = *tab;
     // Without its secret: nothing of the window.
     const std::string bare = browser.documentAt("http://127.0.0.1:" + std::to_string(port) + "/");
     EXPECT_NE(bare.find("Not Found"), std::string::npos) << bare;
@@ -1046,7 +1127,7 @@ constexpr const char* kStudentSignsIn =
 struct AppOnBrowserRoad {
     BrowserRoad road;
     standin::StandIn standIn;
-    Browser browser;
+    std::optional<BrowserTab> browser;
     Child app;
     std::filesystem::path log;
 
@@ -1075,11 +1156,11 @@ struct AppOnBrowserRoad {
     }
     const auto settings = home / "settings.json";
     std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
-    if (!on.browser.start(home / "chromium", home / "chromium.log")) {
+    if (!on.browser.emplace()) {
         return ::testing::AssertionFailure() << "the browser did not start";
     }
-    on.browser.resize(420, 760);
-    on.browser.open(on.road.address);
+    (*on.browser)->resize(420, 760);
+    (*on.browser)->open(on.road.address);
     const auto script = home / "steps.txt";
     std::ofstream(script) << steps;
     std::vector<std::string> environment = {"GDK_BACKEND=broadway",
@@ -1115,7 +1196,7 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
              stage("seen") + "\nquit\n";
     AppOnBrowserRoad on;
     ASSERT_TRUE(startAppOnBrowserRoad(home(), steps, {}, on));
-    auto& browser = on.browser;
+    Browser& browser = **on.browser;
     const auto appLog = [&] { return on.appLog(); };
     // (A stage's mark is an empty file.)
     const auto awaitStage = [&](const char* name) {
@@ -1199,7 +1280,7 @@ TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
                                       {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
                                        "WEBKIT_DISABLE_COMPOSITING_MODE=1", "LIBGL_ALWAYS_SOFTWARE=1"},
                                       on));
-    auto& browser = on.browser;
+    Browser& browser = **on.browser;
     const auto appLog = [&] { return on.appLog(); };
     awaitFile(home() / "wallet", 300);
     ASSERT_TRUE(std::filesystem::exists(home() / "wallet")) << appLog();
