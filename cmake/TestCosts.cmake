@@ -6,8 +6,8 @@
 set(PELLAK_TEST_COST_host_window_tests 920)
 # Of which the browser engine's table of commands, on its two roads (run apart: cmake/Targets.cmake).
 set(PELLAK_TEST_APART_COST_host_window_tests 540)
-set(PELLAK_TEST_COST_journey_crawler 840)
-set(PELLAK_TEST_COST_journey_tests 440)
+set(PELLAK_TEST_COST_journey_crawler 720)
+set(PELLAK_TEST_COST_journey_tests 300)
 set(PELLAK_TEST_COST_src_net_tests 42)
 set(PELLAK_TEST_COST_standin_tests 40)
 set(PELLAK_TEST_COST_src_account_tests 75)

@@ -528,6 +528,8 @@ int pixelsFor(double points, double scale) {
 } // namespace
 
 struct Canvas::Impl {
+    // The pixels the surface draws into, handed to the picture takeImage makes.
+    is::Pixels pixels;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     Size size;
@@ -541,6 +543,11 @@ struct Canvas::Impl {
             cairo_destroy(cr);
         }
         if (surface) {
+            // Finished first, so that nothing still holding the surface reads pixels gone with
+            // the canvas.
+            if (!pixels.empty()) {
+                cairo_surface_finish(surface);
+            }
             cairo_surface_destroy(surface);
         }
     }
@@ -812,7 +819,15 @@ Canvas::Canvas(Size size, double scale, bool opaque) : impl_(std::make_unique<Im
     impl_->pw = pw;
     impl_->ph = ph;
     impl_->size = pw > 0 ? size : Size();
-    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    // Rows of 4-byte pixels need no padding: the surface draws straight into the pixels a
+    // picture holds.
+    if (pw > 0 && cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pw) == pw * 4) {
+        impl_->pixels = is::clearedPixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+        impl_->surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(impl_->pixels.data()), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+    } else {
+        impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    }
     cairo_surface_set_device_scale(impl_->surface, scale, scale);
     impl_->cr = cairo_create(impl_->surface);
     if (opaque && pw > 0) {
@@ -847,6 +862,30 @@ ImagePtr Canvas::makeImage() const {
     } catch (...) {
         return nullptr;
     }
+}
+
+ImagePtr Canvas::takeImage() {
+    if (impl_->pw == 0 || impl_->ph == 0 || impl_->pixels.empty()) {
+        return makeImage();
+    }
+    cairo_surface_flush(impl_->surface);
+    cairo_destroy(impl_->cr);
+    cairo_surface_finish(impl_->surface);
+    cairo_surface_destroy(impl_->surface);
+    ImagePtr image;
+    try {
+        image = Image::fromPixels(impl_->pw, impl_->ph, std::move(impl_->pixels), impl_->scale);
+    } catch (...) {
+    }
+    impl_->pixels = {};
+    impl_->pw = impl_->ph = 0;
+    impl_->size = Size();
+    impl_->state = State{};
+    impl_->saved.clear();
+    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    cairo_surface_set_device_scale(impl_->surface, impl_->scale, impl_->scale);
+    impl_->cr = cairo_create(impl_->surface);
+    return image;
 }
 
 void* Canvas::nativeContext() const {

@@ -62,6 +62,9 @@ public:
 
     // What has been drawn so far (null for a canvas of no pixels).
     ImagePtr makeImage() const;
+    // The same picture without a copy of its pixels: the picture takes the canvas's own, and the
+    // canvas is left with none (as a canvas of no pixels, it ignores any further drawing).
+    ImagePtr takeImage();
     // The cairo_t* the canvas draws with (never null).
     void* nativeContext() const;
 

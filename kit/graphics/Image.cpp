@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -130,6 +131,41 @@ cairo_surface_t* newSurface(const Image& image) {
     return surface;
 }
 
+namespace {
+
+// count zeros, as a range: a vector built from it is cleared by this file's own code. Its
+// copying loop, instantiated for a type of this file alone, is compiled here, optimised in the
+// test build; a vector sized with resize calls std::fill, which the unoptimised programs and
+// libraries also export, and their copy is the one a shared library's call reaches.
+struct Zeros {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::uint32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::uint32_t*;
+    using reference = std::uint32_t;
+
+    std::ptrdiff_t at = 0;
+
+    std::uint32_t operator*() const { return 0; }
+    Zeros& operator++() {
+        ++at;
+        return *this;
+    }
+    Zeros operator++(int) {
+        Zeros before = *this;
+        ++at;
+        return before;
+    }
+    friend std::ptrdiff_t operator-(const Zeros& a, const Zeros& b) { return a.at - b.at; }
+    friend bool operator==(const Zeros& a, const Zeros& b) { return a.at == b.at; }
+};
+
+} // namespace
+
+Pixels clearedPixels(std::size_t count) {
+    return Pixels(Zeros{0}, Zeros{static_cast<std::ptrdiff_t>(count)});
+}
+
 Pixels copyPixels(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface);
@@ -251,7 +287,7 @@ ImagePtr Image::imageWithColor(const Color& color, Size size, double scale) {
     Canvas canvas(size, scale);
     canvas.setFillColor(color);
     canvas.fillRect({0, 0, size.width, size.height});
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 ImagePtr Image::decode(const Data& bytes, double scale) {
@@ -469,7 +505,7 @@ Data Image::jpegData(double quality) const {
 ImagePtr Image::scaledToSize(Size size, double scale) const {
     Canvas canvas(size, scale);
     canvas.drawImage(*this, {0, 0, size.width, size.height});
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 ImagePtr Image::cropped(const Rect& pixelRect) const {
@@ -480,10 +516,11 @@ ImagePtr Image::cropped(const Rect& pixelRect) const {
     int x0 = static_cast<int>(r.minX()), y0 = static_cast<int>(r.minY());
     int w = static_cast<int>(r.width()), h = static_cast<int>(r.height());
     try {
-        is::Pixels out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        is::Pixels out = is::clearedPixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
-            auto src = pixels_->begin() + static_cast<std::ptrdiff_t>(y0 + y) * width_ + x0;
-            std::copy(src, src + w, out.begin() + static_cast<std::ptrdiff_t>(y) * w);
+            const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y0 + y) * width_ + x0;
+            std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y) * w, src,
+                        static_cast<std::size_t>(w) * 4);
         }
         return fromPixels(w, h, std::move(out), scale_);
     } catch (...) {
@@ -500,12 +537,13 @@ ImagePtr Image::masked(const Image& mask) const {
             return nullptr;
         }
         canvas.drawImage(*plain, Rect(0, 0, width_, height_));
-        ImagePtr fitted = canvas.makeImage();
+        ImagePtr fitted = canvas.takeImage();
         if (!fitted) {
             return nullptr;
         }
         bool byAlpha = mask.hasTransparency();
-        is::Pixels out(*pixels_);
+        is::Pixels out = is::clearedPixels(pixels_->size());
+        std::memcpy(out.data(), pixels_->data(), pixels_->size() * sizeof(std::uint32_t));
         const auto& m = fitted->pixels();
         for (std::size_t i = 0; i < out.size(); ++i) {
             unsigned coverage;
@@ -538,10 +576,11 @@ ImagePtr Image::blurred(double radius, bool expand) const {
         if (!is::validDimensions(w, h)) {
             return nullptr;
         }
-        is::Pixels out(static_cast<std::size_t>(w * h), 0);
+        is::Pixels out = is::clearedPixels(static_cast<std::size_t>(w * h));
         for (int y = 0; y < height_; ++y) {
-            auto src = pixels_->begin() + static_cast<std::ptrdiff_t>(y) * width_;
-            std::copy(src, src + width_, out.begin() + static_cast<std::ptrdiff_t>(y + pad) * w + pad);
+            const std::uint32_t* src = pixels_->data() + static_cast<std::ptrdiff_t>(y) * width_;
+            std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y + pad) * w + pad, src,
+                        static_cast<std::size_t>(width_) * 4);
         }
         is::blur(out.data(), static_cast<int>(w), static_cast<int>(h), radius);
         return fromPixels(static_cast<int>(w), static_cast<int>(h), std::move(out), scale_);

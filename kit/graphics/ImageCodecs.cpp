@@ -46,7 +46,7 @@ bool decodePngConverting(const std::uint8_t* data, std::size_t size, Pixels& out
     height = static_cast<int>(image.height);
     // Decoded straight into the picture's own pixels (4 bytes each either way), then premultiplied
     // in place.
-    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    out = clearedPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
     if (!png_image_finish_read(&image, nullptr, bytes, 0, nullptr)) {
         png_image_free(&image);
@@ -176,7 +176,7 @@ Road decodePngDirect(const std::uint8_t* data, std::size_t size, Pixels& out, in
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    out.resize(static_cast<std::size_t>(w) * h);
+    out = clearedPixels(static_cast<std::size_t>(w) * h);
     if (!readPngRows(png, info, out, w, h)) {
         out.clear();
         return Road::Failed;
@@ -382,7 +382,7 @@ bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& tar
     const int components = info.output_components;
     const int orientation = target.orientation >= 1 && target.orientation <= 8 ? target.orientation : 1;
     try {
-        target.pixels->resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        *target.pixels = clearedPixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     } catch (...) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -204,8 +204,21 @@ bool saveDisplayed(GtkWidget* widget, const std::string& path) {
                 const unsigned long top = mask >> shift;
                 return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / top);
             };
+            // The display's usual layout (32 bits a pixel, 8 to a channel, in this machine's byte
+            // order) is the picture's own: its rows are taken as they are.
+            const bool plain = image->bits_per_pixel == 32 && red == 0xff0000 && green == 0xff00 &&
+                               blue == 0xff &&
+                               image->byte_order == (G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst);
             for (int y = 0; y < height; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+                if (plain) {
+                    const auto* from =
+                        reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+                    for (int x = 0; x < width; ++x) {
+                        row[x] = from[x] & 0xffffffu;
+                    }
+                    continue;
+                }
                 for (int x = 0; x < width; ++x) {
                     const unsigned long pixel = XGetPixel(image, x, y);
                     row[x] = channel(pixel, red) << 16 | channel(pixel, green) << 8 | channel(pixel, blue);

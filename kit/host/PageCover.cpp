@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit::host {
 
@@ -374,6 +375,22 @@ void PageShow::keep(const WidgetPlace& part, const PagePixels& pixels) {
         pixels.argb.size() != static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height)) {
         return;
     }
+    // The part's rows and columns that lie inside the page, each row's span taken whole.
+    const int left = std::max(part.x, 0);
+    const int right = std::min(part.x + part.width, keptWidth_);
+    const int top = std::max(part.y, 0);
+    const int bottom = std::min(part.y + part.height, keptHeight_);
+    const std::size_t span = right > left ? static_cast<std::size_t>(right - left) : 0;
+    const std::size_t spanBytes = span * sizeof(std::uint32_t);
+    auto readRow = [&](int y) {
+        return pixels.argb.data() +
+               static_cast<std::size_t>(y - part.y) * static_cast<std::size_t>(part.width) +
+               static_cast<std::size_t>(left - part.x);
+    };
+    auto keptAt = [&](int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(keptWidth_) +
+               static_cast<std::size_t>(left);
+    };
     std::vector<std::uint32_t> argb;
     if (kept_) {
         // Read again as it was kept (a page is read after every paint of the window, most of which
@@ -381,14 +398,8 @@ void PageShow::keep(const WidgetPlace& part, const PagePixels& pixels) {
         const auto& kept = kept_->pixels();
         bool same =
             kept.size() == static_cast<std::size_t>(keptWidth_) * static_cast<std::size_t>(keptHeight_);
-        for (int row = 0; row < part.height && same; ++row) {
-            const int y = part.y + row;
-            for (int column = 0; column < part.width && same; ++column) {
-                const int x = part.x + column;
-                same = y < 0 || y >= keptHeight_ || x < 0 || x >= keptWidth_ ||
-                       kept[static_cast<std::size_t>(y) * keptWidth_ + x] ==
-                           pixels.argb[static_cast<std::size_t>(row) * part.width + column];
-            }
+        for (int y = top; y < bottom && span > 0 && same; ++y) {
+            same = std::memcmp(kept.data() + keptAt(y), readRow(y), spanBytes) == 0;
         }
         if (same) {
             return;
@@ -398,18 +409,8 @@ void PageShow::keep(const WidgetPlace& part, const PagePixels& pixels) {
         argb.assign(static_cast<std::size_t>(keptWidth_) * static_cast<std::size_t>(keptHeight_),
                     kBlankPixel);
     }
-    for (int row = 0; row < part.height; ++row) {
-        const int y = part.y + row;
-        if (y < 0 || y >= keptHeight_) {
-            continue;
-        }
-        for (int column = 0; column < part.width; ++column) {
-            const int x = part.x + column;
-            if (x >= 0 && x < keptWidth_) {
-                argb[static_cast<std::size_t>(y) * keptWidth_ + x] =
-                    pixels.argb[static_cast<std::size_t>(row) * part.width + column];
-            }
-        }
+    for (int y = top; y < bottom && span > 0; ++y) {
+        std::memcpy(argb.data() + keptAt(y), readRow(y), spanBytes);
     }
     auto image = Image::fromPixels(keptWidth_, keptHeight_, std::move(argb), keptScale_);
     if (!image) {

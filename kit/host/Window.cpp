@@ -425,8 +425,22 @@ private:
             render(width, height);
         }
         presentPending_ = false;
+        // Black around the screen's picture. The picture is opaque: the pixels it covers whole
+        // (a pixel in from its edges, where a scaled picture's filter still reaches all of it)
+        // are left to it, so that a frame is not first filled black in full.
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
+        const double left = std::ceil(originX_) + 1, top = std::ceil(originY_) + 1;
+        const double right = std::floor(originX_ + device_.width * pixelsPerPoint_) - 1;
+        const double bottom = std::floor(originY_ + device_.height * pixelsPerPoint_) - 1;
+        if (right > left && bottom > top) {
+            cairo_rectangle(cr, 0, 0, width, top);
+            cairo_rectangle(cr, 0, bottom, width, height - bottom);
+            cairo_rectangle(cr, 0, top, left, bottom - top);
+            cairo_rectangle(cr, right, top, width - right, bottom - top);
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
         cairo_surface_t* picture = shownPicture(
             cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())), cairo_get_target(cr));
         cairo_save(cr);

@@ -216,56 +216,67 @@ std::string screenAt(Point point) {
 void checkBareAreas(const Image& picture, const std::shared_ptr<View>& root, std::vector<LookProblem>& out) {
     const int w = picture.pixelWidth(), h = picture.pixelHeight();
     const double scale = picture.scale() > 0 ? picture.scale() : 1;
-    const auto& pixels = picture.pixels();
-    std::vector<char> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    auto bare = [&](int x, int y) {
+    // Read through plain pointers: every pixel of every screen checked passes the scan below,
+    // and the unoptimised test build would otherwise make calls for each.
+    const std::uint32_t* pixels = picture.pixels().data();
+    const std::size_t total = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // Which bare pixels an area already took: made at the first bare pixel, as most screens have
+    // none.
+    std::vector<char> seenPixels;
+    char* seen = nullptr;
+    auto bare = [pixels, w](int x, int y) {
         return (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                        static_cast<std::size_t>(x)] >>
                 24) < kBareAlpha;
     };
     std::deque<std::pair<int, int>> queue;
-    for (int y0 = 0; y0 < h; ++y0) {
-        for (int x0 = 0; x0 < w; ++x0) {
-            const std::size_t index0 = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w) + x0;
-            if (seen[index0] || !bare(x0, y0)) {
-                continue;
-            }
-            int minX = x0, maxX = x0, minY = y0, maxY = y0;
-            std::size_t count = 0;
-            seen[index0] = 1;
-            queue.emplace_back(x0, y0);
-            while (!queue.empty()) {
-                auto [x, y] = queue.front();
-                queue.pop_front();
-                ++count;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-                const int nx[] = {x - 1, x + 1, x, x};
-                const int ny[] = {y, y, y - 1, y + 1};
-                for (int k = 0; k < 4; ++k) {
-                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) {
-                        continue;
-                    }
-                    const std::size_t index =
-                        static_cast<std::size_t>(ny[k]) * static_cast<std::size_t>(w) + nx[k];
-                    if (!seen[index] && bare(nx[k], ny[k])) {
-                        seen[index] = 1;
-                        queue.emplace_back(nx[k], ny[k]);
-                    }
+    for (std::size_t index0 = 0; index0 < total; ++index0) {
+        if ((pixels[index0] >> 24) >= kBareAlpha) {
+            continue;
+        }
+        if (!seen) {
+            seenPixels.assign(total, 0);
+            seen = seenPixels.data();
+        }
+        if (seen[index0]) {
+            continue;
+        }
+        const int x0 = static_cast<int>(index0 % static_cast<std::size_t>(w));
+        const int y0 = static_cast<int>(index0 / static_cast<std::size_t>(w));
+        int minX = x0, maxX = x0, minY = y0, maxY = y0;
+        std::size_t count = 0;
+        seen[index0] = 1;
+        queue.emplace_back(x0, y0);
+        while (!queue.empty()) {
+            auto [x, y] = queue.front();
+            queue.pop_front();
+            ++count;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            const int nx[] = {x - 1, x + 1, x, x};
+            const int ny[] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) {
+                    continue;
+                }
+                const std::size_t index =
+                    static_cast<std::size_t>(ny[k]) * static_cast<std::size_t>(w) + nx[k];
+                if (!seen[index] && bare(nx[k], ny[k])) {
+                    seen[index] = 1;
+                    queue.emplace_back(nx[k], ny[k]);
                 }
             }
-            if (count < kSmallestArea) {
-                continue;
-            }
-            LookProblem problem;
-            problem.kind = LookProblem::Kind::BareArea;
-            problem.area =
-                Rect(minX / scale, minY / scale, (maxX - minX + 1) / scale, (maxY - minY + 1) / scale);
-            problem.screen = root ? screenOf(root.get()) : screenAt(problem.area.center());
-            out.push_back(std::move(problem));
         }
+        if (count < kSmallestArea) {
+            continue;
+        }
+        LookProblem problem;
+        problem.kind = LookProblem::Kind::BareArea;
+        problem.area = Rect(minX / scale, minY / scale, (maxX - minX + 1) / scale, (maxY - minY + 1) / scale);
+        problem.screen = root ? screenOf(root.get()) : screenAt(problem.area.center());
+        out.push_back(std::move(problem));
     }
 }
 
@@ -313,11 +324,16 @@ std::string LookProblem::description() const {
 }
 
 std::vector<LookProblem> checkScreenLooks() {
+    ImagePtr drawn;
+    return checkScreenLooks(drawn);
+}
+
+std::vector<LookProblem> checkScreenLooks(ImagePtr& drawn) {
     LookRecord record;
     Canvas canvas(Screen::main().size(), 1);
     detail::drawScreenRecording(canvas, &record);
-    ImagePtr picture = canvas.makeImage();
-    return report(record, picture.get(), nullptr);
+    drawn = canvas.takeImage();
+    return report(record, drawn.get(), nullptr);
 }
 
 std::vector<LookProblem> checkLooks(const std::shared_ptr<View>& view) {
@@ -333,7 +349,7 @@ std::vector<LookProblem> checkLooks(const std::shared_ptr<View>& view) {
     }
     Canvas canvas(size, 1);
     detail::drawViewRecording(canvas, view, Clock::current().monotonic(), &record);
-    ImagePtr picture = canvas.makeImage();
+    ImagePtr picture = canvas.takeImage();
     return report(record, picture.get(), view);
 }
 

@@ -11,6 +11,7 @@
 // Hidden views, views with no alpha and views outside their clip are not drawn, so not checked.
 
 #include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ struct LookProblem {
 
 // The problems of everything the application's visible windows show now (the layout pass runs first).
 std::vector<LookProblem> checkScreenLooks();
+// The same, also answering in drawn the picture of the screen the check drew (a pixel a point).
+std::vector<LookProblem> checkScreenLooks(ImagePtr& drawn);
 // The problems of one view tree drawn alone over its bounds.
 std::vector<LookProblem> checkLooks(const std::shared_ptr<View>& view);
 // checkScreenLooks() as readable lines (none when the screen looks right).

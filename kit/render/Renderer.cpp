@@ -1098,7 +1098,7 @@ ImagePtr snapshotView(const std::shared_ptr<View>& view, double scale) {
     }
     Canvas canvas(size, scale);
     drawView(canvas, view, currentTime());
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 } // namespace
@@ -1302,7 +1302,7 @@ ImagePtr snapshotScreen(double scale) {
     }
     Canvas canvas(Screen::main().size(), scale);
     drawScreen(canvas);
-    return canvas.makeImage();
+    return canvas.takeImage();
 }
 
 } // namespace kit::render

@@ -269,6 +269,29 @@ TEST_F(PageCoverScreen, ThePictureKeptOfThePageShowsWhereThePageDoesNot) {
     EXPECT_EQ(picture->image()->pixel(10, 10), 0xff336699u);
     EXPECT_EQ(picture->image()->pixel(10, 305), 0xff112233u);
     EXPECT_EQ(picture->image()->pixel(10, 400), 0xffffffffu);
+    // Parts reaching past the page's edges add what lies inside, each pixel in its place; read
+    // again as they are, the picture stays the one it was.
+    auto numbered = [](int width, int height) {
+        PagePixels pixels{width, height, {}};
+        for (int i = 0; i < width * height; ++i) {
+            pixels.argb.push_back(0xff000000u | static_cast<std::uint32_t>(i));
+        }
+        return pixels;
+    };
+    show.keep({-5, 400, 10, 2}, numbered(10, 2));
+    show.keep({745, 1204, 10, 4}, numbered(10, 4));
+    ASSERT_TRUE(picture->image());
+    EXPECT_EQ(picture->image()->pixel(0, 400), 0xff000005u);
+    EXPECT_EQ(picture->image()->pixel(4, 401), 0xff000013u);
+    EXPECT_EQ(picture->image()->pixel(5, 401), 0xffffffffu);
+    EXPECT_EQ(picture->image()->pixel(749, 1205), 0xff00000eu);
+    EXPECT_EQ(picture->image()->pixel(745, 1204), 0xff000000u);
+    EXPECT_EQ(picture->image()->pixel(744, 1204), 0xffffffffu);
+    EXPECT_EQ(picture->image()->pixel(10, 305), 0xff112233u);
+    const auto keptImage = picture->image();
+    show.keep({-5, 400, 10, 2}, numbered(10, 2));
+    show.keep({745, 1204, 10, 4}, numbered(10, 4));
+    EXPECT_EQ(picture->image(), keptImage);
 
     // Whole again: the picture hides; a page of another size starts a picture of its own.
     toast->removeFromSuperview();

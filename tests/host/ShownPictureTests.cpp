@@ -1,6 +1,6 @@
-// The picture the window hands GTK lives as long as the recording GTK draws it into, however many
-// frames come before GTK lets that recording go, and is never copied meanwhile: the recording
-// still reads the canvas's pixels as they are now.
+// The picture the window hands GTK lives as long as the recordings GTK draws it into, however many
+// frames come before GTK lets them go, and is never copied meanwhile: the recordings still read
+// the canvas's pixels as they are now.
 #include "kit/host/ShownPicture.h"
 
 #include <cairo.h>
@@ -61,13 +61,22 @@ TEST(ShownPictureTest, ARecordingHeldPastLaterFramesReadsTheCanvasAsItIsAndLetsI
     // at once, while the first recording is still held.
     for (int frame = 0; frame < 4; ++frame) {
         fill(canvas, 0, frame % 2, 0);
-        cairo_surface_destroy(recordingOf(canvas));
+        cairo_surface_t* recording = recordingOf(canvas);
+        // Both recordings paint one picture: a picture of each frame's own would be copied whole
+        // as it went with its recording.
+        EXPECT_EQ(cairo_surface_get_reference_count(canvas), 2u) << "frame " << frame;
+        cairo_surface_destroy(recording);
     }
     fill(canvas, 0, 0, 1);
     EXPECT_EQ(replayed(held), 0xff0000ffu) << "the held recording no longer reads the canvas";
     EXPECT_EQ(cairo_surface_get_reference_count(canvas), 2u);
     cairo_surface_destroy(held);
     EXPECT_EQ(cairo_surface_get_reference_count(canvas), 1u) << "the picture outlived its recording";
+    // With every recording gone, the next frame's picture is one of its own again.
+    cairo_surface_t* next = recordingOf(canvas);
+    EXPECT_EQ(replayed(next), 0xff0000ffu);
+    cairo_surface_destroy(next);
+    EXPECT_EQ(cairo_surface_get_reference_count(canvas), 1u);
     cairo_surface_destroy(canvas);
 }
 

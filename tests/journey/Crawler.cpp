@@ -1340,7 +1340,7 @@ Sight look(bool picture = true) {
         }
         kit::Canvas canvas(kit::Screen::main().size(), 1);
         kit::render::drawScreen(canvas);
-        sight.picture = canvas.makeImage();
+        sight.picture = canvas.takeImage();
     }
     for (const auto& drawn : drawnViews()) {
         auto dots = std::dynamic_pointer_cast<kit::PageControl>(drawn.view);

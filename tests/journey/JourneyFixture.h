@@ -37,14 +37,16 @@ namespace pellak::testing {
 // test fails on what the look check finds wrong with it.
 inline bool saveScreen(const std::string& name) {
     kit::testing::runUntilIdle();
-    auto picture = kit::render::snapshotScreen(1);
+    // The picture saved is the one the look check drew: the screen is drawn once.
+    kit::ImagePtr picture;
+    const auto problems = kit::render::checkScreenLooks(picture);
     if (!picture) {
         return false;
     }
     const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
     std::filesystem::create_directories(folder);
     const std::size_t written = saveQuickPng(*picture, folder / (name + ".png"));
-    expectLooksRight(name);
+    expectLooksRight(name, problems);
     return written > 1000;
 }
 

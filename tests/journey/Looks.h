@@ -48,11 +48,13 @@ inline bool knownLookProblem(const std::string& description) {
     return false;
 }
 
-// Fails the running test on each problem of the screen drawn now, naming the picture saved.
-inline void expectLooksRight(const std::string& picture) {
-    for (const auto& problem : kit::render::lookProblems()) {
-        if (!knownLookProblem(problem)) {
-            ADD_FAILURE() << picture << ".png: " << problem;
+// Fails the running test on each of the problems found, naming the picture saved.
+inline void expectLooksRight(const std::string& picture,
+                             const std::vector<kit::render::LookProblem>& problems) {
+    for (const auto& problem : problems) {
+        const std::string description = problem.description();
+        if (!knownLookProblem(description)) {
+            ADD_FAILURE() << picture << ".png: " << description;
         }
     }
 }

@@ -29,6 +29,9 @@ bool validDimensions(long long width, long long height);
 // are all opaque. Destroy when done.
 cairo_surface_t* newSurface(const Image& image);
 
+// count transparent pixels, all zero: for a surface drawn into from nothing.
+Pixels clearedPixels(std::size_t count);
+
 // Codecs: false on bad input or failure.
 bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height);
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height);

@@ -45,6 +45,35 @@ TEST(CanvasTest, FillsLandOnThePixelsOfTheirPoints) {
     EXPECT_EQ(at(opaque.makeImage(), 0, 0), 0xFF000000u);
 }
 
+// The picture taken holds what was drawn, as a copy would, and outlives the canvas; the canvas
+// keeps nothing of it and draws nothing more into it.
+TEST(CanvasTest, TakenPictureHoldsTheDrawingAndTheCanvasIsLeftEmpty) {
+    ImagePtr taken;
+    ImagePtr copy;
+    {
+        Canvas canvas({6, 4}, 2);
+        canvas.setFillColor(Color::redColor());
+        canvas.fillRect({1, 1, 2, 2});
+        copy = canvas.makeImage();
+        taken = canvas.takeImage();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(canvas.pixelWidth(), 0);
+        EXPECT_EQ(canvas.makeImage(), nullptr);
+        EXPECT_EQ(canvas.takeImage(), nullptr);
+        canvas.setFillColor(Color::blueColor());
+        canvas.fillRect({0, 0, 6, 4});
+    }
+    EXPECT_EQ(taken->scale(), 2);
+    EXPECT_EQ(taken->size(), Size(6, 4));
+    EXPECT_EQ(taken->pixels(), copy->pixels());
+    EXPECT_EQ(at(taken, 2, 2), kRed);
+    EXPECT_EQ(at(taken, 0, 0), kClear);
+
+    Canvas opaque({2, 2}, 1, true);
+    EXPECT_EQ(at(opaque.takeImage(), 1, 1), 0xFF000000u);
+    EXPECT_EQ(Canvas({0, 3}).takeImage(), nullptr);
+}
+
 TEST(CanvasTest, TransformsClipsAndSaveRestore) {
     Canvas canvas({20, 20});
     canvas.save();

@@ -2,6 +2,7 @@
 // their bar, title or way back, each on a small tree drawn with the fixed text measurer.
 
 #include "kit/render/LookCheck.h"
+#include "kit/render/Renderer.h"
 
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/testing/Fixture.h"
@@ -178,6 +179,13 @@ TEST_F(LookCheckTest, ScreenProblemsNameTheScreenTheyAreIn) {
     ASSERT_EQ(lines.size(), 1u);
     // Under a translucent bar the screen's view starts at the top of the screen.
     EXPECT_EQ(lines[0], "bare area 0,100 320x30 in WhiteScreen");
+    // The picture the check drew is the screen as a snapshot at a pixel a point shows it.
+    ImagePtr drawn;
+    EXPECT_EQ(render::checkScreenLooks(drawn).size(), 1u);
+    const auto snapshot = render::snapshotScreen(1);
+    ASSERT_TRUE(drawn && snapshot);
+    EXPECT_EQ(drawn->size(), Size(320, 568));
+    EXPECT_EQ(drawn->pixels(), snapshot->pixels());
 
     // A title cut in the bar is the screen's on top of the stack.
     gap->setBackgroundColor(Color::whiteColor());
