@@ -11,9 +11,11 @@
 //    to the sizes they are drawn at (the app's canvas keeps such a copy), each row drawing the
 //    pictures its post shows;
 //  - BM_CachePage: the cache's page query over 10,000 cached posts, for the first page (0) and the
-//    last (1): paging by key keeps the last page as cheap as the first.
+//    last (1): paging by key keeps the last page as cheap as the first. The smoke run caches a few
+//    hundred (PELLAK_BENCH_CACHED_POSTS).
 
 #include "Entity/CircleListVO.h"
+#include "RunSize.h"
 #include "ScrollFrames.h"
 #include "circle/CircleListCell.h"
 #include "circle/CircleListService.h"
@@ -529,7 +531,8 @@ struct Cache {
         db.open(home / "circle.sqlite");
         auto& cache = *CircleListService::sharedInstance();
         kit::sql::Transaction tx(db);
-        for (int i = 0; i < kCachedPosts; ++i) {
+        const int count = pellak::bench::runSize("PELLAK_BENCH_CACHED_POSTS", kCachedPosts);
+        for (int i = 0; i < count; ++i) {
             auto post = CircleListVO::create();
             post->circleId = std::to_string(100000 + i);
             post->circleRedisKey = "circle:" + *post->circleId;

@@ -11,10 +11,13 @@
 //    text);
 //  - a reply of 40,000 records of eight short fields (4 MB, the densest shape real replies take),
 //    which the kit reads whole within that bound, beside nlohmann.
-// Each parse also reports the heap its result keeps (counter heap_kept, bytes).
+// Each parse also reports the heap its result keeps (counter heap_kept, bytes). The smoke run
+// makes the last two texts a tenth as long (PELLAK_BENCH_JSON_ZEROS, PELLAK_BENCH_JSON_RECORDS):
+// the zeros are still refused and the records still read whole.
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
+#include "RunSize.h"
 #include "kit/foundation/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -148,8 +151,9 @@ BENCHMARK(BM_MarketSimdjsonDomParse);
 
 const std::string& denseReply() {
     static const std::string text = [] {
+        const int count = pellak::bench::runSize("PELLAK_BENCH_JSON_ZEROS", 2000000);
         std::string zeros = "[0";
-        for (int i = 1; i < 2000000; ++i) {
+        for (int i = 1; i < count; ++i) {
             zeros += ",0";
         }
         return zeros + "]";
@@ -177,8 +181,9 @@ BENCHMARK(BM_DenseSmallValuesKitRefuses);
 
 const std::string& shortRecordsReply() {
     static const std::string text = [] {
+        const int count = pellak::bench::runSize("PELLAK_BENCH_JSON_RECORDS", 40000);
         std::string records = R"({"error":0,"data":[)";
-        for (int i = 0; i < 40000; ++i) {
+        for (int i = 0; i < count; ++i) {
             records +=
                 std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) +
                 R"(,"name":"课程","day":1,"begin":2,"end":3,"week":"1-16","room":"A101","teacher":"王"})";

@@ -737,6 +737,240 @@ struct BrowserRoad {
     return ::testing::AssertionSuccess();
 }
 
+// Debian's headless Chromium driven over its debugging pipe (descriptors 3 and 4, one JSON message
+// each, ended by a NUL byte), with a tab of a given size: what the tab shows, clicks in it.
+class Browser {
+public:
+    bool start(const std::filesystem::path& profile, const std::filesystem::path& log) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 3);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 4);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
+        // needs user namespaces a test machine may not give, and refuses to run as root with one).
+        std::vector<std::string> args = {"/usr/bin/chromium",
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + profile.string(),
+                                         "--remote-debugging-pipe",
+                                         "about:blank"};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string homeVar = "HOME=" + profile.parent_path().string();
+        std::vector<char*> envp = {homeVar.data(), nullptr};
+        const bool spawned =
+            posix_spawn(&child_.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toBrowser_ = in[1];
+        fromBrowser_ = out[0];
+        if (!spawned) {
+            child_.pid = 0;
+            return false;
+        }
+        const kit::Value targets = call("Target.getTargets", "{}");
+        for (std::size_t i = 0; i < targets["targetInfos"].count(); ++i) {
+            const kit::Value target = targets["targetInfos"].at(i);
+            if (target["type"].textOr() == "page") {
+                session_ = call("Target.attachToTarget", R"({"targetId":")" + target["targetId"].textOr() +
+                                                             R"(","flatten":true})")["sessionId"]
+                               .textOr();
+                break;
+            }
+        }
+        return !session_.empty();
+    }
+    ~Browser() {
+        if (toBrowser_ >= 0) {
+            close(toBrowser_);
+            close(fromBrowser_);
+        }
+    }
+
+    // A tab of its own, which the page commands below then act on until it is closed (its page
+    // and what the page is told stay with it).
+    bool openTab() {
+        closeTab();
+        tab_ = call("Target.createTarget", R"({"url":"about:blank"})")["targetId"].textOr();
+        if (tab_.empty()) {
+            return false;
+        }
+        tabSession_ =
+            call("Target.attachToTarget", R"({"targetId":")" + tab_ + R"(","flatten":true})")["sessionId"]
+                .textOr();
+        return !tabSession_.empty();
+    }
+    void closeTab() {
+        if (!tab_.empty()) {
+            call("Target.closeTarget", R"({"targetId":")" + tab_ + R"("})");
+        }
+        tab_.clear();
+        tabSession_.clear();
+    }
+
+    // The tab's size in CSS pixels, as the page sees it (and is told of, as of a resized window).
+    void resize(int width, int height) {
+        page("Emulation.setDeviceMetricsOverride", R"({"width":)" + std::to_string(width) + R"(,"height":)" +
+                                                       std::to_string(height) +
+                                                       R"(,"deviceScaleFactor":1,"mobile":false})");
+    }
+    void open(const std::string& url) { page("Page.navigate", R"({"url":")" + url + R"("})"); }
+    // What the tab shows, as a PNG file.
+    bool screenshot(const std::filesystem::path& path) {
+        const auto bytes =
+            kit::tagged::base64Decode(page("Page.captureScreenshot", R"({"format":"png"})")["data"].textOr());
+        if (!bytes) {
+            return false;
+        }
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        return true;
+    }
+    // A click of the mouse's first button at the tab's point.
+    void click(int x, int y) {
+        for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
+            page("Input.dispatchMouseEvent",
+                 std::string(R"({"type":")") + type + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
+                     std::to_string(y) + R"(,"button":")" +
+                     (std::strcmp(type, "mouseMoved") == 0 ? "none" : "left") + R"(","clickCount":1})");
+        }
+    }
+    // An expression's value in the page, as text.
+    std::string evaluate(const std::string& expression) {
+        return page("Runtime.evaluate",
+                    R"({"expression":")" + expression + R"(","returnByValue":true})")["result"]["value"]
+            .stringValue();
+    }
+    // The tab's document once the page at the url has loaded (an error page's too), as markup.
+    std::string documentAt(const std::string& url) {
+        open(url);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        while (evaluate("document.readyState") != "complete" && std::chrono::steady_clock::now() < deadline) {
+            poll(nullptr, 0, 50);
+        }
+        return evaluate("document.documentElement.outerHTML");
+    }
+
+private:
+    kit::Value page(const std::string& method, const std::string& params) {
+        return call(method, params, tabSession_.empty() ? session_ : tabSession_);
+    }
+
+    // Sends the command and answers its result (none when it failed or no answer came).
+    kit::Value call(const std::string& method, const std::string& params, const std::string& session = "") {
+        const int id = ++lastId_;
+        std::string message = R"({"id":)" + std::to_string(id) + R"(,"method":")" + method +
+                              R"(","params":)" + params +
+                              (session.empty() ? "" : R"(,"sessionId":")" + session + "\"") + "}";
+        message.push_back('\0');
+        if (write(toBrowser_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+            return {};
+        }
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto end = buffer_.find('\0');
+            if (end == std::string::npos) {
+                pollfd reader{fromBrowser_, POLLIN, 0};
+                char chunk[65536];
+                ssize_t got = poll(&reader, 1, 1000) > 0 ? read(fromBrowser_, chunk, sizeof chunk) : 0;
+                if (got < 0 || (got == 0 && reader.revents & POLLHUP)) {
+                    return {};
+                }
+                buffer_.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+                continue;
+            }
+            const kit::Value reply = kit::json::parse(std::string_view(buffer_).substr(0, end));
+            buffer_.erase(0, end + 1);
+            if (reply["id"].intValue() == id) {
+                return reply["result"];
+            }
+        }
+        return {};
+    }
+
+    Child child_;
+    int toBrowser_ = -1, fromBrowser_ = -1;
+    int lastId_ = 0;
+    std::string buffer_;
+    std::string session_;
+    std::string tab_;
+    std::string tabSession_;
+};
+
+// Chromium takes seconds of processor time to start: the real-browser tests share one, each taking
+// its tab to a road of its own. Its profile is a folder of its own for the run; none when it could
+// not start.
+Browser* sharedBrowser() {
+    struct Shared {
+        std::filesystem::path folder;
+        std::unique_ptr<Browser> browser;
+        ~Shared() {
+            browser.reset();
+            if (!folder.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    };
+    static Shared shared;
+    if (!shared.browser) {
+        if (shared.folder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "pellak-browser-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) {
+                return nullptr;
+            }
+            shared.folder = pattern;
+        }
+        auto browser = std::make_unique<Browser>();
+        if (!browser->start(shared.folder / "chromium", shared.folder / "chromium.log")) {
+            return nullptr;
+        }
+        shared.browser = std::move(browser);
+    }
+    return shared.browser.get();
+}
+
+// A tab of the shared browser for one test, closed when the test ends: before its road, whose
+// window page would otherwise hold the tab in an alert that the window went.
+class BrowserTab {
+public:
+    BrowserTab() : browser_(sharedBrowser()) {
+        if (browser_ != nullptr && !browser_->openTab()) {
+            browser_ = nullptr;
+        }
+    }
+    ~BrowserTab() {
+        if (browser_ != nullptr) {
+            browser_->closeTab();
+        }
+    }
+    BrowserTab(const BrowserTab&) = delete;
+    BrowserTab& operator=(const BrowserTab&) = delete;
+    explicit operator bool() const { return browser_ != nullptr; }
+    Browser& operator*() const { return *browser_; }
+    Browser* operator->() const { return browser_; }
+
+private:
+    Browser* browser_;
+};
+
 #ifdef PELLAK_HOST_DEMO
 // The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
 // at the printed address gets the window's page and, on its WebSocket, the window's pictures.
@@ -809,44 +1043,12 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
     EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
 
-    auto dom = [&](const std::string& url, const std::string& name) {
-        const auto out = home() / (name + ".html");
-        Child browser;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
-        // needs user namespaces a test machine may not give, and refuses to run as root with one).
-        std::vector<std::string> args = {chromium,
-                                         "--headless",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + (home() / ("chromium-" + name)).string(),
-                                         "--virtual-time-budget=5000",
-                                         "--dump-dom",
-                                         url};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::string homeVar = "HOME=" + home().string();
-        std::vector<char*> envp = {homeVar.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&browser.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(browser.pid, &status, 0);
-        browser.pid = 0;
-        std::ifstream in(out);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
+    // One browser reads every page below, each in turn in its tab.
+    BrowserTab tab;
+    ASSERT_TRUE(tab) << "the browser did not start";
+    Browser& browser = *tab;
     // Without its secret: nothing of the window.
-    const std::string bare = dom("http://127.0.0.1:" + std::to_string(port) + "/", "bare");
+    const std::string bare = browser.documentAt("http://127.0.0.1:" + std::to_string(port) + "/");
     EXPECT_NE(bare.find("Not Found"), std::string::npos) << bare;
     EXPECT_EQ(bare.find("broadway"), std::string::npos) << bare;
     // A page of another origin that knows the whole address still cannot open the window's socket.
@@ -858,166 +1060,24 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
                             "ws.onopen = function () { document.body.textContent = 'opened'; };"
                             "ws.onerror = function () { document.body.textContent = 'refused'; };"
                             "</script></body></html>";
-    // (The browser may end its run before the refusal reaches the page: it is then undecided, never
-    // open.)
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string foreign = dom("file://" + probe.string(), "foreign-" + std::to_string(attempt));
-        EXPECT_EQ(foreign.find("<body>opened</body>"), std::string::npos) << foreign;
-        if (foreign.find("<body>refused</body>") != std::string::npos) {
-            break;
-        }
+    browser.documentAt("file://" + probe.string());
+    // The page says so once the socket has opened or been refused.
+    std::string outcome;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+    while ((outcome = browser.evaluate("document.body.textContent")) == "waiting" &&
+           std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 50);
     }
+    EXPECT_EQ(outcome, "refused");
     // The printed address gives the browser the window's page.
-    const std::string page = dom(address, "window");
+    const std::string page = browser.documentAt(address);
     EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
     client.reset();
 }
 #endif
 
 #ifdef PELLAK_APP
-// Debian's headless Chromium driven over its debugging pipe (descriptors 3 and 4, one JSON message
-// each, ended by a NUL byte), with a tab of a given size: what the tab shows, clicks in it.
-class Browser {
-public:
-    bool start(const std::filesystem::path& profile, const std::filesystem::path& log) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 3);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 4);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
-        // needs user namespaces a test machine may not give, and refuses to run as root with one).
-        std::vector<std::string> args = {"/usr/bin/chromium",
-                                         "--headless",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + profile.string(),
-                                         "--remote-debugging-pipe",
-                                         "about:blank"};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::string homeVar = "HOME=" + profile.parent_path().string();
-        std::vector<char*> envp = {homeVar.data(), nullptr};
-        const bool spawned =
-            posix_spawn(&child_.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        toBrowser_ = in[1];
-        fromBrowser_ = out[0];
-        if (!spawned) {
-            child_.pid = 0;
-            return false;
-        }
-        const kit::Value targets = call("Target.getTargets", "{}");
-        for (std::size_t i = 0; i < targets["targetInfos"].count(); ++i) {
-            const kit::Value target = targets["targetInfos"].at(i);
-            if (target["type"].textOr() == "page") {
-                session_ = call("Target.attachToTarget", R"({"targetId":")" + target["targetId"].textOr() +
-                                                             R"(","flatten":true})")["sessionId"]
-                               .textOr();
-                break;
-            }
-        }
-        return !session_.empty();
-    }
-    ~Browser() {
-        if (toBrowser_ >= 0) {
-            close(toBrowser_);
-            close(fromBrowser_);
-        }
-    }
-
-    // The tab's size in CSS pixels, as the page sees it (and is told of, as of a resized window).
-    void resize(int width, int height) {
-        page("Emulation.setDeviceMetricsOverride", R"({"width":)" + std::to_string(width) + R"(,"height":)" +
-                                                       std::to_string(height) +
-                                                       R"(,"deviceScaleFactor":1,"mobile":false})");
-    }
-    void open(const std::string& url) { page("Page.navigate", R"({"url":")" + url + R"("})"); }
-    // What the tab shows, as a PNG file.
-    bool screenshot(const std::filesystem::path& path) {
-        const auto bytes =
-            kit::tagged::base64Decode(page("Page.captureScreenshot", R"({"format":"png"})")["data"].textOr());
-        if (!bytes) {
-            return false;
-        }
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        return true;
-    }
-    // A click of the mouse's first button at the tab's point.
-    void click(int x, int y) {
-        for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
-            page("Input.dispatchMouseEvent",
-                 std::string(R"({"type":")") + type + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
-                     std::to_string(y) + R"(,"button":")" +
-                     (std::strcmp(type, "mouseMoved") == 0 ? "none" : "left") + R"(","clickCount":1})");
-        }
-    }
-    // An expression's value in the page, as text.
-    std::string evaluate(const std::string& expression) {
-        return page("Runtime.evaluate",
-                    R"({"expression":")" + expression + R"(","returnByValue":true})")["result"]["value"]
-            .stringValue();
-    }
-
-private:
-    kit::Value page(const std::string& method, const std::string& params) {
-        return call(method, params, session_);
-    }
-
-    // Sends the command and answers its result (none when it failed or no answer came).
-    kit::Value call(const std::string& method, const std::string& params, const std::string& session = "") {
-        const int id = ++lastId_;
-        std::string message = R"({"id":)" + std::to_string(id) + R"(,"method":")" + method +
-                              R"(","params":)" + params +
-                              (session.empty() ? "" : R"(,"sessionId":")" + session + "\"") + "}";
-        message.push_back('\0');
-        if (write(toBrowser_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
-            return {};
-        }
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto end = buffer_.find('\0');
-            if (end == std::string::npos) {
-                pollfd reader{fromBrowser_, POLLIN, 0};
-                char chunk[65536];
-                ssize_t got = poll(&reader, 1, 1000) > 0 ? read(fromBrowser_, chunk, sizeof chunk) : 0;
-                if (got < 0 || (got == 0 && reader.revents & POLLHUP)) {
-                    return {};
-                }
-                buffer_.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-                continue;
-            }
-            const kit::Value reply = kit::json::parse(std::string_view(buffer_).substr(0, end));
-            buffer_.erase(0, end + 1);
-            if (reply["id"].intValue() == id) {
-                return reply["result"];
-            }
-        }
-        return {};
-    }
-
-    Child child_;
-    int toBrowser_ = -1, fromBrowser_ = -1;
-    int lastId_ = 0;
-    std::string buffer_;
-    std::string session_;
-};
 
 // Where the app's tab bar (the bottom 49 points of its picture, drawn at `scale` pixels a point)
 // lies in the browser tab's picture: the offset of the app's picture in the tab, or none when the
@@ -1067,7 +1127,7 @@ constexpr const char* kStudentSignsIn =
 struct AppOnBrowserRoad {
     BrowserRoad road;
     standin::StandIn standIn;
-    Browser browser;
+    std::optional<BrowserTab> browser;
     Child app;
     std::filesystem::path log;
 
@@ -1096,11 +1156,11 @@ struct AppOnBrowserRoad {
     }
     const auto settings = home / "settings.json";
     std::ofstream(settings) << kit::json::write(kit::Value(servers)).value_or("{}");
-    if (!on.browser.start(home / "chromium", home / "chromium.log")) {
+    if (!on.browser.emplace()) {
         return ::testing::AssertionFailure() << "the browser did not start";
     }
-    on.browser.resize(420, 760);
-    on.browser.open(on.road.address);
+    (*on.browser)->resize(420, 760);
+    (*on.browser)->open(on.road.address);
     const auto script = home / "steps.txt";
     std::ofstream(script) << steps;
     std::vector<std::string> environment = {"GDK_BACKEND=broadway",
@@ -1136,7 +1196,7 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
              stage("seen") + "\nquit\n";
     AppOnBrowserRoad on;
     ASSERT_TRUE(startAppOnBrowserRoad(home(), steps, {}, on));
-    auto& browser = on.browser;
+    Browser& browser = **on.browser;
     const auto appLog = [&] { return on.appLog(); };
     // (A stage's mark is an empty file.)
     const auto awaitStage = [&](const char* name) {
@@ -1220,7 +1280,7 @@ TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
                                       {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
                                        "WEBKIT_DISABLE_COMPOSITING_MODE=1", "LIBGL_ALWAYS_SOFTWARE=1"},
                                       on));
-    auto& browser = on.browser;
+    Browser& browser = **on.browser;
     const auto appLog = [&] { return on.appLog(); };
     awaitFile(home() / "wallet", 300);
     ASSERT_TRUE(std::filesystem::exists(home() / "wallet")) << appLog();

@@ -440,7 +440,10 @@ std::string repeatedTo(std::size_t length, const std::string& open, const std::s
     std::string text = open;
     text.reserve(length + item.size() + close.size() + 1);
     while (text.size() + item.size() + close.size() < length) {
-        text += text.size() > open.size() ? "," + item : item;
+        if (text.size() > open.size()) {
+            text += ',';
+        }
+        text += item;
     }
     return text + close;
 }

@@ -82,11 +82,24 @@ Data zeroPng(std::uint32_t width, std::uint32_t height, std::uint32_t rows, std:
     putBig32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0});
     putChunk(png, "IHDR", header);
-    std::vector<Bytef> raw(static_cast<std::size_t>(rows) * (1 + width * 4), 0);
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    Data packed(packedSize);
-    compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9);
-    packed.resize(packedSize);
+    // The rows go to the compressor one at a time: the picture's whole data is never held.
+    std::vector<Bytef> row(1 + static_cast<std::size_t>(width) * 4, 0);
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    Data packed;
+    std::vector<Bytef> chunk(1 << 16);
+    for (std::uint32_t at = 0; at <= rows; ++at) {
+        const bool last = at == rows;
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = chunk.data();
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.insert(packed.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
     putChunk(png, "IDAT", packed);
     putChunk(png, "IEND", {});
     if (cut > 0 && cut < png.size()) {

@@ -27,6 +27,8 @@ struct Entry {
     std::string name;
     std::string content;
     bool link = false;
+    // Kept as it is rather than deflated.
+    bool stored = false;
 };
 
 // A zip archive of the entries, as bytes.
@@ -39,9 +41,9 @@ std::string makeZip(const std::vector<Entry>& entries) {
         if (entry.link) {
             info.external_fa = (0120777ul << 16);
         }
-        zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                6, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                entry.link ? (3u << 8) : 0, 0, 0);
+        zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                entry.stored ? 0 : Z_DEFLATED, 6, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, entry.link ? (3u << 8) : 0, 0, 0);
         zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size()));
         zipCloseFileInZip(zip);
     }
@@ -124,7 +126,9 @@ TEST_F(PagePackageTest, InstallsOnlyCompleteSafeArchives) {
     {
         std::vector<Entry> entries;
         for (std::size_t i = 0; i <= PagePackage::kMaximumEntries; ++i) {
-            entries.push_back({"f" + std::to_string(i), ""});
+            // Empty and stored: a compressor set up for each of thousands of entries would take
+            // seconds.
+            entries.push_back({"f" + std::to_string(i), "", false, true});
         }
         many = makeZip(entries);
     }
@@ -152,8 +156,13 @@ TEST_F(PagePackageTest, InstallsOnlyCompleteSafeArchives) {
                                  {"c.html", std::string(100000, 'x')}})),
          false},
         {"more than a page package holds",
-         makeZip({{"a.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'x')},
-                  {"b.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'y')}}),
+         [] {
+             // (Each half moved into its entry: a list of entries would copy them.)
+             std::vector<Entry> halves(2);
+             halves[0] = Entry{"a.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'x')};
+             halves[1] = Entry{"b.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'y')};
+             return makeZip(halves);
+         }(),
          false},
         {"good", good, true},
     };
