@@ -527,11 +527,22 @@ int pixelsFor(double points, double scale) {
 
 } // namespace
 
+// On a canvas's surface: the pixels it draws into, which live as long as the surface does (a
+// window may hold the surface past the canvas, to show what it drew).
+const cairo_user_data_key_t kOwnedPixelsKey{};
+
+void deleteOwnedPixels(void* pixels) {
+    delete static_cast<is::Pixels*>(pixels);
+}
+
 struct Canvas::Impl {
-    // The pixels the surface draws into, handed to the picture takeImage makes.
-    is::Pixels pixels;
+    // The pixels the surface draws into (the surface's own), handed to the picture takeImage
+    // makes when nothing else holds the surface.
+    is::Pixels* pixels = nullptr;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    // The surface's references held by the canvas and its context alone.
+    unsigned int ownReferences = 0;
     Size size;
     double scale = 1;
     int pw = 0, ph = 0;
@@ -543,11 +554,6 @@ struct Canvas::Impl {
             cairo_destroy(cr);
         }
         if (surface) {
-            // Finished first, so that nothing still holding the surface reads pixels gone with
-            // the canvas.
-            if (!pixels.empty()) {
-                cairo_surface_finish(surface);
-            }
             cairo_surface_destroy(surface);
         }
     }
@@ -822,14 +828,24 @@ Canvas::Canvas(Size size, double scale, bool opaque) : impl_(std::make_unique<Im
     // Rows of 4-byte pixels need no padding: the surface draws straight into the pixels a
     // picture holds.
     if (pw > 0 && cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pw) == pw * 4) {
-        impl_->pixels = is::clearedPixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
-        impl_->surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(impl_->pixels.data()), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
-    } else {
+        auto owned = std::make_unique<is::Pixels>(
+            is::clearedPixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph)));
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(owned->data()), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+        if (cairo_surface_set_user_data(surface, &kOwnedPixelsKey, owned.get(), deleteOwnedPixels) ==
+            CAIRO_STATUS_SUCCESS) {
+            impl_->pixels = owned.release();
+            impl_->surface = surface;
+        } else {
+            cairo_surface_destroy(surface);
+        }
+    }
+    if (!impl_->surface) {
         impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     }
     cairo_surface_set_device_scale(impl_->surface, scale, scale);
     impl_->cr = cairo_create(impl_->surface);
+    impl_->ownReferences = cairo_surface_get_reference_count(impl_->surface);
     if (opaque && pw > 0) {
         cairo_set_source_rgb(impl_->cr, 0, 0, 0);
         cairo_paint(impl_->cr);
@@ -865,19 +881,22 @@ ImagePtr Canvas::makeImage() const {
 }
 
 ImagePtr Canvas::takeImage() {
-    if (impl_->pw == 0 || impl_->ph == 0 || impl_->pixels.empty()) {
+    // Pixels another holder of the surface may still read are copied, not taken.
+    if (impl_->pw == 0 || impl_->ph == 0 || !impl_->pixels ||
+        cairo_surface_get_reference_count(impl_->surface) != impl_->ownReferences) {
         return makeImage();
     }
     cairo_surface_flush(impl_->surface);
     cairo_destroy(impl_->cr);
+    is::Pixels pixels = std::move(*impl_->pixels);
     cairo_surface_finish(impl_->surface);
     cairo_surface_destroy(impl_->surface);
     ImagePtr image;
     try {
-        image = Image::fromPixels(impl_->pw, impl_->ph, std::move(impl_->pixels), impl_->scale);
+        image = Image::fromPixels(impl_->pw, impl_->ph, std::move(pixels), impl_->scale);
     } catch (...) {
     }
-    impl_->pixels = {};
+    impl_->pixels = nullptr;
     impl_->pw = impl_->ph = 0;
     impl_->size = Size();
     impl_->state = State{};

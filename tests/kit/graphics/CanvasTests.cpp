@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -72,6 +73,41 @@ TEST(CanvasTest, TakenPictureHoldsTheDrawingAndTheCanvasIsLeftEmpty) {
     Canvas opaque({2, 2}, 1, true);
     EXPECT_EQ(at(opaque.takeImage(), 1, 1), 0xFF000000u);
     EXPECT_EQ(Canvas({0, 3}).takeImage(), nullptr);
+}
+
+// A window holds the canvas's surface to show what it drew, past the canvas itself at times (a
+// new canvas for a resized window): the surface's pixels stay with it, and pixels something else
+// still reads are copied into a picture rather than taken from under it.
+TEST(CanvasTest, ASurfaceHeldPastItsCanvasKeepsItsPixels) {
+    auto surfaceOf = [](const Canvas& canvas) {
+        return cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
+    };
+    auto firstPixel = [](cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, cairo_image_surface_get_data(surface), sizeof pixel);
+        return pixel;
+    };
+    cairo_surface_t* held = nullptr;
+    {
+        Canvas canvas({4, 4});
+        canvas.setFillColor(Color::redColor());
+        canvas.fillRect({0, 0, 4, 4});
+        held = cairo_surface_reference(surfaceOf(canvas));
+    }
+    EXPECT_EQ(firstPixel(held), kRed);
+    cairo_surface_destroy(held);
+
+    Canvas canvas({4, 4});
+    canvas.setFillColor(Color::redColor());
+    canvas.fillRect({0, 0, 4, 4});
+    held = cairo_surface_reference(surfaceOf(canvas));
+    ImagePtr taken = canvas.takeImage();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(at(taken, 0, 0), kRed);
+    EXPECT_EQ(canvas.pixelWidth(), 4);
+    EXPECT_EQ(firstPixel(held), kRed);
+    cairo_surface_destroy(held);
 }
 
 TEST(CanvasTest, TransformsClipsAndSaveRestore) {
