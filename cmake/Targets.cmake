@@ -64,6 +64,19 @@ function(kit_library folder)
     endif()
 endfunction()
 
+# optimised_in_tests(<target> <file>...): files of <target> whose loops the tests drive hard (pixels
+# of every frame and picture, megabytes of replies) compile at -O1 in the clang test build, the
+# sanitizers kept, outside the unity batches and without the precompiled header, which is built at
+# -O0. Their inline functions stay their own, rather than giving way to the unoptimised copies that
+# other libraries and the test programs export.
+function(optimised_in_tests target)
+    if(CMAKE_BUILD_TYPE STREQUAL "Test" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT PELLAK_FUZZ)
+        set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES
+            COMPILE_OPTIONS "-O1;-fvisibility-inlines-hidden" SKIP_UNITY_BUILD_INCLUSION ON
+            SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
 # One test executable per folder below tests/kit and tests/src, e.g. kit_foundation_tests.
 function(test_folder area dir)
     get_filename_component(folder ${dir} NAME)
