@@ -224,14 +224,10 @@ void checkBareAreas(const Image& picture, const std::shared_ptr<View>& root, std
     // none.
     std::vector<char> seenPixels;
     char* seen = nullptr;
-    auto bare = [pixels, w](int x, int y) {
-        return (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                       static_cast<std::size_t>(x)] >>
-                24) < kBareAlpha;
-    };
+    auto bare = [pixels](std::size_t index) { return (pixels[index] >> 24) < kBareAlpha; };
     std::deque<std::pair<int, int>> queue;
     for (std::size_t index0 = 0; index0 < total; ++index0) {
-        if ((pixels[index0] >> 24) >= kBareAlpha) {
+        if (!bare(index0)) {
             continue;
         }
         if (!seen) {
@@ -263,7 +259,7 @@ void checkBareAreas(const Image& picture, const std::shared_ptr<View>& root, std
                 }
                 const std::size_t index =
                     static_cast<std::size_t>(ny[k]) * static_cast<std::size_t>(w) + nx[k];
-                if (!seen[index] && bare(nx[k], ny[k])) {
+                if (!seen[index] && bare(index)) {
                     seen[index] = 1;
                     queue.emplace_back(nx[k], ny[k]);
                 }

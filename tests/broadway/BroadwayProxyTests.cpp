@@ -594,17 +594,25 @@ bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string>
     return spawned == 0;
 }
 
-// Waits (a bound that only stops a hang) until the file exists, and reads it.
-std::string awaitFile(const std::filesystem::path& path, double seconds = 10) {
+// Asks, a moment apart, until done() holds or the bound (which only stops a hang) passes; answers
+// whether it held. For what another process does: the browser, the daemon, the app.
+template <class Done> bool eventually(double seconds, Done done, int pauseMilliseconds = 20) {
     const auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::milliseconds(static_cast<long>(seconds * 1000 * kit::testing::kHangGuardStretch));
-    while (!std::filesystem::exists(path)) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            return "";
+            return false;
         }
-        std::this_thread::yield();
-        poll(nullptr, 0, 20);
+        poll(nullptr, 0, pauseMilliseconds);
+    }
+    return true;
+}
+
+// Waits until the file exists, and reads it.
+std::string awaitFile(const std::filesystem::path& path, double seconds = 10) {
+    if (!eventually(seconds, [&] { return std::filesystem::exists(path); })) {
+        return "";
     }
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -684,18 +692,15 @@ std::string startDaemon(Child& broadwayd, const std::filesystem::path& run) {
                    {"XDG_RUNTIME_DIR=" + run.string()})) {
             return "";
         }
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::seconds(static_cast<int>(5 * kit::testing::kHangGuardStretch));
         int status = 0;
         bool ended = false;
-        while (!accepting(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
+        eventually(5, [&] {
             if (waitpid(broadwayd.pid, &status, WNOHANG) == broadwayd.pid) {
                 ended = true;
                 broadwayd.pid = 0;
-                break;
             }
-            poll(nullptr, 0, 20);
-        }
+            return ended || accepting(run / "http.socket");
+        });
         if (!ended && accepting(run / "http.socket")) {
             return ":" + std::to_string(n);
         }
@@ -859,11 +864,8 @@ public:
     // The tab's document once the page at the url has loaded (an error page's too), as markup.
     std::string documentAt(const std::string& url) {
         open(url);
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
-        while (evaluate("document.readyState") != "complete" && std::chrono::steady_clock::now() < deadline) {
-            poll(nullptr, 0, 50);
-        }
+        eventually(
+            20, [&] { return evaluate("document.readyState") == "complete"; }, 50);
         return evaluate("document.documentElement.outerHTML");
     }
 
@@ -1063,12 +1065,8 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     browser.documentAt("file://" + probe.string());
     // The page says so once the socket has opened or been refused.
     std::string outcome;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
-    while ((outcome = browser.evaluate("document.body.textContent")) == "waiting" &&
-           std::chrono::steady_clock::now() < deadline) {
-        poll(nullptr, 0, 50);
-    }
+    eventually(
+        20, [&] { return (outcome = browser.evaluate("document.body.textContent")) != "waiting"; }, 50);
     EXPECT_EQ(outcome, "refused");
     // The printed address gives the browser the window's page.
     const std::string page = browser.documentAt(address);
