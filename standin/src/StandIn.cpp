@@ -11,6 +11,7 @@
 #include "standin/src/State.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -155,7 +156,13 @@ struct Server {
     httplib::Server http;
     std::thread thread;
     int port = 0;
+    int socket = -1; // the listening socket, once made
 };
+
+// The server library listens with a queue of five connections: a burst of more clients than that
+// (a page's pictures, guesses sent at once) on a busy machine had the kernel drop connections it
+// had already answered, and a client then read a reset in place of its answer.
+constexpr int kListenQueue = 128;
 
 struct StandIn::Impl {
     ~Impl() { forgetPushes(state); }
@@ -489,6 +496,10 @@ struct StandIn::Impl {
             http.set_read_timeout(10, 0);
             http.set_write_timeout(10, 0);
             http.set_payload_max_length(kMaxBody);
+            http.set_socket_options([s = server.get()](socket_t socket) {
+                httplib::default_socket_options(socket);
+                s->socket = socket;
+            });
             auto handle = [this, family](const httplib::Request& in, httplib::Response& out) {
                 answer(family, in, out);
             };
@@ -504,6 +515,9 @@ struct StandIn::Impl {
                 if (server->port <= 0) {
                     return std::string("no free port for the ") + familyName(family) + " server";
                 }
+            }
+            if (server->socket < 0 || ::listen(server->socket, kListenQueue) != 0) {
+                return std::string("the ") + familyName(family) + " server's queue of connections";
             }
             servers.push_back(std::move(server));
         }

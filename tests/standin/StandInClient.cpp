@@ -14,6 +14,8 @@ namespace {
 Answer convert(const httplib::Result& result) {
     Answer answer;
     if (!result) {
+        // No answer at all (status 0): the body says why, for the failure's message.
+        answer.body = "no answer: " + httplib::to_string(result.error());
         return answer;
     }
     answer.status = result->status;
