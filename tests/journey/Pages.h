@@ -12,6 +12,7 @@
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebView.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,20 +78,31 @@ inline bool shows(const std::string& text) {
     return textOf(html()).find(text) != std::string::npos;
 }
 
-// An attribute's value in a tag's text, references read.
+// An attribute's value in a tag's text, references read: the first ` name="..."` or ` name='...'`,
+// its value running to the next quote of either kind. Read by hand: a pattern built for each name
+// was compiled again on every call, for every link of every page a walk reads.
 inline std::optional<std::string> attribute(const std::string& tag, const std::string& name) {
-    const std::regex pattern("\\s" + name + "=[\"']([^\"']*)[\"']");
-    std::smatch match;
-    if (!std::regex_search(tag, match, pattern)) {
-        return std::nullopt;
+    const std::string key = name + "=";
+    const auto isQuote = [](char c) { return c == '"' || c == '\''; };
+    for (auto at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+        const auto open = at + key.size();
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1])) || open >= tag.size() ||
+            !isQuote(tag[open])) {
+            continue;
+        }
+        const auto close = tag.find_first_of("\"'", open + 1);
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::string value = tag.substr(open + 1, close - open - 1);
+        std::string::size_type from = 0;
+        while ((from = value.find("&amp;", from)) != std::string::npos) {
+            value.replace(from, 5, "&");
+            ++from;
+        }
+        return value;
     }
-    std::string value = match[1].str();
-    std::string::size_type at = 0;
-    while ((at = value.find("&amp;", at)) != std::string::npos) {
-        value.replace(at, 5, "&");
-        ++at;
-    }
-    return value;
+    return std::nullopt;
 }
 
 // The path of an address with its "." and ".." steps taken, as the browser takes them.
