@@ -533,13 +533,11 @@ std::vector<Target> pageTargets() {
     std::vector<std::string> heads;
     const auto links = page::links(&heads);
     // The handlers of the page's links, in the same order (a link without one: empty).
-    static const std::regex anchor(R"(<a\b([^>]*)>[\s\S]*?</a>)");
     const std::string document = page::html();
     std::vector<std::string> handlers;
-    for (auto it = std::sregex_iterator(document.begin(), document.end(), anchor);
-         it != std::sregex_iterator(); ++it) {
-        if (page::attribute((*it)[1].str(), "href")) {
-            handlers.push_back(page::attribute((*it)[1].str(), "onclick").value_or(""));
+    for (const auto& link : page::elements(document, "a")) {
+        if (page::attribute(link.attributes, "href")) {
+            handlers.push_back(page::attribute(link.attributes, "onclick").value_or(""));
         }
     }
     for (std::size_t i = 0; i < links.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebView.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -53,10 +54,22 @@ inline std::string address() {
     return view ? view->documentURL().value_or("") : std::string();
 }
 
-// Text without its tags and character references, spaces squeezed.
+// Text without its tags and character references, spaces squeezed. Read by hand, as the reads
+// below: the library's patterns run a step at a time over every page a walk reads.
 inline std::string textOf(const std::string& html) {
-    static const std::regex tags("<[^>]*>");
-    std::string text = std::regex_replace(html, tags, " ");
+    // Each tag, up to its first '>', becomes a space; a '<' without a '>' after it is text.
+    std::string text;
+    text.reserve(html.size());
+    for (std::string::size_type at = 0; at < html.size();) {
+        if (html[at] == '<') {
+            if (const auto end = html.find('>', at + 1); end != std::string::npos) {
+                text += ' ';
+                at = end + 1;
+                continue;
+            }
+        }
+        text += html[at++];
+    }
     for (const auto& [reference, character] :
          {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""}, std::pair{"&#39;", "'"},
           std::pair{"&amp;", "&"}}) {
@@ -66,11 +79,49 @@ inline std::string textOf(const std::string& html) {
             at += std::string(character).size();
         }
     }
-    static const std::regex spaces("\\s+");
-    text = std::regex_replace(text, spaces, " ");
-    const auto start = text.find_first_not_of(' ');
-    const auto end = text.find_last_not_of(' ');
-    return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
+    // Runs of white space become one space; none is left at either end.
+    std::string squeezed;
+    squeezed.reserve(text.size());
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            squeezed += c;
+        } else if (!squeezed.empty() && squeezed.back() != ' ') {
+            squeezed += ' ';
+        }
+    }
+    if (!squeezed.empty() && squeezed.back() == ' ') {
+        squeezed.pop_back();
+    }
+    return squeezed;
+}
+
+// An element of a page: what its opening tag holds after its name, and what lies between it and
+// its closing tag.
+struct Element {
+    std::string attributes;
+    std::string inner;
+};
+
+// The elements of the name in the text, in order: an opening tag of exactly the name, then the
+// first closing tag of the name after it (elements of the name inside one another are not told
+// apart). An opening tag without a '>' or a closing tag after it is passed over.
+inline std::vector<Element> elements(const std::string& text, const std::string& name) {
+    const std::string open = "<" + name;
+    const std::string close = "</" + name + ">";
+    const auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::vector<Element> out;
+    for (auto at = text.find(open); at != std::string::npos;) {
+        const auto after = at + open.size();
+        const auto end = text.find('>', after);
+        const auto closing = end == std::string::npos ? std::string::npos : text.find(close, end + 1);
+        if ((after < text.size() && partOfName(text[after])) || closing == std::string::npos) {
+            at = text.find(open, at + 1);
+            continue;
+        }
+        out.push_back({text.substr(after, end - after), text.substr(end + 1, closing - end - 1)});
+        at = text.find(open, closing + close.size());
+    }
+    return out;
 }
 
 // Whether the page shows the text.
@@ -178,18 +229,14 @@ inline bool type(const std::string& placeholder, const std::string& text) {
 // The links of the page: (their text, their address).
 // With heads: the first text of each link too (a card's heading over its lines).
 inline std::vector<std::pair<std::string, std::string>> links(std::vector<std::string>* heads = nullptr) {
-    static const std::regex link(R"(<a\b([^>]*)>([\s\S]*?)</a>)");
     static const std::regex tag("<[^>]*>");
-    const std::string document = html();
     std::vector<std::pair<std::string, std::string>> out;
-    for (auto it = std::sregex_iterator(document.begin(), document.end(), link); it != std::sregex_iterator();
-         ++it) {
-        if (auto href = attribute((*it)[1].str(), "href")) {
-            const std::string inner = (*it)[2].str();
-            out.emplace_back(textOf(inner), *href);
+    for (const auto& link : elements(html(), "a")) {
+        if (auto href = attribute(link.attributes, "href")) {
+            out.emplace_back(textOf(link.inner), *href);
             if (heads) {
                 std::string head;
-                for (auto piece = std::sregex_token_iterator(inner.begin(), inner.end(), tag, -1);
+                for (auto piece = std::sregex_token_iterator(link.inner.begin(), link.inner.end(), tag, -1);
                      head.empty() && piece != std::sregex_token_iterator(); ++piece) {
                     head = textOf(*piece);
                 }
@@ -202,25 +249,16 @@ inline std::vector<std::pair<std::string, std::string>> links(std::vector<std::s
 
 // Sends the form whose button reads the title, with its hidden fields and what was typed.
 inline bool submit(const std::string& title) {
-    static const std::regex form(R"(<form\b([^>]*)>([\s\S]*?)</form>)");
     static const std::regex input(R"(<(input|textarea)\b([^>]*)>)");
-    static const std::regex button(R"(<button\b[^>]*>([\s\S]*?)</button>)");
-    const std::string document = html();
-    for (auto it = std::sregex_iterator(document.begin(), document.end(), form); it != std::sregex_iterator();
-         ++it) {
-        const std::string inner = (*it)[2].str();
-        std::smatch pressed;
-        bool found = false;
-        for (auto b = std::sregex_iterator(inner.begin(), inner.end(), button); b != std::sregex_iterator();
-             ++b) {
-            found = found || textOf((*b)[1].str()) == title;
-        }
-        if (!found) {
+    for (const auto& form : elements(html(), "form")) {
+        const auto buttons = elements(form.inner, "button");
+        if (std::none_of(buttons.begin(), buttons.end(),
+                         [&](const Element& button) { return textOf(button.inner) == title; })) {
             continue;
         }
         std::vector<std::pair<std::string, std::string>> fields;
-        for (auto f = std::sregex_iterator(inner.begin(), inner.end(), input); f != std::sregex_iterator();
-             ++f) {
+        for (auto f = std::sregex_iterator(form.inner.begin(), form.inner.end(), input);
+             f != std::sregex_iterator(); ++f) {
             const std::string tag = (*f)[2].str();
             auto name = attribute(tag, "name");
             if (!name) {
@@ -233,14 +271,13 @@ inline bool submit(const std::string& title) {
             }
             fields.emplace_back(*name, value);
         }
-        const std::string tag = (*it)[1].str();
         auto* e = engine();
         if (!e) {
             return false;
         }
         typed().clear();
-        e->submitForm(resolved(attribute(tag, "action").value_or("")),
-                      attribute(tag, "method").value_or("GET"), fields);
+        e->submitForm(resolved(attribute(form.attributes, "action").value_or("")),
+                      attribute(form.attributes, "method").value_or("GET"), fields);
         return true;
     }
     return false;
@@ -248,19 +285,13 @@ inline bool submit(const std::string& title) {
 
 // The titles of the buttons that send the page's forms, in the order of the document.
 inline std::vector<std::string> formButtons() {
-    static const std::regex form(R"(<form\b[^>]*>([\s\S]*?)</form>)");
-    static const std::regex button(R"(<button\b([^>]*)>([\s\S]*?)</button>)");
-    const std::string document = html();
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(document.begin(), document.end(), form); it != std::sregex_iterator();
-         ++it) {
-        const std::string inner = (*it)[1].str();
-        for (auto b = std::sregex_iterator(inner.begin(), inner.end(), button); b != std::sregex_iterator();
-             ++b) {
+    for (const auto& form : elements(html(), "form")) {
+        for (const auto& button : elements(form.inner, "button")) {
             // A button of another type runs a script, which the engine does not.
-            const auto type = attribute((*b)[1].str(), "type");
+            const auto type = attribute(button.attributes, "type");
             if (!type || *type == "submit") {
-                out.push_back(textOf((*b)[2].str()));
+                out.push_back(textOf(button.inner));
             }
         }
     }
