@@ -131,20 +131,39 @@ cairo_surface_t* newSurface(const Image& image) {
     return surface;
 }
 
-Pixels clearedPixels(std::size_t count) {
-    // Appended from a block of zeros into reserved room: each block is one copy of memory, where
-    // a loop storing a zero at a time (what a vector sized with resize runs in the unoptimised
-    // builds) is checked store by store under the address sanitizer.
-    static constexpr std::size_t kBlock = 16 * 1024;
-    static const std::uint32_t zeros[kBlock] = {};
-    Pixels out;
-    out.reserve(count);
-    for (std::size_t left = count; left > 0;) {
-        const std::size_t n = left < kBlock ? left : kBlock;
-        out.insert(out.end(), zeros, zeros + n);
-        left -= n;
+namespace {
+
+// count zeros, as a range: a vector built from it is cleared by this file's own code. Its
+// copying loop, instantiated for a type of this file alone, is compiled here, optimised in the
+// test build; a vector sized with resize calls std::fill, which the unoptimised programs and
+// libraries also export, and their copy is the one a shared library's call reaches.
+struct Zeros {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::uint32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::uint32_t*;
+    using reference = std::uint32_t;
+
+    std::ptrdiff_t at = 0;
+
+    std::uint32_t operator*() const { return 0; }
+    Zeros& operator++() {
+        ++at;
+        return *this;
     }
-    return out;
+    Zeros operator++(int) {
+        Zeros before = *this;
+        ++at;
+        return before;
+    }
+    friend std::ptrdiff_t operator-(const Zeros& a, const Zeros& b) { return a.at - b.at; }
+    friend bool operator==(const Zeros& a, const Zeros& b) { return a.at == b.at; }
+};
+
+} // namespace
+
+Pixels clearedPixels(std::size_t count) {
+    return Pixels(Zeros{0}, Zeros{static_cast<std::ptrdiff_t>(count)});
 }
 
 Pixels copyPixels(cairo_surface_t* surface) {

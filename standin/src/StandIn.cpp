@@ -159,9 +159,9 @@ struct Server {
     int socket = -1; // the listening socket, once made
 };
 
-// The server library listens with a queue of five connections: a burst of more clients than that
-// (a page's pictures, guesses sent at once) on a busy machine had the kernel drop connections it
-// had already answered, and a client then read a reset in place of its answer.
+// The server library listens with a queue of five connections. A burst of more clients than that
+// (a page's pictures, guesses sent at once) on a busy machine overflowed it: the kernel dropped
+// connections their clients took as made, and some of those clients read no answer at all.
 constexpr int kListenQueue = 128;
 
 struct StandIn::Impl {
@@ -517,7 +517,7 @@ struct StandIn::Impl {
                 }
             }
             if (server->socket < 0 || ::listen(server->socket, kListenQueue) != 0) {
-                return std::string("the ") + familyName(family) + " server's queue of connections";
+                return std::string("the ") + familyName(family) + " server could not queue its connections";
             }
             servers.push_back(std::move(server));
         }
