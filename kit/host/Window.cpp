@@ -17,6 +17,7 @@
 #include "kit/host/DisplayInput.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
+#include "kit/host/FrameUpload.h"
 #include "kit/host/Host.h"
 #include "kit/host/Input.h"
 #include "kit/host/Launcher.h"
@@ -101,6 +102,33 @@ std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
     return imagesupport::rowDigests(cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext())));
 }
 
+// A handler of a frame clock's "after-paint", held with the clock until disconnected.
+class AfterPaint {
+public:
+    AfterPaint() = default;
+    AfterPaint(const AfterPaint&) = delete;
+    AfterPaint& operator=(const AfterPaint&) = delete;
+    ~AfterPaint() { disconnect(); }
+
+    void connect(GdkFrameClock* clock, void (*handler)(GdkFrameClock*, gpointer), gpointer data) {
+        disconnect();
+        clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+        id_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(handler), data);
+    }
+    void disconnect() {
+        if (clock_) {
+            g_signal_handler_disconnect(clock_, id_);
+            g_object_unref(std::exchange(clock_, nullptr));
+            id_ = 0;
+        }
+    }
+    GdkFrameClock* clock() const { return clock_; }
+
+private:
+    GdkFrameClock* clock_ = nullptr;
+    gulong id_ = 0;
+};
+
 class HostWindow final : public ScriptedWindow {
 public:
     HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
@@ -110,7 +138,9 @@ public:
     }
 
     ~HostWindow() {
-        stopWaitingForPaint();
+        firstPaint_.disconnect();
+        loanEnd_.disconnect();
+        withdrawFrameLoan();
         releaseLaunchWrites();
         setAppSourcesReleasedHandler(nullptr);
         loopSource_.reset();
@@ -441,14 +471,22 @@ private:
         } else {
             cairo_paint(cr);
         }
-        cairo_surface_t* picture = shownPicture(
-            cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())), cairo_get_target(cr));
+        cairo_surface_t* kept = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
+        cairo_surface_t* picture = shownPicture(kept, cairo_get_target(cr));
         cairo_save(cr);
         cairo_translate(cr, originX_, originY_);
         cairo_scale(cr, pixelsPerPoint_, pixelsPerPoint_);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
+        if (!snapshotOutsideFrame_ && coversArea(kept, width, height) && framesSentFromOnePicture() &&
+            !gtk_widget_get_prev_sibling(area_) && !gtk_widget_get_next_sibling(area_)) {
+            // This frame is the kept picture alone, pixel for pixel: GTK's picture of it, when it
+            // repaints the whole window, is made over the canvas instead of beside it. (Uncovered
+            // or repainted in part, the window gets this drawing of the canvas as before.)
+            lendToNextFrame(kept, cairo_get_target(cr));
+            withdrawLoanAfterPaint();
+        }
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             whenFirstPainted();
@@ -456,6 +494,44 @@ private:
         if (moving_) {
             tickEachFrame();
         }
+    }
+
+    // Whether the kept picture covers the drawing area of width x height (GTK's units) pixel for
+    // pixel: nothing around it, nothing scaled.
+    bool coversArea(cairo_surface_t* kept, int width, int height) const {
+        const int scale = gtk_widget_get_scale_factor(area_);
+        return originX_ == 0 && originY_ == 0 && cairo_surface_get_type(kept) == CAIRO_SURFACE_TYPE_IMAGE &&
+               cairo_image_surface_get_width(kept) == width * scale &&
+               cairo_image_surface_get_height(kept) == height * scale;
+    }
+
+    // Whether GTK sends each frame from a picture of its own made by Cairo for the damaged area
+    // (its software renderer on X11), which a lent canvas can be.
+    bool framesSentFromOnePicture() const {
+#ifdef GDK_WINDOWING_X11
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(area_));
+        return GDK_IS_X11_DISPLAY(gtk_widget_get_display(area_)) && renderer &&
+               GSK_IS_CAIRO_RENDERER(renderer);
+#else
+        return false;
+#endif
+    }
+
+    // The loan ends once the frame is out, taken or not (the frame repainted more than the
+    // drawing area), before anything else can ask for a picture of the canvas's size.
+    void withdrawLoanAfterPaint() {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(area_);
+        if (!clock) {
+            withdrawFrameLoan();
+            return;
+        }
+        if (loanEnd_.clock() != clock) {
+            loanEnd_.connect(clock, onLoanAfterPaint, this);
+        }
+    }
+
+    static void onLoanAfterPaint(GdkFrameClock*, gpointer) {
+        withdrawFrameLoan();
     }
 
     // Once GTK has rendered the frame this drawing is part of, the line goes out (when asked for)
@@ -466,13 +542,12 @@ private:
             firstPainted();
             return;
         }
-        paintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
-        afterPaint_ = g_signal_connect(paintClock_, "after-paint", G_CALLBACK(onAfterPaint), this);
+        firstPaint_.connect(clock, onAfterPaint, this);
     }
 
     static void onAfterPaint(GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
-        self->stopWaitingForPaint();
+        self->firstPaint_.disconnect();
         self->firstPainted();
     }
 
@@ -501,15 +576,6 @@ private:
         self->launchWritesTimer_ = 0;
         self->releaseLaunchWrites();
         return G_SOURCE_REMOVE;
-    }
-
-    void stopWaitingForPaint() {
-        if (paintClock_) {
-            g_signal_handler_disconnect(paintClock_, afterPaint_);
-            g_object_unref(paintClock_);
-            paintClock_ = nullptr;
-            afterPaint_ = 0;
-        }
     }
 
     static void printFirstFrame() {
@@ -1015,7 +1081,9 @@ private:
         }
         GdkPaintable* paintable = gtk_widget_paintable_new(area_);
         GtkSnapshot* snapshot = gtk_snapshot_new();
+        snapshotOutsideFrame_ = true;
         gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
+        snapshotOutsideFrame_ = false;
         GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
         bool saved = false;
         if (node) {
@@ -1103,8 +1171,11 @@ private:
     bool firstFrameDrawn_ = false;
     // Whether the first frame is told on the standard output, and the clock that tells it.
     bool reportFirstFrame_ = false;
-    GdkFrameClock* paintClock_ = nullptr;
-    gulong afterPaint_ = 0;
+    AfterPaint firstPaint_;
+    // The end of each frame, which ends the loan of the canvas (withdrawLoanAfterPaint).
+    AfterPaint loanEnd_;
+    // While the drawing area is drawn for a picture outside the window's frames (a screenshot).
+    bool snapshotOutsideFrame_ = false;
     bool imFocused_ = false;
     bool displayInputPending_ = false;
     // Clipboard reads under way for Ctrl+V.
@@ -1242,10 +1313,12 @@ public:
 
 private:
     // The launch's growth of the heap and the first frame's pictures, in screens' worth of bytes:
-    // the signed-in launch takes about three (the picture kept between frames, GTK's and the
-    // screen's views, texts, fonts and pictures). What the launch leaves of it unused stays
-    // resident until the window settles, and counts in the process's peak: four screens' worth
-    // left 4 MB of it unused at the first frame, two took a thousand page faults more.
+    // the signed-in launch takes about three (the picture kept between frames, GTK's where the
+    // canvas is not lent to it, and the screen's views, texts, fonts and pictures). What the
+    // launch leaves of it unused stays resident until the window settles, and counts in the
+    // process's peak: four screens' worth left 4 MB of it unused at the first frame; two took a
+    // thousand page faults more, and left the heap to grow again for the blocks of a screen's
+    // size that the sign-in's frames take (the walk through the screens peaked 2.5 MB higher).
     static constexpr std::size_t kScreens = 3;
     char* block_ = nullptr;
     std::size_t size_ = 0;
