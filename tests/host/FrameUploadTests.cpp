@@ -77,12 +77,22 @@ protected:
     static void SetUpTestSuite() {
         server_ = new pellak::testing::VirtualDisplay(PELLAK_XVFB, "1024x1536x24",
                                                       20 * kit::testing::kHangGuardStretch);
+        // Held for the whole suite: the server resets when its last client goes, and a test
+        // connecting meanwhile would find no server.
+        if (!server_->display().empty()) {
+            held_ = XOpenDisplay(server_->display().c_str());
+        }
     }
     static void TearDownTestSuite() {
+        if (held_) {
+            XCloseDisplay(held_);
+            held_ = nullptr;
+        }
         delete server_;
         server_ = nullptr;
     }
     static inline pellak::testing::VirtualDisplay* server_ = nullptr;
+    static inline Display* held_ = nullptr;
 };
 
 TEST_F(FrameUploadTest, AFrameOfTheWindowsSizeReachesTheServerUnchangedWithoutASharedSegment) {
