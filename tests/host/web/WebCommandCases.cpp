@@ -644,9 +644,13 @@ private:
             if (i > 1) {
                 screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
             }
+            // Shown, and its load's progress complete: the screen names itself after the page once
+            // more when the page's load event reaches it, which would take the title back from a
+            // command sent before.
             if (!waitUntil([&] {
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
-                           screen->title() == "p" + std::to_string(i);
+                           screen->title() == "p" + std::to_string(i) &&
+                           screen->loadingProgressState().loadingProgress >= 1;
                 })) {
                 giveUp("the page " + address + " shows (document " +
                        screen->webView()->documentURL().value_or("none") +
