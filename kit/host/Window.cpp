@@ -526,7 +526,7 @@ private:
             return;
         }
         if (loanEnd_.clock() != clock) {
-            loanEnd_.connect(clock, onLoanAfterPaint, this);
+            loanEnd_.connect(clock, onLoanAfterPaint, nullptr);
         }
     }
 
