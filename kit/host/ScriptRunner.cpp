@@ -134,6 +134,9 @@ bool ScriptRunner::advance() {
                 } else if (idle && step.kind == StepKind::WaitPageText) {
                     why = "the page did not show \"" + step.text + "\" within " + seconds + " s";
                 }
+                if (looks && lookMissed_ == kNoPageUnderPointer) {
+                    why = std::string(kNoPageUnderPointer) + " after " + seconds + " s";
+                }
                 fail(step.line, why);
                 return false;
             }
@@ -141,6 +144,7 @@ bool ScriptRunner::advance() {
         }
         ++next_;
         stepStarted_ = scriptNow();
+        lookMissed_.clear();
         if (!perform(step)) {
             return false;
         }
@@ -154,7 +158,9 @@ bool ScriptRunner::advance() {
 
 // Whether the page under the display's pointer shows what the step waits for: asked of the engine
 // once the app is idle and no page loads (the engine waits for it, as long as the step's bound
-// allows), and true once it answered that it does. A failure ends the script.
+// allows), and true once it answered that it does. No page there yet is asked again (the app is
+// idle before the engine's process has shown the page again: its window is another process's);
+// any other failure ends the script.
 bool ScriptRunner::pageSeen(const Step& step) {
     if (lookSeen_ && *lookSeen_ == next_) {
         return true;
@@ -172,6 +178,11 @@ bool ScriptRunner::pageSeen(const Step& step) {
         }
         if (problem.empty()) {
             lookSeen_ = index;
+            return;
+        }
+        if (problem == kNoPageUnderPointer) {
+            lookMissed_ = problem;
+            lookAsked_.reset();
             return;
         }
         fail(line, problem);
