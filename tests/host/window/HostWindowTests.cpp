@@ -295,6 +295,45 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
 
+// The whole frames of the window go out from its canvas itself, lent to GTK's picture of each
+// frame; with the loan turned off GTK makes its own, and the window shows the same.
+TEST_F(HostWindowTest, TheWindowsFramesAreLentItsCanvasUnlessTheLoanIsTurnedOff) {
+    struct Case {
+        const char* loan; // PELLAK_FRAME_LOAN ("": unset)
+        bool lent;
+    };
+    kit::ImagePtr shown[2];
+    const Case cases[] = {{"", true}, {"0", false}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("PELLAK_FRAME_LOAN=") + cases[i].loan);
+        const auto picture = home() / ("lent-" + std::to_string(i) + ".png");
+        // "Tap me" turns the screen green: a frame of the whole window after the first.
+        auto steps = script("tap 90 130\nscreenshot " + picture.string() + "\n");
+        auto env = demoEnvironment(server_->display());
+        std::erase_if(env, [](const std::string& entry) { return entry.starts_with("PELLAK_FRAME_LOAN="); });
+        if (*cases[i].loan) {
+            env.push_back(std::string("PELLAK_FRAME_LOAN=") + cases[i].loan);
+        }
+        Finished run = runProgram({PELLAK_HOST_DEMO, "--script", steps.string()}, env, 300);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const auto at = run.out.find("host: frames lent: ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const long lent = std::strtol(run.out.c_str() + at + std::strlen("host: frames lent: "), nullptr, 10);
+        if (cases[i].lent) {
+            EXPECT_GE(lent, 2) << run.out;
+        } else {
+            EXPECT_EQ(lent, 0) << run.out;
+        }
+        shown[i] = kit::Image::fromFile(picture);
+        ASSERT_TRUE(shown[i]);
+    }
+    // The green screen either way, pixel for pixel.
+    const kit::Color green(0.82, 0.94, 0.82);
+    EXPECT_EQ(count(shown[0], {0, 100, 15, 100}, [&](auto c) { return near(c, green); }), 30 * 200);
+    EXPECT_EQ(shown[0]->pixels(), shown[1]->pixels());
+}
+
 // A tap is a finger pressed and lifted at once, however long the app then takes to settle: on a
 // busy machine, a lift that waited for the app would come after the long press's timer has fired.
 // A press and a release written apart hold the finger down while the app settles.
