@@ -861,6 +861,14 @@ protected:
         return {{"process", PELLAK_APP}, {"module", (alone / "pellak").string()}};
     }
 
+    // The step that waits until the page under the pointer has drawn the text again after what
+    // covered all of it went: its process's window shows white until the engine has drawn, which
+    // the app's being settled does not wait for. The module's page is drawn with the window's
+    // frames, which it does.
+    static std::string pageDrawnAgain(const Road& road, const std::string& text) {
+        return road.name == "process" ? "wait-page-text " + text + "\n" : std::string();
+    }
+
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
     std::string shotStep(const std::string& name) {
         return "screenshot " + (home() / (name + ".png")).string() + "\n";
@@ -901,7 +909,7 @@ TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBoth
                                shotStep(p + "-typed") +
                                "click 24 395\n"
                                "wait-idle\n" +
-                               shotStep(p + "-closed") +
+                               pageDrawnAgain(road, "输入支付密码") + shotStep(p + "-closed") +
                                "click 37 43\n"
                                "wait-label 我的圈子\n" +
                                shotStep(p + "-back"),
