@@ -55,11 +55,13 @@ bool labelShown(const std::string& text) {
 
 ScriptRunner::ScriptRunner(ScriptedWindow& window, std::vector<Step> steps)
     : window_(window), steps_(std::move(steps)) {
-    // A label or a page's text waited for right after a longer wait for idle (a script written
-    // for a busy machine) is waited for as long: what shows it may still be under way in the
-    // page's own process, which the app's idleness does not cover.
+    // What is waited for right after a longer wait for idle (a script written for a busy machine)
+    // is waited for as long: what shows it may still be under way in the page's own process or
+    // another program, which the app's idleness does not cover.
     for (std::size_t i = 1; i < steps_.size(); ++i) {
-        if ((steps_[i].kind == StepKind::WaitLabel || steps_[i].kind == StepKind::WaitPageText) &&
+        const StepKind kind = steps_[i].kind;
+        if ((kind == StepKind::WaitLabel || kind == StepKind::WaitPageText || kind == StepKind::WaitFile ||
+             kind == StepKind::WaitPages || kind == StepKind::WaitPageEnd) &&
             steps_[i - 1].kind == StepKind::WaitIdle) {
             steps_[i].seconds = std::max(steps_[i].seconds, steps_[i - 1].seconds);
         }

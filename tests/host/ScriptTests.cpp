@@ -301,4 +301,36 @@ TEST_F(HostScriptRunner, APageNotYetUnderThePointerIsLookedForAgainUntilTheBound
     }
 }
 
+// A wait right after a longer wait for idle (a script written for a busy machine) is as long:
+// what it waits for may come from another program, which the app's being settled does not cover.
+TEST_F(HostScriptRunner, AWaitAfterALongerWaitForIdleTakesItsBound) {
+    struct Case {
+        const char* wait;
+        const char* failure;
+    };
+    const auto missing = (home() / "never").string();
+    const Case cases[] = {
+        {"wait-file ", "no file "},
+        {"wait-label ", "no label \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        LookedAtWindow window;
+        const Script script = parseScript("wait-idle 100\n" + std::string(c.wait) + missing + "\n");
+        ASSERT_TRUE(script.error.empty()) << script.error;
+        kit::host::ScriptRunner runner(window, script.steps);
+        runner.start();
+        EXPECT_TRUE(runner.advance());
+        kit::testing::advance(60);
+        EXPECT_TRUE(runner.advance());
+        EXPECT_FALSE(window.failure);
+        kit::testing::advance(41);
+        EXPECT_FALSE(runner.advance());
+        ASSERT_TRUE(window.failure);
+        EXPECT_EQ(window.failure->first, 2);
+        EXPECT_EQ(window.failure->second.rfind(c.failure, 0), 0u) << window.failure->second;
+        EXPECT_NE(window.failure->second.find("within 100 s"), std::string::npos) << window.failure->second;
+    }
+}
+
 } // namespace
