@@ -46,7 +46,8 @@
 //   wait-page-text TEXT  waits (30 seconds at most, or as long as a wait-idle just before it allows)
 //                        as wait-pages, and also until the page under the display's pointer shows
 //                        an element whose whole text is the rest of the line, all of it inside the
-//                        page's window, and has drawn it
+//                        page's window, and has drawn it (this and wait-page-end look again while no
+//                        page is shown under the pointer: one hidden for a moment by a navigation)
 //   wait-file FILE       waits (as wait-idle, 30 seconds at most, or as long as a wait-idle just
 //                        before it allows) until the file exists: where a test does something
 //                        between two steps
