@@ -328,10 +328,19 @@ TEST_F(HostWindowTest, TheWindowsFramesAreLentItsCanvasUnlessTheLoanIsTurnedOff)
         shown[i] = kit::Image::fromFile(picture);
         ASSERT_TRUE(shown[i]);
     }
-    // The green screen either way, pixel for pixel.
+    // The green screen either way, pixel for pixel below the status bar (whose clock may have
+    // moved on between the runs).
     const kit::Color green(0.82, 0.94, 0.82);
     EXPECT_EQ(count(shown[0], {0, 100, 15, 100}, [&](auto c) { return near(c, green); }), 30 * 200);
-    EXPECT_EQ(shown[0]->pixels(), shown[1]->pixels());
+    ASSERT_EQ(shown[0]->pixelWidth(), shown[1]->pixelWidth());
+    ASSERT_EQ(shown[0]->pixelHeight(), shown[1]->pixelHeight());
+    int differing = 0;
+    for (int y = 40; y < shown[0]->pixelHeight(); ++y) {
+        for (int x = 0; x < shown[0]->pixelWidth(); ++x) {
+            differing += shown[0]->colorAt(x, y) == shown[1]->colorAt(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // A tap is a finger pressed and lifted at once, however long the app then takes to settle: on a
