@@ -1,5 +1,6 @@
 // The seeded data as a person meets it. The officer taps a participant's head in his activity's
-// hub and sees that student's page.
+// hub and sees that student's page. The student publishes a good whose second picture did not
+// upload: the form waits for it, and once it is sent again the good goes out with both.
 
 #include "Pages.h"
 #include "Steps.h"
@@ -94,6 +95,81 @@ TEST_F(SeedJourney, AParticipantsHeadInTheHubOpensTheirPage) {
     const auto asked = requestsTo("rest/user/queryOther");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().field("otherUserId"), "1001");
+}
+
+TEST_F(SeedJourney, AGoodWaitsForAPictureWhoseUploadFailedAndGoesOutWithBoth) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("二手市场"));
+    ASSERT_TRUE(waitDrawn("校园集市")) << describeScreen();
+    ASSERT_TRUE(waitFor([] { return kit::testing::isPictureDrawn("right_image"); })) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    // The menu's entries are drawn after their icons.
+    ASSERT_TRUE(kit::testing::tapTextPart("发布商品"));
+    settle();
+    ASSERT_TRUE(waitDrawn("宝贝标题，最多20个字")) << describeScreen();
+
+    ASSERT_TRUE(kit::testing::tapText("请选择分类"));
+    settle();
+    ASSERT_TRUE(tapOn("数码产品"));
+    ASSERT_TRUE(tapField("宝贝标题，最多20个字"));
+    ASSERT_TRUE(type("旧款蓝牙音箱"));
+    ASSERT_TRUE(tapField("整数，可不填"));
+    ASSERT_TRUE(type("45"));
+    ASSERT_TRUE(kit::testing::tapEmptyInput());
+    ASSERT_TRUE(type("音质不错，电池能用六小时。"));
+    settle();
+
+    // The first picture goes up; the second's upload fails.
+    const auto photosBefore = standIn.rowsOf("photos").size();
+    ASSERT_NO_FATAL_FAILURE(addPicture(pictureFile("front.png", kit::Color::redColor())));
+    // The file is read off the main loop, then sent.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return standIn.rowsOf("photos").size() == photosBefore + 1; },
+                                       kHangSeconds))
+        << describeScreen();
+    settle();
+    standIn.setFailingAll(true);
+    ASSERT_NO_FATAL_FAILURE(addPicture(pictureFile("back.png", kit::Color::blueColor())));
+    ASSERT_TRUE(kit::testing::runUntil([] { return toasted("上传失败"); }, kHangSeconds)) << describeScreen();
+    standIn.setFailingAll(false);
+    settle();
+    pass("second-picture-failed");
+
+    // 发布 waits for the picture the form shows.
+    ASSERT_TRUE(tapOn("发布"));
+    EXPECT_TRUE(toasted("图片上传中，请等待！")) << describeScreen();
+    EXPECT_TRUE(requestsTo("rest/schoolMarket/save").empty());
+    EXPECT_EQ(kit::testing::topTitle(), "发布商品") << describeScreen();
+    pass("publish-waits");
+
+    // The failed tile, left of the add button, is sent again.
+    ASSERT_TRUE(kit::testing::tapNear("+", -63, 0));
+    settle();
+    ASSERT_TRUE(waitDrawn("重新上传")) << describeScreen();
+    ASSERT_TRUE(tapOn("重新上传"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return standIn.rowsOf("photos").size() == photosBefore + 2; },
+                                       kHangSeconds))
+        << describeScreen();
+    settle();
+    ASSERT_TRUE(tapOn("发布"));
+    ASSERT_TRUE(waitFor([&] { return requestsTo("rest/schoolMarket/save").size() == 1; }))
+        << describeScreen();
+    const std::string imageIds = requestsTo("rest/schoolMarket/save").front().field("imageIds");
+    EXPECT_EQ(std::count(imageIds.begin(), imageIds.end(), ','), 1) << imageIds;
+    ASSERT_TRUE(waitDrawn("宝贝详情")) << describeScreen();
+    EXPECT_TRUE(isDrawn("旧款蓝牙音箱")) << describeScreen();
+    pass("published");
+    EXPECT_EQ(standIn.rowsOf("photos").size(), photosBefore + 2) << "each picture is stored once";
+    // The stand-in keeps the good with both pictures.
+    bool kept = false;
+    for (const auto& row : standIn.rowsOf("market")) {
+        const auto good = nlohmann::json::parse(row, nullptr, false);
+        if (good.value("name", "") == "旧款蓝牙音箱") {
+            kept = true;
+            EXPECT_EQ(good.value("imgDTOList", nlohmann::json::array()).size(), 2u) << row;
+        }
+    }
+    EXPECT_TRUE(kept);
 }
 
 } // namespace
