@@ -1,6 +1,8 @@
 // The seeded data as a person meets it. The officer taps a participant's head in his activity's
 // hub and sees that student's page. The student publishes a good whose second picture did not
-// upload: the form waits for it, and once it is sent again the good goes out with both.
+// upload: the form waits for it, and once it is sent again the good goes out with both. On her
+// certification page she reads the user agreement it links to, sends her card's photo and is told
+// it went for review.
 
 #include "Pages.h"
 #include "Steps.h"
@@ -168,6 +170,53 @@ TEST_F(SeedJourney, AGoodWaitsForAPictureWhoseUploadFailedAndGoesOutWithBoth) {
             kept = true;
             EXPECT_EQ(good.value("imgDTOList", nlohmann::json::array()).size(), 2u) << row;
         }
+    }
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(SeedJourney, TheCertificationPageLinksItsAgreementAndSaysThePhotoWentForReview) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapNear("小雨", 0, -40));
+    settle();
+    ASSERT_TRUE(tapOn("身份认证"));
+    ASSERT_TRUE(waitFor([] { return page::shows("从相册选证件照片"); })) << describeScreen() << page::html();
+    pass("certification");
+
+    // The agreement opens in a page of its own, found at its address.
+    ASSERT_TRUE(page::tap("《用户协议》")) << page::html();
+    settle();
+    ASSERT_TRUE(waitFor([] { return page::shows("请遵守校园网络文明公约"); }))
+        << page::address() << page::html();
+    EXPECT_NE(page::address().find("personage/protocol.html?userid=1&schoolid=10&version="),
+              std::string::npos)
+        << page::address();
+    pass("agreement");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitFor([] { return page::shows("从相册选证件照片"); })) << describeScreen() << page::html();
+
+    // Her card's photo, then 提交审核: the page says it went for review.
+    choosePicturesFrom(pictureFile("card.png", kit::Color::greenColor()));
+    ASSERT_TRUE(page::tap("从相册选证件照片")) << page::html();
+    settle();
+    ASSERT_TRUE(waitDrawn("从文件选择")) << describeScreen();
+    ASSERT_TRUE(tapOn("从文件选择"));
+    for (int round = 0; round < 100 && !toasted("上传成功") && !toasted("上传失败,请重新上传！"); ++round) {
+        kit::testing::runUntil([&] { return toasted("上传成功"); }, 0.1);
+        settle(0.1);
+    }
+    settle();
+    ASSERT_TRUE(toasted("上传成功")) << describeScreen();
+    ASSERT_TRUE(page::tap("提交审核")) << describeScreen() << page::html();
+    settle();
+    ASSERT_TRUE(waitFor([] { return page::shows("资料已提交，审核中"); })) << page::address() << page::html();
+    pass("sent-for-review");
+    // The photo she sent is with the server for her.
+    bool kept = false;
+    for (const auto& row : standIn.rowsOf("photos")) {
+        const auto photo = nlohmann::json::parse(row, nullptr, false);
+        kept = kept || (photo.value("module", "") == "notice" && photo.value("userId", "") == "1");
     }
     EXPECT_TRUE(kept);
 }
