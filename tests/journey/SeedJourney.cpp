@@ -1,8 +1,9 @@
-// The seeded data as a person meets it. The officer taps a participant's head in his activity's
-// hub and sees that student's page. The student publishes a good whose second picture did not
-// upload: the form waits for it, and once it is sent again the good goes out with both. On her
-// certification page she reads the user agreement it links to, sends her card's photo and is told
-// it went for review.
+// The seeded data as a person meets it, with the values the README gives. The officer taps a
+// participant's head in his activity's hub and sees that student's page. The student finds each of
+// her exam records with exactly the README's values, on the forms as they open. She publishes a
+// good whose second picture did not upload: the form waits for it, and once it is sent again the
+// good goes out with both. On her certification page she reads the user agreement it links to,
+// sends her card's photo and is told it went for review.
 
 #include "Pages.h"
 #include "Steps.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace pellak::testing {
 namespace {
@@ -25,6 +27,30 @@ using kit::testing::type;
 
 constexpr const char* kOfficerPhone = "13800000003";
 constexpr const char* kOfficerPassword = "ganbu123";
+
+// The README's line of the table "What the forms ask for besides" whose form starts so.
+std::string readmeLine(const std::string& form) {
+    const auto readme = std::filesystem::path(PELLAK_TEST_DATA_DIR).parent_path().parent_path() / "README.md";
+    std::ifstream file(readme);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.starts_with("| " + form)) {
+            return line;
+        }
+    }
+    ADD_FAILURE() << "the README has no line for " << form;
+    return {};
+}
+
+// The value the README's line gives after the words ("ticket number 330...": "330...").
+std::string readmeValue(const std::string& line, const std::string& words) {
+    std::smatch found;
+    if (!std::regex_search(line, found, std::regex(words + " ([^ ,;()|]+)"))) {
+        ADD_FAILURE() << "no " << words << " in: " << line;
+        return {};
+    }
+    return found[1].str();
+}
 
 class SeedJourney : public WalkJourney {
 protected:
@@ -97,6 +123,78 @@ TEST_F(SeedJourney, AParticipantsHeadInTheHubOpensTheirPage) {
     const auto asked = requestsTo("rest/user/queryOther");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().field("otherUserId"), "1001");
+}
+
+TEST_F(SeedJourney, EachExamRecordIsFoundWithTheReadmesValues) {
+    const std::string cet = readmeLine("CET result"), ncre = readmeLine("NCRE result");
+    // The captcha row's value is its last cell.
+    std::smatch code;
+    const std::string captchaLine = readmeLine("any captcha picture");
+    ASSERT_TRUE(std::regex_search(captchaLine, code, std::regex("\\| ([^ |]+) \\|$"))) << captchaLine;
+    const std::string captcha = code[1].str();
+    struct Record {
+        const char* menu;
+        std::string line;
+        const char* mode;
+        const char* words;
+        const char* placeholder;
+        const char* field;
+        const char* route;
+        const char* score;
+    };
+    const Record records[] = {
+        {"四六级查询", cet, "准考证号", "ticket number", "请输入准考证号", "examCardNum",
+         "rest/score/queryCet", "562"},
+        {"四六级查询", cet, "身份证号", "ID card number", "请输入18位身份证号码", "idCardNum",
+         "rest/score/queryCet", "562"},
+        {"计算机等级", ncre, "准考证号", "ticket number", "请输入准考证号", "examCardNum",
+         "rest/score/queryNcre", "87"},
+        {"计算机等级", ncre, "身份证号", "ID card number", "请输入18位身份证号码", "idCardNum",
+         "rest/score/queryNcre", "87"},
+    };
+    start();
+    for (const Record& record : records) {
+        SCOPED_TRACE(std::string(record.menu) + " " + record.words);
+        const bool computer = record.route == std::string("rest/score/queryNcre");
+        const std::string number = readmeValue(record.line, record.words);
+        ASSERT_TRUE(tapOn("成绩查询"));
+        ASSERT_TRUE(tapOn(record.menu));
+        // A result found before shows first: its 重新查询 opens the form.
+        if (isDrawn("重新查询")) {
+            ASSERT_TRUE(tapOn("重新查询"));
+        }
+        // The name is the student's own, as the README gives it.
+        ASSERT_TRUE(waitDrawn(readmeValue(record.line, "name"))) << describeScreen();
+        ASSERT_TRUE(tapOn(record.mode));
+        ASSERT_TRUE(tapField(record.placeholder));
+        ASSERT_TRUE(type(number));
+        if (computer || record.field == std::string("idCardNum")) {
+            ASSERT_TRUE(tapField("请输入验证码"));
+            ASSERT_TRUE(type(captcha));
+        }
+        if (computer) {
+            // The level the README names; the date and the province stay as the form opens.
+            std::smatch level;
+            ASSERT_TRUE(std::regex_search(record.line, level, std::regex("level (\\S+) › ([^ ,;()|]+)")))
+                << record.line;
+            ASSERT_TRUE(tapOn("报考级别"));
+            ASSERT_TRUE(waitDrawn(level[1].str())) << describeScreen();
+            ASSERT_TRUE(tapOn(level[1].str()));
+            ASSERT_TRUE(waitDrawn(level[2].str())) << describeScreen();
+            ASSERT_TRUE(tapOn(level[2].str()));
+            ASSERT_TRUE(waitDrawn("省份")) << describeScreen();
+        }
+        settle(); // the query button wakes on the form's tick
+        pass(std::string(computer ? "ncre-" : "cet-") + record.field + "-form");
+        const auto before = requestsTo(record.route).size();
+        ASSERT_TRUE(tapOn("查询"));
+        ASSERT_TRUE(waitDrawn(record.score)) << describeScreen();
+        pass(std::string(computer ? "ncre-" : "cet-") + record.field + "-card");
+        const auto sent = requestsTo(record.route);
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back().field(record.field), number);
+        ASSERT_NO_FATAL_FAILURE(backHome());
+    }
 }
 
 TEST_F(SeedJourney, AGoodWaitsForAPictureWhoseUploadFailedAndGoesOutWithBoth) {
