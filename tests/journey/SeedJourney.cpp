@@ -300,12 +300,9 @@ TEST_F(SeedJourney, TheCertificationPageLinksItsAgreementAndSaysThePhotoWentForR
     settle();
     ASSERT_TRUE(waitDrawn("从文件选择")) << describeScreen();
     ASSERT_TRUE(tapOn("从文件选择"));
-    for (int round = 0; round < 100 && !toasted("上传成功") && !toasted("上传失败,请重新上传！"); ++round) {
-        kit::testing::runUntil([&] { return toasted("上传成功"); }, 0.1);
-        settle(0.1);
-    }
+    // The file is read off the main loop, then sent.
+    ASSERT_TRUE(kit::testing::runUntil([] { return toasted("上传成功"); }, kHangSeconds)) << describeScreen();
     settle();
-    ASSERT_TRUE(toasted("上传成功")) << describeScreen();
     ASSERT_TRUE(page::tap("提交审核")) << describeScreen() << page::html();
     settle();
     ASSERT_TRUE(waitFor([] { return page::shows("资料已提交，审核中"); })) << page::address() << page::html();
