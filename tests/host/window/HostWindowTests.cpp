@@ -1902,6 +1902,22 @@ TEST_F(PageJourneyTest, EscapeOnAPageDoesWhatItsOwnBackLinkDoesOneLevelAtATime) 
     EXPECT_NE(notice->pixels(), notices->pixels());
 }
 
+// The certification page's 提交审核 before any photo was sent: the page's script asks for the
+// photo and nothing goes for review.
+TEST_F(PageJourneyTest, TheCertificationPageAsksForThePhotoBeforeSendingItForReview) {
+    Finished run = app(signedIn() + "tap 187 108\n"
+                                    "wait-label 身份认证\n"
+                                    "tap 187 432\n"
+                                    "wait-pages\n"
+                                    "click 187 257\n"
+                                    "wait-page-text 请先上传证件照片\n",
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(requestsTo("GET", "personage/certification.html").size(), 1u);
+    EXPECT_TRUE(requestsTo("GET", "personage/certifying.html").empty());
+}
+
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {
     const auto& reset = pagejourneys::kReset;
     const auto code = home() / "code";
