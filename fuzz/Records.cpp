@@ -1,8 +1,10 @@
 // Filling records from a reply: the input is read as JSON and fills records of several kinds,
 // one record and a list. Any reply fills without harm; a filled record written out as a reply
-// fills a fresh record that writes out the same.
+// fills a fresh record that writes out the same (a text cut to its bound is not cut again).
 #include "Check.h"
+#include "Entity/CircleUserVO.h"
 #include "Entity/CommentEntity.h"
+#include "Entity/GuideTipsVO.h"
 #include "Entity/MarketEntity.h"
 #include "Entity/OrganizationEntity.h"
 #include "Entity/SchoolActivityEntity.h"
@@ -35,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fillBothWays<pellak::SchoolActivityEntity>(reply);
     fillBothWays<pellak::OrganizationEntity>(reply);
     fillBothWays<pellak::CommentEntity>(reply);
+    fillBothWays<pellak::GuideTipsVO>(reply);
+    fillBothWays<pellak::CircleUserVO>(reply);
     return 0;
 }

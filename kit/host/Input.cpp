@@ -153,13 +153,15 @@ void Input::endWheel() {
     }
 }
 
-bool Input::insertText(const std::string& text) {
-    if (text.empty()) {
-        return false;
-    }
+bool Input::insertText(const std::string& typed) {
     auto responder = Responder::currentFirstResponder();
     auto field = std::dynamic_pointer_cast<TextField>(responder);
     auto view = std::dynamic_pointer_cast<TextView>(responder);
+    const auto entered = enteredText(typed, !view);
+    if (!entered || entered->empty()) {
+        return false;
+    }
+    const std::string& text = *entered;
     // An input with a view of its own (a pad, a picker) takes no keyboard: keys reach the pad.
     if (field && field->isEditing() && field->inputView()) {
         return typeIntoInputView(field->inputView(), text);
@@ -216,34 +218,56 @@ bool Input::pressKey(Key key) {
     return false;
 }
 
+std::optional<std::string> Input::enteredText(std::string_view text, bool singleLine) {
+    if (!text::isValidUtf8(text)) {
+        return std::nullopt;
+    }
+    const char lineBreak = singleLine ? ' ' : '\n';
+    std::string entered;
+    entered.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = text::validUtf8Length(text, i);
+        const std::string_view character = text.substr(i, length);
+        const auto lead = static_cast<unsigned char>(character[0]);
+        i += length;
+        if (length == 1) {
+            if (lead == '\r' && i < text.size() && text[i] == '\n') {
+                continue; // one break
+            }
+            if (lead == '\n' || lead == '\r') {
+                entered += lineBreak;
+            } else if (lead == '\t') {
+                entered += ' ';
+            } else if (lead >= 0x20 && lead != 0x7f) {
+                entered += static_cast<char>(lead);
+            }
+            continue;
+        }
+        const char32_t code = text::toUtf32(character)[0];
+        if (code == 0x85 || code == 0x2028 || code == 0x2029) {
+            entered += lineBreak; // NEL and the Unicode line and paragraph separators
+        } else if (code >= 0x80 && code <= 0x9f) {
+            continue; // C1 controls
+        } else if ((code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069)) {
+            continue; // direction embeddings, overrides and isolates
+        } else {
+            entered += character;
+        }
+    }
+    return entered;
+}
+
 std::optional<std::string> Input::pastedText(std::string_view text, bool singleLine) {
     // Cut at a character's start.
     std::size_t end = std::min(text.size(), kMaximumPaste);
     while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
         --end;
     }
-    const std::string_view kept = text.substr(0, end);
-    if (!text::isValidUtf8(kept)) {
-        return std::nullopt;
-    }
-    std::string typed;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(kept[i]);
-        if (byte == '\r' && i + 1 < kept.size() && kept[i + 1] == '\n') {
-            continue; // one break
-        }
-        if (byte == '\n' || byte == '\r' || byte == '\t') {
-            typed += singleLine || byte == '\t' ? ' ' : '\n';
-        } else if (byte >= 0x20 && byte != 0x7f) {
-            typed += static_cast<char>(byte);
-        }
-    }
-    return typed;
+    return enteredText(text.substr(0, end), singleLine);
 }
 
 bool Input::pasteText(const std::string& text) {
-    const bool singleLine =
-        std::dynamic_pointer_cast<TextField>(Responder::currentFirstResponder()) != nullptr;
+    const bool singleLine = !std::dynamic_pointer_cast<TextView>(Responder::currentFirstResponder());
     const auto typed = pastedText(text, singleLine);
     return typed && insertText(*typed);
 }

@@ -20,8 +20,13 @@
 //  - Ctrl+A selects the whole text of the input being edited; Ctrl+C copies the selection to the
 //    general pasteboard (which the desktop window hands on to the desktop's clipboard), Ctrl+X
 //    copies and then deletes it as Backspace does; a secure field's text is never copied. Pasting
-//    (Ctrl+V) types the clipboard's text as typed text is (pasteText): a text field takes its line
-//    breaks and tabs as spaces, and other control characters are dropped.
+//    (Ctrl+V) types the clipboard's text as typed text is (pasteText).
+//  - Whatever road text comes by (typed keys, the input method's commits, the clipboard), it is
+//    typed as enteredText makes it: a text field takes its line breaks (CR, LF, NEL, U+2028,
+//    U+2029) and tabs as spaces, a text view its breaks as line feeds and tabs as spaces; the
+//    other control characters (C0, DEL, C1) and the direction overrides, embeddings and isolates
+//    (U+202A to U+202E, U+2066 to U+2069: a name typed or pasted with them reads otherwise than it
+//    is) are dropped.
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Geometry.h"
@@ -55,7 +60,7 @@ public:
     void wheel(Point point, double dx, double dy);
     bool isWheelActive() const { return wheelDown_; }
 
-    // Answers whether an editing text input took the text (all of it).
+    // Answers whether an editing text input took the text (all of it, as enteredText makes it).
     bool insertText(const std::string& text);
     // Answers whether the key did something. Paste types the general pasteboard's text; the desktop
     // window reads its clipboard and hands the text to pasteText instead.
@@ -63,9 +68,11 @@ public:
     // Types a pasted text (pastedText) into the input being edited; answers whether the input took
     // all of it.
     bool pasteText(const std::string& text);
-    // What a pasted text types: at most kMaximumPaste bytes of it (cut before a character), line
-    // breaks and tabs as spaces in a single line (a text view keeps the breaks), other control
-    // characters dropped; nothing for a text that is not UTF-8.
+    // What a text types into a single line (a text field) or a text view, by the rule above;
+    // nothing for a text that is not UTF-8.
+    static std::optional<std::string> enteredText(std::string_view text, bool singleLine);
+    // What a pasted text types: at most kMaximumPaste bytes of it (cut before a character), as
+    // enteredText makes them.
     static std::optional<std::string> pastedText(std::string_view text, bool singleLine);
     static constexpr std::size_t kMaximumPaste = 10000;
     // The frame on screen of the text input being edited, if any (for the input method's window).

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -385,6 +386,9 @@ void HTTPRequestOperation::start() {
     }
     startSerializer_ = responseSerializer();
     startLimit_ = maximumResponseLength();
+    if (const auto own = startSerializer_ ? startSerializer_->maximumResponseLength() : std::nullopt) {
+        startLimit_ = std::min(startLimit_, *own);
+    }
 
     if (outputFile_) {
         Transfer& transfer = exchangeTransfer();

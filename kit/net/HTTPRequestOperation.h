@@ -2,9 +2,10 @@
 // kit::net::HTTPRequestOperation: one HTTP exchange with its reply handling.
 //  - start() sends the request through Session::shared(); an operation starts once, later calls
 //    do nothing. A queue starts the operations added to it.
-//  - The body is kept in memory (at most maximumResponseLength() bytes: a larger body ends the
-//    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
-//    file that replaces any earlier one, under a bound of its own.
+//  - The body is kept in memory (at most maximumResponseLength() bytes, or the response
+//    serializer's own smaller bound: a larger body ends the exchange with
+//    URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a file that replaces
+//    any earlier one, under a bound of its own.
 //  - At the end, in one task on the main run loop, the response serializer (an
 //    HTTPResponseSerializer unless set) checks the response and reads the body (a body over 1 MiB
 //    is read on a worker before that task), the operation is finished and exactly one block runs:

@@ -112,6 +112,16 @@ std::set<long> HTTPResponseSerializer::acceptableStatusCodes() const {
     return statusCodes_;
 }
 
+std::optional<std::size_t> HTTPResponseSerializer::maximumResponseLength() const {
+    MutexLock lock(mutex_);
+    return maximumLength_;
+}
+
+void HTTPResponseSerializer::setMaximumResponseLength(std::optional<std::size_t> bytes) {
+    MutexLock lock(mutex_);
+    maximumLength_ = bytes;
+}
+
 std::optional<std::set<std::string>> HTTPResponseSerializer::acceptableContentTypes() const {
     MutexLock lock(mutex_);
     return contentTypes_;

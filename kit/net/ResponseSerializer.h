@@ -20,6 +20,7 @@
 #include "kit/foundation/Value.h"
 #include "kit/net/URLRequest.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,6 +45,13 @@ public:
     // The same for a set of types; setting the types already set copies nothing.
     void setAcceptableContentTypes(const std::set<std::string>& types);
 
+    // The longest body of the replies read with this serializer, when they are known to be shorter
+    // than the operation's bound (HTTPRequestOperation::maximumResponseLength): an exchange started
+    // with it ends with URLError::DataLengthExceedsMaximum as soon as its body passes the bound,
+    // before the rest is taken. Nothing (the default): the operation's bound alone.
+    std::optional<std::size_t> maximumResponseLength() const;
+    void setMaximumResponseLength(std::optional<std::size_t> bytes);
+
     // False, with the error when one is due, when the response is not acceptable. An empty body
     // of an unaccepted content type is not an error.
     bool validateResponse(const HTTPURLResponse& response, const Data& data,
@@ -60,6 +68,7 @@ protected:
 private:
     std::set<long> statusCodes_ KIT_GUARDED_BY(mutex_);
     std::optional<std::set<std::string>> contentTypes_ KIT_GUARDED_BY(mutex_);
+    std::optional<std::size_t> maximumLength_ KIT_GUARDED_BY(mutex_);
 };
 
 class JSONResponseSerializer : public HTTPResponseSerializer {

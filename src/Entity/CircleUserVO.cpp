@@ -1,6 +1,7 @@
 #include "Entity/CircleUserVO.h"
 
 #include "CoreLib/Date+XTExtension.h"
+#include "Entity/ServerTexts.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Format.h"
 
@@ -22,14 +23,14 @@ std::optional<kit::Date> created(const std::optional<std::string>& gmtCreate) {
 const model::Schema& CircleUserVO::fields() {
     static const auto schema = model::schema<CircleUserVO>("CircleUserVO")({
         {"userId", &CircleUserVO::userId},
-        {"nickname", &CircleUserVO::nickname},
+        {"nickname", &CircleUserVO::nickname, nullptr, ServerTexts::kName},
         {"sex", &CircleUserVO::sex},
         {"header", &CircleUserVO::header},
         {"organizationName", &CircleUserVO::organizationName},
         {"organizationId", &CircleUserVO::organizationId},
         {"schoolId", &CircleUserVO::schoolId},
         {"gmtCreate", &CircleUserVO::gmtCreate},
-        {"text", &CircleUserVO::text},
+        {"text", &CircleUserVO::text, nullptr, ServerTexts::kDescription},
         {"circleId", &CircleUserVO::circleId},
         {"circleRedisKey", &CircleUserVO::circleRedisKey},
         {"comments", &CircleUserVO::comments},

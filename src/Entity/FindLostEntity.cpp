@@ -1,5 +1,7 @@
 #include "Entity/FindLostEntity.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 namespace {
@@ -15,9 +17,9 @@ const model::Schema& FindLostEntity::fields() {
     static const auto schema = model::schema<FindLostEntity>("FindLostEntity")({
         {"idNumber", &FindLostEntity::idNumber, "id"},
         {"type", &FindLostEntity::type, "type", &foundType},
-        {"name", &FindLostEntity::name},
+        {"name", &FindLostEntity::name, nullptr, ServerTexts::kName},
         {"status", &FindLostEntity::status},
-        {"detail", &FindLostEntity::detail},
+        {"detail", &FindLostEntity::detail, nullptr, ServerTexts::kDescription},
         {"gmtCreate", &FindLostEntity::gmtCreate},
         {"userInfo", &FindLostEntity::userInfo, "userDTO", &UserInfoEntity::fromUserDTO},
         {"photos", &FindLostEntity::photos, "imgDTOList"},

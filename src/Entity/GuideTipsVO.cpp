@@ -1,5 +1,7 @@
 #include "Entity/GuideTipsVO.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& GuideTipsVO::fields() {
@@ -7,7 +9,7 @@ const model::Schema& GuideTipsVO::fields() {
         {"guideid", &GuideTipsVO::guideid, "id"},
         {"type", &GuideTipsVO::type},
         {"data", &GuideTipsVO::data},
-        {"text", &GuideTipsVO::text},
+        {"text", &GuideTipsVO::text, nullptr, ServerTexts::kTip},
     });
     return schema;
 }

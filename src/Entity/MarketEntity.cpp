@@ -1,11 +1,13 @@
 #include "Entity/MarketEntity.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& MarketEntity::fields() {
     static const auto schema = model::schema<MarketEntity>("MarketEntity")({
         {"idNumber", &MarketEntity::idNumber, "id"},
-        {"name", &MarketEntity::name},
+        {"name", &MarketEntity::name, nullptr, ServerTexts::kName},
         {"price", &MarketEntity::price},
         {"listImg", &MarketEntity::listImg},
         {"imgDTOList", &MarketEntity::imgDTOList},
@@ -27,7 +29,7 @@ const model::Schema& MarketDatailEntity::fields() {
         {"location", &MarketDatailEntity::location},
         {"tel", &MarketDatailEntity::tel},
         {"commendList", &MarketDatailEntity::commendList},
-        {"detail", &MarketDatailEntity::detail},
+        {"detail", &MarketDatailEntity::detail, nullptr, ServerTexts::kDescription},
         {"photos", &MarketDatailEntity::photos, "imgDTOList"},
         {"commentNumber", &MarketDatailEntity::commentNumber},
     });

@@ -25,8 +25,10 @@
 //     }
 //
 // Rows: {"name", &R::member}, {"name", &R::member, "replyKey"}, with options
-// {"name", &R::member, nullptr, model::NotArchived}, or with a reader of the field's own
-// {"type", &R::type, "type", &readType} (T readType(const kit::Value&), replies only).
+// {"name", &R::member, nullptr, model::NotArchived}, with a reader of the field's own
+// {"type", &R::type, "type", &readType} (T readType(const kit::Value&), replies only), or for a
+// text a view lays out, with its kind's bound (Entity/ServerTexts.h): a text read from a reply is
+// cut to it, {"text", &R::text, nullptr, ServerTexts::kTip}.
 // A record that extends another derives Record<Derived, Base>; its table lists only its own
 // fields, the base's come first. The field's type says how it is read; a nested record is a
 // std::shared_ptr<R> and a list of records a std::vector<std::shared_ptr<R>>, R being the nested
@@ -46,6 +48,7 @@
 // Archives carry the class name given to model::schema and each archived field under its
 // property name. Records are made with kit::create (R::create()) so that they can be archived.
 
+#include "Entity/TextBound.h"
 #include "kit/foundation/Archiver.h"
 #include "kit/foundation/Value.h"
 
@@ -230,8 +233,33 @@ private:
     Reader<T> reader_;
 };
 
-// One row of a record's field table: property name, member, reply key when it differs, options
-// or a reader of its own.
+// A text field read as the standard coercion reads it, then cut to its bound; replies only.
+template <class C, class T> class BoundedTextAccess final : public Access {
+public:
+    BoundedTextAccess(T C::*member, TextBound bound) : member_(member), bound_(bound) {}
+    void read(ModelBase& record, const kit::Value& value, Form form) const override {
+        T& field = static_cast<C&>(record).*member_;
+        Codec<T>::read(field, value);
+        if (form == Form::Dictionary) {
+            if constexpr (std::is_same_v<T, std::string>) {
+                field = boundedText(field, bound_);
+            } else if (field) {
+                field = boundedText(*field, bound_);
+            }
+        }
+    }
+    kit::Value write(const ModelBase& record, Form form) const override {
+        return Codec<T>::write(static_cast<const C&>(record).*member_, form);
+    }
+    const Schema* nested() const override { return nullptr; }
+
+private:
+    T C::*member_;
+    TextBound bound_;
+};
+
+// One row of a record's field table: property name, member, reply key when it differs, options,
+// a reader of its own or a text's bound.
 template <class R> class Field {
 public:
     template <class T, class C>
@@ -243,6 +271,13 @@ public:
     requires std::is_base_of_v<C, R> Field(const char* name, T C::*member, const char* key, Reader<T> reader,
                                            unsigned flags = DefaultField)
         : spec(makeFieldSpec(name, key, flags, std::make_shared<MemberAccess<C, T>>(member, reader))) {}
+
+    template <class T, class C>
+    requires std::is_base_of_v<C, R> &&
+        (std::is_same_v<T, std::string> ||
+         std::is_same_v<T, std::optional<std::string>>)Field(const char* name, T C::*member, const char* key,
+                                                             TextBound bound, unsigned flags = DefaultField)
+        : spec(makeFieldSpec(name, key, flags, std::make_shared<BoundedTextAccess<C, T>>(member, bound))) {}
 
     FieldSpec spec;
 };

@@ -1,5 +1,6 @@
 #include "Entity/PushMessageVO.h"
 
+#include "Entity/ServerTexts.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/DateFormatter.h"
@@ -55,21 +56,21 @@ const model::Schema& PushMessageVO::fields() {
         {"messagetype", &PushMessageVO::messagetype},
         {"messageModule", &PushMessageVO::messageModule},
         {"sendUserId", &PushMessageVO::sendUserId},
-        {"sendname", &PushMessageVO::sendname},
-        {"sendnickname", &PushMessageVO::sendnickname},
+        {"sendname", &PushMessageVO::sendname, nullptr, ServerTexts::kName},
+        {"sendnickname", &PushMessageVO::sendnickname, nullptr, ServerTexts::kName},
         {"sendheader", &PushMessageVO::sendheader},
         {"sendsex", &PushMessageVO::sendsex},
         {"sendid", &PushMessageVO::sendid},
-        {"sendtitle", &PushMessageVO::sendtitle},
+        {"sendtitle", &PushMessageVO::sendtitle, nullptr, ServerTexts::kComment},
         {"sendgmtCreate", &PushMessageVO::sendgmtCreate},
         {"contentId", &PushMessageVO::contentId},
         {"contentHeader", &PushMessageVO::contentHeader},
-        {"contentnickname", &PushMessageVO::contentnickname},
-        {"contenttitle", &PushMessageVO::contenttitle},
+        {"contentnickname", &PushMessageVO::contentnickname, nullptr, ServerTexts::kName},
+        {"contenttitle", &PushMessageVO::contenttitle, nullptr, ServerTexts::kComment},
         {"commentId", &PushMessageVO::commentId},
         {"commentUserId", &PushMessageVO::commentUserId},
-        {"commentUserNickName", &PushMessageVO::commentUserNickName},
-        {"commentTitle", &PushMessageVO::commentTitle},
+        {"commentUserNickName", &PushMessageVO::commentUserNickName, nullptr, ServerTexts::kName},
+        {"commentTitle", &PushMessageVO::commentTitle, nullptr, ServerTexts::kComment},
     });
     return schema;
 }

@@ -1,19 +1,21 @@
 #include "Entity/SchoolActivityEntity.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& SchoolActivityEntity::fields() {
     static const auto schema = model::schema<SchoolActivityEntity>("SchoolActivityEntity")({
         {"idNumber", &SchoolActivityEntity::idNumber, "id"},
         {"createDate", &SchoolActivityEntity::createDate},
-        {"descriptionMy", &SchoolActivityEntity::descriptionMy, "description"},
+        {"descriptionMy", &SchoolActivityEntity::descriptionMy, "description", ServerTexts::kDescription},
         {"image", &SchoolActivityEntity::image},
         {"activityType", &SchoolActivityEntity::activityType},
         {"startTime", &SchoolActivityEntity::startTime},
         {"endTime", &SchoolActivityEntity::endTime},
         {"place", &SchoolActivityEntity::place},
         {"createTime", &SchoolActivityEntity::createTime},
-        {"name", &SchoolActivityEntity::name},
+        {"name", &SchoolActivityEntity::name, nullptr, ServerTexts::kName},
         {"userId", &SchoolActivityEntity::userId},
         {"listImage", &SchoolActivityEntity::listImage},
         {"guide", &SchoolActivityEntity::guide},

@@ -1,13 +1,15 @@
 #include "Entity/UserInfoEntity.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& UserInfoEntity::fields() {
     static const auto schema = model::schema<UserInfoEntity>("UserInfoEntity")({
         {"userId", &UserInfoEntity::userId, "id"},
-        {"name", &UserInfoEntity::name},
+        {"name", &UserInfoEntity::name, nullptr, ServerTexts::kName},
         {"headImg", &UserInfoEntity::headImg, "headImgPath"},
-        {"nickName", &UserInfoEntity::nickName},
+        {"nickName", &UserInfoEntity::nickName, nullptr, ServerTexts::kName},
         {"password", &UserInfoEntity::password, nullptr, model::NotArchived},
         {"phoneNumber", &UserInfoEntity::phoneNumber},
         {"ereaCode", &UserInfoEntity::ereaCode},

@@ -1,17 +1,19 @@
 #include "activity/ActivityRecords.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& UserActivityInfo::fields() {
     static const auto schema = model::schema<UserActivityInfo>("UserActivityInfo")({
         {"userActivityId", &UserActivityInfo::userActivityId, "id"},
-        {"userTitle", &UserActivityInfo::userTitle, "title"},
+        {"userTitle", &UserActivityInfo::userTitle, "title", ServerTexts::kName},
         {"userListImage", &UserActivityInfo::userListImage, "listImage"},
         {"userStartTime", &UserActivityInfo::userStartTime, "startTime"},
         {"userEndTime", &UserActivityInfo::userEndTime, "endTime"},
         {"userPlace", &UserActivityInfo::userPlace, "place"},
         {"userImage", &UserActivityInfo::userImage, "image"},
-        {"userText", &UserActivityInfo::userText, "text"},
+        {"userText", &UserActivityInfo::userText, "text", ServerTexts::kDescription},
         {"userGmtCreate", &UserActivityInfo::userGmtCreate, "gmtCreate"},
         {"userUStartTime", &UserActivityInfo::userUStartTime, "StartTime"},
         {"userUEndTime", &UserActivityInfo::userUEndTime, "EndTime"},

@@ -1,5 +1,7 @@
 #include "activity/AdminActivityRecords.h"
 
+#include "Entity/ServerTexts.h"
+
 namespace pellak {
 
 const model::Schema& zt::fields() {
@@ -23,13 +25,13 @@ const model::Schema& ActivityInfo::fields() {
     using M = ActivityInfo;
     static const auto schema = model::schema<M>("ActivityInfo")({
         {"activity_id", &M::activity_id, "id"},
-        {"title", &M::title},
+        {"title", &M::title, nullptr, ServerTexts::kName},
         {"list_image", &M::list_image},
         {"start_time", &M::start_time},
         {"end_time", &M::end_time},
         {"place", &M::place},
         {"image", &M::image},
-        {"text", &M::text},
+        {"text", &M::text, nullptr, ServerTexts::kDescription},
         {"gmt_create", &M::gmt_create},
         {"full_start_time", &M::full_start_time, "_start_time"},
         {"full_end_time", &M::full_end_time, "_end_time"},

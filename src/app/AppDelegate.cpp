@@ -6,6 +6,7 @@
 #include "app/JPushObject.h"
 #include "app/ShellHooks.h"
 #include "app/UMObject.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
@@ -22,6 +23,7 @@
 #include "store/ObjectStore.h"
 #include "util/Common.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -44,14 +46,26 @@ struct SchemeParts {
     std::string type, data, dataId;
 };
 
+// Whether the URL's scheme is one of the app's own, whole: another app's scheme that starts like
+// one of them is another app's.
+bool hasOwnScheme(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string scheme = kit::text::lowercase(url.substr(0, colon));
+    const auto own = AppDelegate::ownURLSchemes();
+    return std::find(own.begin(), own.end(), scheme) != own.end();
+}
+
 // The query of a scheme URL read as name=value pairs by name. Anything but exactly the three
 // parts type, data and dataId, each once, is not a tap action.
 SchemeParts readSchemeURL(std::string_view url) {
     SchemeParts parts;
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || !url.substr(0, colon).starts_with(AppDelegate::kSchemePrefix)) {
+    if (!hasOwnScheme(url)) {
         return parts;
     }
+    const auto colon = url.find(':');
     const auto question = url.find('?', colon);
     if (question == std::string_view::npos) {
         return parts;
@@ -94,6 +108,20 @@ SchemeParts readSchemeURL(std::string_view url) {
 }
 
 } // namespace
+
+std::vector<std::string> AppDelegate::ownURLSchemes() {
+    std::vector<std::string> schemes;
+    const kit::Value types = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes");
+    for (const kit::Value& type : types.array().value_or(kit::Array())) {
+        for (const kit::Value& scheme : type["CFBundleURLSchemes"].array().value_or(kit::Array())) {
+            std::string name = kit::text::lowercase(scheme.optionalText().value_or(""));
+            if (!name.empty()) {
+                schemes.push_back(std::move(name));
+            }
+        }
+    }
+    return schemes;
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::shared() {
     return std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());

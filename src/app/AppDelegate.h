@@ -4,8 +4,9 @@
 // and remote notifications, and turns the app's URL scheme into a tap action for the click
 // router.
 //
-// URL scheme: a URL whose scheme begins with "ostrel" and whose query holds exactly the parts
-// type, data and dataId (each once, in any order, read by name) is a tap action. Only "in" actions
+// URL scheme: a URL whose scheme is one of the app's own (ownURLSchemes: "ostrel", "ostrel10"),
+// whole and in any case, and whose query holds exactly the parts type, data and dataId (each
+// once, in any order, read by name) is a tap action. Only "in" actions
 // (native screens) are taken from outside the app; any other type is ignored with a log line. The
 // action is routed half a second later when an account is remembered with automatic login on,
 // else it waits in clickvo for the next login. Every other URL (another scheme, no query, other
@@ -18,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kit {
 class ViewController;
@@ -33,7 +35,6 @@ struct ClickIOSVO;
 
 class AppDelegate : public kit::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
-    static constexpr const char* kSchemePrefix = "ostrel";
     // Stored as "userSchoolName" when no valid one is stored.
     static constexpr const char* kDefaultSchoolName = "青澜大学";
     static constexpr const char* kDefaultSchoolId = "10";
@@ -82,8 +83,10 @@ public:
     // The newer versions the home screen has offered in this run: each is offered once.
     std::set<std::string> offeredVersions;
 
-    // The tap action a scheme URL names, or nothing (wrong scheme, not exactly type, data and
-    // dataId, or not an "in" action).
+    // The schemes of the app's own addresses, as its bundle declares them, in lower case.
+    static std::vector<std::string> ownURLSchemes();
+    // The tap action a scheme URL names, or nothing (not one of the app's own schemes, whole and in
+    // any case; not exactly type, data and dataId; or not an "in" action).
     static std::shared_ptr<ClickIOSVO> tapActionFromURL(const std::string& url);
     // Whether the scheme URL has the tap-action shape at all (whatever its type).
     static bool isTapActionURL(const std::string& url);

@@ -1,6 +1,7 @@
 #include "app/VersionUpdateView.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "Entity/ServerTexts.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
@@ -49,6 +50,26 @@ std::shared_ptr<kit::Button> button(const std::string& title, const kit::Rect& f
 
 } // namespace
 
+std::vector<std::string> VersionUpdateView::updateLines(std::string_view notes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; !notes.empty();) {
+        const std::size_t end = notes.find('\n', start);
+        if (lines.size() == ServerTexts::kMostUpdateLines) {
+            // More lines than the card holds: the last one shown ends in "…", as a line cut before
+            // the break that passes its bound does.
+            lines.back() = boundedText(lines.back() + "\n", {ServerTexts::kUpdateLine.bytes, 1});
+            break;
+        }
+        lines.push_back(boundedText(notes.substr(start, end == std::string_view::npos ? end : end - start),
+                                    ServerTexts::kUpdateLine));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::optional<long> VersionUpdateView::versionNumber(const std::string& version) {
     const auto parts = kit::text::componentsSeparatedBy(version, ".");
     if (parts.size() < 3) {
@@ -76,10 +97,7 @@ std::shared_ptr<VersionUpdateView> VersionUpdateView::dialogFor(const kit::Value
     }
     auto dialog = kit::create<VersionUpdateView>(kit::Screen::main().bounds());
     dialog->updateVerSion = text("version");
-    const std::string notes = text("description");
-    if (!notes.empty()) {
-        dialog->updateContent = kit::text::componentsSeparatedBy(notes, "\n");
-    }
+    dialog->updateContent = updateLines(text("description"));
     dialog->updateStr = text("resource");
     dialog->localeVersion = *local;
     dialog->remoteVersion = remote;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -31,6 +32,9 @@ public:
     std::shared_ptr<kit::Button> laterButton; // nothing for a forced update
     std::shared_ptr<kit::Button> updateButton;
 
+    // The notes of a new version, one line a label: at most ServerTexts::kMostUpdateLines lines of
+    // ServerTexts::kUpdateLine each, cut as ServerTexts.h says; none for no notes.
+    static std::vector<std::string> updateLines(std::string_view notes);
     // a x 100 + b x 10 + c of the first three dot-separated parts; nothing with fewer parts.
     static std::optional<long> versionNumber(const std::string& version);
     // The server's version record against the running version: the dialog to show, or nothing

@@ -137,7 +137,8 @@ std::optional<PromoteViewV2::Geometry> PromoteViewV2::geometry(const kit::Rect& 
         }
     }
     double e = ah + l;
-    if (by > H) {
+    // Neither above the screen's top nor below its bottom.
+    if (by > H || by < 0) {
         return std::nullopt;
     }
     if (by + e > H) {

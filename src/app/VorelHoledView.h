@@ -97,7 +97,8 @@ public:
 
     using kit::View::View;
 
-    // The bubble for the text pointing at the area; nothing when it does not fit on the screen.
+    // The bubble for the text pointing at the area; nothing when it does not fit on the screen
+    // (its top above or below the screen, too narrow, too little height left).
     static std::optional<Geometry> geometry(const kit::Rect& pointFrame, const std::string& text);
     // The size of the text in the bubble's font within the size.
     static kit::Size caculateText(const std::string& text, const kit::Size& size);

@@ -10,41 +10,16 @@
 #include <sys/stat.h>
 
 #if PELLAK_HOST
-#include "kit/foundation/Bundle.h"
+#include "app/AppDelegate.h"
 #include "kit/foundation/Memory.h"
-#include "kit/foundation/Text.h"
 #include "kit/host/Host.h"
 
-#include <string>
 #include <utility>
-#include <vector>
 #else
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 
 #include <csignal>
-#endif
-
-#if PELLAK_HOST
-namespace {
-
-// The schemes of the app's own addresses, as its bundle declares them: the desktop hands the
-// program such an address on its command line.
-std::vector<std::string> ownSchemes() {
-    std::vector<std::string> schemes;
-    const kit::Value types = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes");
-    for (const kit::Value& type : types.array().value_or(kit::Array())) {
-        for (const kit::Value& scheme : type["CFBundleURLSchemes"].array().value_or(kit::Array())) {
-            std::string name = kit::text::lowercase(scheme.optionalText().value_or(""));
-            if (!name.empty()) {
-                schemes.push_back(std::move(name));
-            }
-        }
-    }
-    return schemes;
-}
-
-} // namespace
 #endif
 
 #if !PELLAK_HOST
@@ -68,7 +43,7 @@ int main(int argc, char** argv) {
     // loader is held, and a thread started meanwhile waits for the whole load.
     kit::host::Options defaults;
     defaults.whileStarting = pellak::openNetworkLibraryInBackground;
-    defaults.urlSchemes = ownSchemes();
+    defaults.urlSchemes = pellak::AppDelegate::ownURLSchemes();
     const int code = kit::host::run(argc, argv, std::move(defaults));
     // The window, the screens and the app's services are gone: their memory goes back before the
     // static objects and the libraries are finalized, which reads in code the run never used.

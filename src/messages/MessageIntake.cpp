@@ -1,9 +1,12 @@
 #include "messages/MessageIntake.h"
 
+#include "Entity/ServerTexts.h"
+
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/String+Formatter.h"
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
+#include "Entity/ServerTexts.h"
 #include "app/AppDelegate.h"
 #include "app/ShellHooks.h"
 #include "kit/foundation/Dispatch.h"
@@ -35,6 +38,15 @@ std::optional<std::string> textOf(const kit::Value& value) {
         return value.stringValue();
     }
     return std::nullopt;
+}
+
+// The same for a text the message's screens lay out, cut to its kind's bound.
+std::optional<std::string> textOf(const kit::Value& value, TextBound bound) {
+    auto text = textOf(value);
+    if (text) {
+        text = boundedText(*text, bound);
+    }
+    return text;
 }
 
 // An integer from a number or a decimal text; anything else is 0.
@@ -216,13 +228,13 @@ std::shared_ptr<MessageObject> parsingMessage(const kit::Value& userInfo) {
     const kit::Value extras = userInfo["extras"].isDictionary() ? userInfo["extras"] : kit::Value();
     auto message = MessageObject::create();
     message->headType = integerOf(extras["msgType"]);
-    message->messageContent = textOf(extras["msgContent"]);
-    message->title = textOf(extras["msgTitle"]);
+    message->messageContent = textOf(extras["msgContent"], ServerTexts::kMessage);
+    message->title = textOf(extras["msgTitle"], ServerTexts::kMessage);
     if (!message->title) {
-        message->title = textOf(userInfo["content"]);
+        message->title = textOf(userInfo["content"], ServerTexts::kMessage);
     }
     message->otherId = textOf(extras["fromUserId"]);
-    message->userName = textOf(extras["fromUserName"]);
+    message->userName = textOf(extras["fromUserName"], ServerTexts::kName);
     message->imgUrl = textOf(extras["fromUserHeadPic"]);
     message->messageTime = textOf(extras["sendTime"]);
     message->messageDate = textOf(extras["sendDate"]);
@@ -310,11 +322,11 @@ void mergeUserMessages(const kit::Value& reply) {
             }
             auto message = MessageObject::create();
             message->imgUrl = textOf(senderEntry["headImgPath"]);
-            message->userName = textOf(senderEntry["name"]);
-            message->title = textOf(item["title"]);
+            message->userName = textOf(senderEntry["name"], ServerTexts::kName);
+            message->title = textOf(item["title"], ServerTexts::kMessage);
             message->headType = integerOf(item["type"]);
             const auto otherId = textOf(senderEntry["id"]);
-            const auto content = textOf(item["content"]);
+            const auto content = textOf(item["content"], ServerTexts::kMessage);
             const auto created = textOf(item["gmtCreate"]);
             if (!otherId || otherId->empty() || !content || content->empty() || !created ||
                 created->empty()) {

@@ -85,9 +85,10 @@ std::shared_ptr<kit::Object> makeSender() {
     auto serializer = HTTP::avaliableHttpRequestSerializer(*sender);
     serializer->setTimeoutInterval(kTimeout);
     serializer->setHeldByServer(true);
-    // The app's usual reading, with the answer cut where it is read.
+    // The app's usual reading, with the answer bounded and cut where it is read.
     const auto usual = HTTP::avaliableHttpResponseSerializer(*sender);
     auto answers = kit::create<AnswerSerializer>();
+    answers->setMaximumResponseLength(kMostAnswerBytes);
     answers->setReadingOptions(usual->readingOptions());
     answers->setRemovesKeysWithNullValues(usual->removesKeysWithNullValues());
     answers->setAcceptableContentTypes(usual->acceptableContentTypes());

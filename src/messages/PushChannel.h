@@ -14,8 +14,10 @@
 // tried again after a back-off that doubles from kFirstBackOff to kLongestBackOff; an answer that
 // comes back at once (within kAtOnce seconds) without a new message counts as a failure does,
 // since a server that keeps answering so never holds the ask; an answer with news starts the
-// back-off over. An answer is read down to the share of it that is taken where its body is read,
-// off the main loop for a large one: the loop never holds more of it than that share.
+// back-off over. An answer longer than kMostAnswerBytes is not taken: the ask ends as soon as its
+// body passes the bound and counts as a failure. One within it is read down to the share of it
+// that is taken where its body is read, off the main loop for a large one: the loop never holds
+// more of it than that share.
 //
 // The cursor (the last message received) is kept per user in the user defaults, so a restart
 // neither repeats nor skips pushes; a user's first ask on the device has none, and the server
@@ -41,6 +43,10 @@ inline constexpr double kFirstBackOff = 2;
 inline constexpr double kLongestBackOff = 120;
 // Messages of one answer handed on (within one turn of the main loop).
 inline constexpr std::size_t kMostPerAnswer = 50;
+// The longest answer body taken. A server's answer holds a bounded share of what waits (its fifty
+// messages, no more than about a megabyte of them) and is far shorter; the app's other replies may
+// take the HTTP layer's 64 MiB.
+inline constexpr std::size_t kMostAnswerBytes = std::size_t{4} << 20;
 // An answer sooner than this after its ask (kit clock) came back at once.
 inline constexpr double kAtOnce = 1;
 // Asks that may go one right after another, and the seconds that earn one more.

@@ -1,6 +1,7 @@
 #include "org/OrgModels.h"
 
 #include "CoreLib/String+XTSize.h"
+#include "Entity/ServerTexts.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Screen.h"
 
@@ -34,7 +35,7 @@ std::string trimmed(const std::string& text) {
 const model::Schema& SchoolOrgsModel::fields() {
     static const auto schema = model::schema<SchoolOrgsModel>("SchoolOrgsModel")({
         {"clubId", &SchoolOrgsModel::clubId, "id"},
-        {"name", &SchoolOrgsModel::name},
+        {"name", &SchoolOrgsModel::name, nullptr, ServerTexts::kName},
         {"headPic", &SchoolOrgsModel::headPic},
         {"startTime", &SchoolOrgsModel::startTime},
     });
@@ -44,7 +45,7 @@ const model::Schema& SchoolOrgsModel::fields() {
 const model::Schema& SchoolMyOrgsModel::fields() {
     static const auto schema = model::schema<SchoolMyOrgsModel>("SchoolMyOrgsModel")({
         {"clubId", &SchoolMyOrgsModel::clubId, "id"},
-        {"name", &SchoolMyOrgsModel::name},
+        {"name", &SchoolMyOrgsModel::name, nullptr, ServerTexts::kName},
         {"headPic", &SchoolMyOrgsModel::headPic},
         {"startTime", &SchoolMyOrgsModel::startTime},
         {"position", &SchoolMyOrgsModel::position},
@@ -57,7 +58,7 @@ const model::Schema& SchoolSearchDataModel::fields() {
     static const auto schema = model::schema<SchoolSearchDataModel>("SchoolSearchDataModel")({
         {"clubId", &SchoolSearchDataModel::clubId},
         {"number", &SchoolSearchDataModel::number},
-        {"name", &SchoolSearchDataModel::name},
+        {"name", &SchoolSearchDataModel::name, nullptr, ServerTexts::kName},
     });
     return schema;
 }
@@ -67,10 +68,10 @@ const model::Schema& SchoolOrgSearchResultModel::fields() {
     static const auto schema = model::schema<M>("SchoolOrgSearchResultModel")({
         {"resultOrgId", &M::resultOrgId, "id"},
         {"number", &M::number},
-        {"name", &M::name},
+        {"name", &M::name, nullptr, ServerTexts::kName},
         {"headPic", &M::headPic},
         {"qrcode", &M::qrcode},
-        {"introduce", &M::introduce},
+        {"introduce", &M::introduce, nullptr, ServerTexts::kDescription},
         {"typeId", &M::typeId},
         {"orgId", &M::orgId},
         {"startTime", &M::startTime},
@@ -94,13 +95,13 @@ const model::Schema& OrgDetailVCModel::fields() {
     static const auto schema = model::schema<M>("OrgDetailVCModel")({
         {"clubId", &M::clubId, "id"},
         {"number", &M::number},
-        {"name", &M::name},
+        {"name", &M::name, nullptr, ServerTexts::kName},
         {"category", &M::category},
         {"image", &M::image},
         {"headPic", &M::headPic},
         {"typeId", &M::typeId},
         {"orgId", &M::orgId},
-        {"introduce", &M::introduce},
+        {"introduce", &M::introduce, nullptr, ServerTexts::kDescription},
         {"type", &M::type},
         {"org", &M::org},
         {"pending", &M::pending},
@@ -159,7 +160,7 @@ const model::Schema& OrgDetailDisplayModel::fields() {
     using M = OrgDetailDisplayModel;
     static const auto schema = model::schema<M>("OrgDetailDisplayModel")({
         {"cellId", &M::cellId, "id"},
-        {"content", &M::content},
+        {"content", &M::content, nullptr, ServerTexts::kDescription},
         {"userId", &M::userId},
         {"gmtCreate", &M::gmtCreate},
         {"crsyear", &M::crsyear},
@@ -190,7 +191,7 @@ const model::Schema& cellImages::fields() {
 const model::Schema& OrgDetailApplyLabelModel::fields() {
     static const auto schema = model::schema<OrgDetailApplyLabelModel>("OrgDetailApplyLabelModel")({
         {"labelId", &OrgDetailApplyLabelModel::labelId, "id"},
-        {"name", &OrgDetailApplyLabelModel::name},
+        {"name", &OrgDetailApplyLabelModel::name, nullptr, ServerTexts::kName},
     });
     return schema;
 }

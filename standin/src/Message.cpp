@@ -36,8 +36,11 @@ namespace {
 using namespace envelope;
 
 constexpr std::size_t kMaxContentBytes = 60000;
-// Messages one answer of the push channel carries at most; the app asks again for the rest.
+// Messages one answer of the push channel carries at most, and the bytes of them past which it
+// carries no more (the message that passes them is its last): the app takes no answer over four
+// megabytes, and asks again for the rest.
 constexpr std::size_t kPushesPerAnswer = 50;
+constexpr std::size_t kPushBytesPerAnswer = std::size_t{1} << 20;
 // The longest a push ask is held, in seconds.
 constexpr double kMaxHold = 60;
 // Asks held at once; one more answers the oldest (an app that went away without a word, as a
@@ -398,8 +401,14 @@ Reply pushChannel(Context& context, const Request& request) {
     }
     json pushes = json::array();
     std::int64_t next = after.value_or(0);
+    std::size_t bytes = 0;
     for (const auto& row : pending) {
-        pushes.push_back(pushOf(context, row));
+        if (bytes >= kPushBytesPerAnswer) {
+            break;
+        }
+        json push = pushOf(context, row);
+        bytes += push.dump().size();
+        pushes.push_back(std::move(push));
         next = std::max(next, idValue(row, "id"));
     }
     if (pending.empty() && !after) {

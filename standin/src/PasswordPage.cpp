@@ -120,6 +120,10 @@ Reply resetPassword(Context& context, const Request& request) {
     if (password != request.field("confirm")) {
         return Reply::redirect(resetAddress(context, tel, "differ"));
     }
+    // A code resets once; it stays where the limits count it.
+    if (!checked.code || !useSmsCode(context, *checked.code)) {
+        return Reply::redirect(resetAddress(context, tel, "expired"));
+    }
     json changed = *user;
     changed.erase("password");
     changed["passwordDigest"] = crypto::md5Hex(password);
@@ -127,10 +131,6 @@ Reply resetPassword(Context& context, const Request& request) {
     context.state.update("users", userId, changed);
     // The old password's sessions end with it.
     endSessions(context, userId, std::nullopt);
-    // A code resets once.
-    context.state.removeWhere("smsCodes", [&](const json& row) {
-        return row.value("tel", "") == tel && row.value("smsType", "") == kSmsType;
-    });
     context.log("password reset for " + tel);
     return Reply::redirect(context.addresses.page + "password/done.html");
 }

@@ -115,4 +115,16 @@ SmsCodeCheck checkSmsCode(Context& context, const std::string& tel, const std::s
     return {wrong + 1 >= kSmsCodeTries ? SmsCheck::Spent : SmsCheck::Wrong, latest};
 }
 
+bool useSmsCode(Context& context, const json& code) {
+    kit::MutexLock lock(smscodes::codesMutex());
+    const std::int64_t id = idOf(code.value("id", json())).value_or(0);
+    auto row = context.state.first("smsCodes",
+                                   [&](const json& kept) { return idOf(kept.value("id", json())) == id; });
+    if (!row || row->value("used", false)) {
+        return false;
+    }
+    (*row)["used"] = true;
+    return context.state.update("smsCodes", id, *row);
+}
+
 } // namespace standin

@@ -8,7 +8,8 @@
 // counts against the latest one sent to the phone (for the purpose): after kSmsCodeTries wrong
 // answers it is spent, and not even the right one passes until a new one is sent. A code is good
 // for kSmsCodeLifetime after it was sent, and for one use: the registration, the phone change or
-// the reset it was sent for.
+// the reset it was sent for. A code used, spent or expired stays where the limits count it: they
+// count what was sent, whatever became of it.
 
 #include "standin/src/Http.h"
 
@@ -48,5 +49,9 @@ struct SmsCodeCheck {
 // is wrong. With `use`, a right code is used up by this check: no later one passes.
 SmsCodeCheck checkSmsCode(Context& context, const std::string& tel, const std::string& type,
                           const std::string& typed, bool use = false);
+// Uses up a code a check found right (SmsCodeCheck::code) once what it was asked for has passed
+// its own checks; false when it was used meanwhile (two resets sent at once), and then nothing
+// may be done with it.
+bool useSmsCode(Context& context, const json& code);
 
 } // namespace standin

@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -345,43 +346,66 @@ TEST_F(HostInputTest, CtrlASelectsAllAndCopyCutAndPasteGoThroughThePasteboard) {
     EXPECT_EQ(Pasteboard::general().string(), "一\n二");
 }
 
-// What is pasted comes from other programs: a field takes its line breaks and tabs as spaces, a
-// text view keeps its breaks, other control characters and a NUL go, text that is not UTF-8 is
-// refused, and a huge text is cut before a character.
-TEST_F(HostInputTest, APastedTextIsTypedAsAFieldOrATextViewTakesIt) {
+// What is typed, committed by the input method or pasted comes from other programs: a field takes
+// its line breaks (the Unicode ones too) and tabs as spaces, a text view keeps its breaks as line
+// feeds, control characters (C0, DEL, C1) and direction overrides go, text that is not UTF-8 is
+// refused, and a huge paste is cut before a character. Each road types the same.
+TEST_F(HostInputTest, TextFromAnyRoadIsTypedAsAFieldOrATextViewTakesIt) {
     struct Case {
         std::string name;
-        std::string pasted;
+        std::string entered;
         std::optional<std::string> field;
         std::optional<std::string> textView;
     };
-    const std::string huge = std::string(Input::kMaximumPaste - 1, 'a') + "字";
     const std::vector<Case> cases = {
         {"plain", "A101 教室", "A101 教室", "A101 教室"},
         {"breaks", "one\r\ntwo\nthree\rfour", "one two three four", "one\ntwo\nthree\nfour"},
         {"tab", "a\tb", "a b", "a b"},
         {"controls", std::string("a\0b\x1b[31mc\x7f", 10), "ab[31mc", "ab[31mc"},
+        {"C1 controls", "a\u009b31mb\u0080c\u009f", "a31mbc", "a31mbc"},
+        {"next line", "一\u0085二", "一 二", "一\n二"},
+        {"line and paragraph separators", "一\u2028二\u2029三", "一 二 三", "一\n二\n三"},
+        {"a name that reads backwards", "\u202e林小雨\u202c", "林小雨", "林小雨"},
+        {"embeddings and isolates", "\u202aa\u202bb\u202dc\u2066d\u2067e\u2068f\u2069", "abcdef", "abcdef"},
+        {"marks and joiners stay", "a\u200fb👨\u200d👩", "a\u200fb👨\u200d👩", "a\u200fb👨\u200d👩"},
         {"not UTF-8", "a\xff\xfe", std::nullopt, std::nullopt},
-        {"cut before a character", huge, std::string(Input::kMaximumPaste - 1, 'a'),
-         std::string(Input::kMaximumPaste - 1, 'a')},
+        {"a surrogate in UTF-8", "a\xed\xa0\x80", std::nullopt, std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Input::pastedText(c.pasted, true), c.field);
-        EXPECT_EQ(Input::pastedText(c.pasted, false), c.textView);
-    }
-    // Typed as such into the input being edited.
     auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
     auto notes = kit::create<TextView>(Rect(10, 50, 300, 100));
     window()->addSubview(field);
     window()->addSubview(notes);
-    ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(input.pasteText("one\ntwo"));
-    EXPECT_FALSE(input.pasteText("\xff"));
-    EXPECT_EQ(field->text(), "one two");
-    ASSERT_TRUE(notes->becomeFirstResponder());
-    EXPECT_TRUE(input.pasteText("one\ntwo"));
-    EXPECT_EQ(notes->text(), "one\ntwo");
+    // The desktop window hands typed keys and the input method's commits to insertText, and the
+    // clipboard's text to pasteText; Ctrl+V types the pasteboard's.
+    const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> roads = {
+        {"typed or committed", [&](const std::string& text) { return input.insertText(text); }},
+        {"the clipboard", [&](const std::string& text) { return input.pasteText(text); }},
+        {"Ctrl+V",
+         [&](const std::string& text) {
+             Pasteboard::general().setString(text);
+             return input.pressKey(Key::Paste);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Input::enteredText(c.entered, true), c.field);
+        EXPECT_EQ(Input::enteredText(c.entered, false), c.textView);
+        for (const auto& [road, enter] : roads) {
+            SCOPED_TRACE(road);
+            for (const bool intoField : {true, false}) {
+                field->setText("");
+                notes->setText("");
+                ASSERT_TRUE(intoField ? field->becomeFirstResponder() : notes->becomeFirstResponder());
+                const std::optional<std::string>& expected = intoField ? c.field : c.textView;
+                EXPECT_EQ(enter(c.entered), expected.has_value()) << (intoField ? "field" : "text view");
+                EXPECT_EQ(intoField ? field->text() : notes->text(), expected.value_or(""));
+            }
+        }
+    }
+    // A huge paste is cut before a character.
+    const std::string huge = std::string(Input::kMaximumPaste - 1, 'a') + "字";
+    EXPECT_EQ(Input::pastedText(huge, true), std::string(Input::kMaximumPaste - 1, 'a'));
+    EXPECT_EQ(Input::pastedText(huge, false), std::string(Input::kMaximumPaste - 1, 'a'));
 }
 
 // A digit pad that takes the desktop's keys, as the wallet's is.

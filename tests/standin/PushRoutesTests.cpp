@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,38 @@ TEST_F(PushRoutesTest, ANewerAskOfTheSessionAndTheServersStopAnswerTheHeldOne) {
     standIn.stop();
     EXPECT_TRUE(answered(newer));
     EXPECT_TRUE(answered(other));
+}
+
+// A peer who sends the longest messages, each of control characters that the answer writes six
+// bytes apiece, still leaves every answer far under what the app takes: one answer stops after
+// the message that passes a megabyte, and the rest come with the next asks, in order.
+TEST_F(PushRoutesTest, AnAnswerOfLongMessagesStopsPastAMegabyteAndTheRestComeNext) {
+    const std::string token = loggedIn(kStudentAccount);
+    std::string cursor = caughtUp(token);
+    const std::string content(60000, '\x01');
+    constexpr std::size_t kSent = 7;
+    for (std::size_t i = 0; i < kSent; ++i) {
+        standIn.sendMessage(2, 1, content + std::to_string(i));
+    }
+    std::vector<std::string> received;
+    for (std::size_t answer = 0; answer < kSent && received.size() < kSent; ++answer) {
+        const Answer reply = client.get(Family::Rest, "/pellak/rest/userMessage/push",
+                                        {{"after", cursor}, {"wait", "0"}}, token);
+        ASSERT_EQ(reply.value.value("result", 0), 1) << reply.body.substr(0, 200);
+        // Four megabytes is the most the app takes.
+        EXPECT_LT(reply.body.size(), std::size_t{2} << 20);
+        const json& pushes = reply.value["pushes"];
+        ASSERT_FALSE(pushes.empty());
+        EXPECT_LT(pushes.size(), kSent);
+        for (const auto& push : pushes) {
+            received.push_back(push["extras"].value("msgContent", ""));
+        }
+        cursor = reply.value.value("next", "");
+    }
+    ASSERT_EQ(received.size(), kSent);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i], content + std::to_string(i));
+    }
 }
 
 // One event of the server and the notice it gives its user.

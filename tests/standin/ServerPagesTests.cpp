@@ -253,8 +253,8 @@ TEST_F(ServerPagesTest, AForgottenPasswordIsResetWithTheCodeSentToThePhone) {
     EXPECT_NE(shown("/password/done.html").find("ios://gotoLoginPage"), std::string::npos);
     EXPECT_EQ(client.login(phone, "newpass88", client.token()).value("error", -1), 0);
     EXPECT_NE(client.login(phone, "xuesheng123", client.token()).value("error", 0), 0);
-    // A code resets once.
-    EXPECT_NE(reset(code, "again123", "again123").find("done=code"), std::string::npos);
+    // A code resets once: used, it has expired.
+    EXPECT_NE(reset(code, "again123", "again123").find("done=expired"), std::string::npos);
 }
 
 TEST_F(ServerPagesTest, ACodeOlderThanTenMinutesOrForAnotherPhoneIsRefused) {

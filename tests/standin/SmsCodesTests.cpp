@@ -221,6 +221,75 @@ TEST_F(SmsCodesTest, ACodeIsGoodForTenMinutesAndOneUse) {
         "验证码错误或已过期");
 }
 
+// The limits count what was sent, whatever became of the codes: a code used by a reset, a phone
+// change or a registration goes on counting against its phone and its source.
+TEST_F(SmsCodesTest, ACodeUsedGoesOnCountingAgainstThePhoneAndTheSource) {
+    const std::string first = "13800000001";
+    // Asked, reset with and asked again, thirty times in a row: one code goes out.
+    std::string code;
+    for (int round = 0; round < 30; ++round) {
+        EXPECT_EQ(pageOutcome("/password/code", {{"tel", first}}), round == 0 ? "sent" : "soon") << round;
+        code = standIn.smsCode(first).value_or("");
+        const std::string reset = resetWith(first, code);
+        EXPECT_EQ(reset.find("password/done.html") != std::string::npos, round == 0) << round << " " << reset;
+    }
+    EXPECT_EQ(codesLogged(first), 1u);
+    EXPECT_EQ(resetWith(first, code), "expired");
+
+    // A minute apart, every seeded phone asks and resets: each gets five in the hour, and the one
+    // source twenty in all.
+    const std::vector<std::string> phones = {first, "13800000002", "13800000003", "13800000004",
+                                             "13800000006"};
+    for (int round = 0; round < 6; ++round) {
+        clock().advance(61);
+        for (const auto& phone : phones) {
+            if (pageOutcome("/password/code", {{"tel", phone}}) == "sent") {
+                resetWith(phone, standIn.smsCode(phone).value_or(""));
+            }
+        }
+    }
+    std::size_t sent = 0;
+    for (const auto& phone : phones) {
+        EXPECT_LE(codesLogged(phone), static_cast<std::size_t>(standin::kSmsCodesPerHour)) << phone;
+        sent += codesLogged(phone);
+    }
+    EXPECT_EQ(sent, static_cast<std::size_t>(standin::kSmsCodesPerSourceHour));
+    EXPECT_EQ(sendCode("13700000031", "REGIST").value("msg", ""), "获取验证码过于频繁，请1小时后再试");
+}
+
+TEST_F(SmsCodesTest, ACodeUsedByARegistrationOrAPhoneChangeStillHoldsThePhoneBackAMinute) {
+    // Registered with its code, the phone gets no other code within the minute.
+    const std::string joined = "13700000032";
+    ASSERT_EQ(sendCode(joined, "REGIST").value("result", 0), 1);
+    const json registered = decrypted(client.route("user/identification/regist",
+                                                   {{"schoolId", "10"},
+                                                    {"account", joined},
+                                                    {"password", standin::crypto::md5Hex("mima2026")},
+                                                    {"code", standIn.smsCode(joined).value_or("")},
+                                                    {"version", "1.4.1"},
+                                                    {"nickname", "新同学"}},
+                                                   client.token()));
+    ASSERT_EQ(registered.value("error", -1), 0);
+    EXPECT_EQ(sendCode(joined, "UPDATE_TEL").value("msg", ""), "验证码发送过于频繁，请1分钟后再试");
+
+    // Moved to with its code, the same.
+    const std::string moved = "13700000033";
+    ASSERT_EQ(sendCode(moved, "UPDATE_TEL").value("result", 0), 1);
+    const std::string token = client.token();
+    ASSERT_EQ(client.login("13800000004", "xuesheng456", token).value("error", -1), 0);
+    ASSERT_EQ(client
+                  .rest("rest/user/updateTel",
+                        {{"userId", "4"},
+                         {"newTel", moved},
+                         {"smsValidCode", standIn.smsCode(moved).value_or("")},
+                         {"password", "xuesheng456"}},
+                        token)
+                  .value.value("result", 0),
+              1);
+    EXPECT_EQ(sendCode(moved, "RESET_PASSWORD").value("msg", ""), "验证码发送过于频繁，请1分钟后再试");
+    EXPECT_EQ(codesLogged(joined) + codesLogged(moved), 2u);
+}
+
 TEST_F(SmsCodesTest, OneSourceGetsTwentyCodesAnHourWhateverPhonesTheyGoTo) {
     // Eighty numbers at once from one address: twenty codes go out.
     int sent = 0;

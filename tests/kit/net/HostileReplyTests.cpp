@@ -347,6 +347,62 @@ TEST_F(HostileReplyTest, BodyLimitHoldsForEveryWayOfSendingTheLength) {
     }
 }
 
+// A reader that knows its replies are short bounds them below the operation's bound: a reply
+// over it ends as soon as that shows, whatever the server goes on sending, and the loop takes no
+// more of it than the bound; what is within it is read as any reply is.
+TEST_F(HostileReplyTest, ASerializersOwnBoundEndsALongerReplyBeforeItIsTaken) {
+    constexpr std::size_t kBound = 64 * 1024;
+    const std::string atBound = "\"" + std::string(kBound - 2, 'x') + "\"";
+    const std::string huge = "\"" + std::string(std::size_t{4} << 20, 'x') + "\"";
+    struct Case {
+        const char* name;
+        RawReply reply;
+        long code; // 0: a success
+        std::string domain = kit::net::URLErrorDomain;
+    };
+    const std::vector<Case> cases = {
+        {"at the bound", RawReply::http(200, atBound), 0},
+        {"one byte over", RawReply::http(200, atBound + " "), URLError::DataLengthExceedsMaximum},
+        {"a length of 64 MiB, then nothing",
+         RawReply::bytes(header("Content-Length: 67108864\r\n\r\n\"x"), RawReply::End::Stall),
+         URLError::DataLengthExceedsMaximum},
+        {"4 MiB without a length", RawReply::bytes(header("Connection: close\r\n\r\n") + huge),
+         URLError::DataLengthExceedsMaximum},
+        {"4 MiB of NUL bytes", RawReply::http(200, std::string(std::size_t{4} << 20, '\0')),
+         URLError::DataLengthExceedsMaximum},
+        {"cut off within the bound", RawReply::bytes(header("Content-Length: 1000\r\n\r\n\"xx")),
+         URLError::NetworkConnectionLost},
+        {"NUL bytes within the bound", RawReply::http(200, std::string("\"a\0\0b\"", 6)),
+         kit::net::PropertyListReadCorruptError, kit::net::CocoaErrorDomain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.routeRaw("/bounded", c.reply);
+        Delivered delivered;
+        auto operation = makeOperation(get(server.rawURL("/bounded")), delivered);
+        operation->responseSerializer()->setMaximumResponseLength(kBound);
+        std::int64_t taken = 0;
+        operation->setDownloadProgressBlock(
+            [&](std::int64_t bytes, std::int64_t, std::int64_t) { taken += bytes; });
+        operation->start();
+        // Well before the request's minute of idle time: a stalled reply ends at its length.
+        ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.done(); }, 20));
+        EXPECT_LE(taken, static_cast<std::int64_t>(kBound));
+        if (c.code == 0) {
+            ASSERT_EQ(delivered.successes, 1) << delivered.error->localizedDescription();
+            EXPECT_EQ(delivered.object.text()->size(), kBound - 2);
+        } else {
+            ASSERT_EQ(delivered.failures, 1);
+            EXPECT_EQ(delivered.error->domain(), c.domain);
+            EXPECT_EQ(delivered.error->code(), c.code);
+        }
+    }
+    // The bound is the reader's: another reader takes the long reply whole.
+    server.routeRaw("/bounded", RawReply::http(200, atBound + " "));
+    const Delivered whole = send(get(server.rawURL("/bounded")));
+    EXPECT_EQ(whole.successes, 1);
+}
+
 TEST_F(HostileReplyTest, DownloadProgressSetLateStillAddsUpToTheTotal) {
     const std::string body = "[" + std::string(300000, ' ') + "]";
     // Five chunks 50 ms apart: the first ones arrive with nobody watching, then a block is set.

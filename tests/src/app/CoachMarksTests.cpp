@@ -4,6 +4,7 @@
 #include "app/VorelHoledView.h"
 
 #include "Entity/GuideTipsVO.h"
+#include "Entity/ServerTexts.h"
 #include "kit/graphics/Image.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellak {
@@ -116,6 +118,61 @@ TEST_F(CoachMarksTest, BubblesThatDoNotFitAreNotShown) {
     auto bubble = kit::create<PromoteViewV2>();
     EXPECT_FALSE(bubble->ShowInView(overlay, kit::Rect(0, 700, 10, 10), "你好"));
     EXPECT_TRUE(overlay->subviews().empty());
+}
+
+// A tip's text is the server's: it is bounded where it is read, and its bubble stands on the
+// screen wherever it points. A megabyte of line breaks or of characters once took seconds a
+// bubble and stood millions of points above the screen.
+TEST_F(CoachMarksTest, AHugeTipIsCutWhereItIsReadAndItsBubbleStaysOnTheScreen) {
+    std::string characters;
+    for (int i = 0; i < 350000; ++i) {
+        characters += "字";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"a megabyte of line breaks", std::string(1 << 20, '\n'), "\n\n…"},
+        {"a megabyte of characters", characters, characters.substr(0, 156) + "…"},
+        {"many short lines", "一\r\n二\u2028三\u2029四\n五", "一\r\n二\u2028三…"},
+        {"an ordinary tip", "点这里查看本周课程表", "点这里查看本周课程表"},
+    };
+    const std::map<std::string, kit::Rect> areas = {{"101", kit::Rect(0, 214, 106, 94)},
+                                                    {"4", kit::Rect(192, 519, 64, 49)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::Array reply;
+        for (const auto& [type, data] :
+             std::vector<std::pair<std::string, std::string>>{{"1", ""}, {"2", "101"}, {"3", "4"}}) {
+            reply.add(kit::Value(kit::Dictionary{{"id", kit::Value(7)},
+                                                 {"type", kit::Value(type)},
+                                                 {"data", kit::Value(data)},
+                                                 {"text", kit::Value(c.text)}}));
+        }
+        const auto tips = GuideTipsVO::listFromArray(kit::Value(reply));
+        ASSERT_EQ(tips.size(), 3u);
+        EXPECT_EQ(tips[0]->text, c.kept);
+        EXPECT_LE(tips[0]->text->size(), ServerTexts::kTip.bytes);
+        const auto steps = ContentVO::createContentVOByGuideVOArray(tips, areas);
+        ASSERT_EQ(steps.size(), 3u);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step->rectValue->y());
+            auto overlay = kit::create<VorelHoledView>(kit::Rect(0, 0, 320, 568));
+            auto bubble = kit::create<PromoteViewV2>();
+            ASSERT_TRUE(bubble->ShowInView(overlay, *step->rectValue, step->contentStr));
+            EXPECT_GE(bubble->frame().minY(), 0);
+            EXPECT_LE(bubble->frame().maxY(), 568);
+            EXPECT_EQ(bubble->label->text(), c.kept);
+        }
+    }
+    // Whatever shows it, a bubble whose top would stand above the screen is not shown.
+    std::string tall;
+    for (int i = 0; i < 40; ++i) {
+        tall += "第" + std::to_string(i) + "行\n";
+    }
+    EXPECT_FALSE(PromoteViewV2::geometry(kit::Rect(0, 214, 106, 94), tall));
 }
 
 TEST_F(CoachMarksTest, ShownBubbleCarriesItsParts) {

@@ -3,6 +3,8 @@
 
 #include "app/VersionUpdateView.h"
 
+#include "Entity/ServerTexts.h"
+#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -90,6 +92,49 @@ TEST_F(VersionDialogTest, NotesAreNumberedAndTheButtonsStandBelowThem) {
     EXPECT_EQ(notes, expected);
     EXPECT_EQ(dialog->updateButton->frame().minY(), 233);
     EXPECT_EQ(dialog->card->frame().height(), 273);
+}
+
+// The notes are the server's: they are bounded where they are read, so the card holds a few
+// labels and its buttons stay on the smallest screen whatever was sent. A hundred thousand lines
+// once made as many labels and a card a hundred thousand lines high.
+TEST_F(VersionDialogTest, NotesAreBoundedWhereTheyAreReadAndTheCardFitsTheScreen) {
+    std::string manyLines;
+    for (int i = 0; i < 100000; ++i) {
+        manyLines += "修复" + std::to_string(i) + "\n";
+    }
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve += (i ? "\n" : "") + std::string("第") + std::to_string(i + 1) + "条";
+    }
+    const std::string longLine(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        std::string notes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a hundred thousand lines",
+         manyLines,
+         {"修复0", "修复1", "修复2", "修复3", "修复4", "修复5", "修复6", "修复7", "修复8", "修复9", "修复10",
+          "修复11…"}},
+        {"as many lines as the card holds", twelve, kit::text::componentsSeparatedBy(twelve, "\n")},
+        {"a megabyte in one line", longLine, {std::string(197, 'x') + "…"}},
+        {"a long line among short ones",
+         "修复\n" + longLine + "\n提速",
+         {"修复", std::string(197, 'x') + "…", "提速"}},
+        {"none", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = VersionUpdateView::dialogFor(reply("2.1.5", c.notes), "2.1.3");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->updateContent, c.lines);
+        dialog->updateUI();
+        EXPECT_LE(dialog->card->subviews().size(), 4 + ServerTexts::kMostUpdateLines + 2);
+        // The card and both buttons on the smallest screen (320 x 480).
+        EXPECT_LE(dialog->card->frame().height(), 480);
+        EXPECT_LE(dialog->laterButton->frame().maxY(), dialog->card->frame().height());
+    }
 }
 
 TEST_F(VersionDialogTest, UpdateOpensTheAddressAndStaysLaterRunsTheBlockAndGoes) {

@@ -5,6 +5,7 @@
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
 #include "Entity/PushMessageVO.h"
+#include "Entity/ServerTexts.h"
 #include "app/AppDelegate.h"
 #include "app/AppSetup.h"
 #include "app/DefaultService.h"
@@ -202,6 +203,50 @@ TEST_F(MessageRoadTest, PushesAreTakenOnlyWhenWellFormedNewAndForTheSignedInUser
               std::string("مرحبا 🎉").size() + 10000);
     kit::testing::runUntilIdle();
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), MessageIntake::unseenMine());
+}
+
+// A message's texts are the server's: each is cut to its kind's bound where it is read, on the
+// push road and the pull road alike, before anything stores or lays it out.
+TEST_F(MessageRoadTest, AMessageOfAMegabyteIsCutWhereItIsReadOnEitherRoad) {
+    login(testing::kStudent);
+    const std::string breaks(1 << 20, '\n');
+    std::string name;
+    for (int i = 0; i < 100000; ++i) {
+        name += "名";
+    }
+    MessageIntake::networkDidReceiveMessage(kit::Value(push({{"msgType", kit::Value(1)},
+                                                             {"msgContent", kit::Value(breaks)},
+                                                             {"msgTitle", kit::Value(name)},
+                                                             {"fromUserId", kit::Value("2")},
+                                                             {"fromUserName", kit::Value(name)},
+                                                             {"sendTime", kit::Value("2026-12-12 09:00:00")},
+                                                             {"messageId", kit::Value(905)}})));
+    const auto pushed = service().selectMessage("905", ObjectStore::context());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->messageContent, std::string(ServerTexts::kMessage.lines - 1, '\n') + "…");
+    EXPECT_EQ(pushed->userName, name.substr(0, 195) + "…");
+    EXPECT_LE(pushed->title->size(), ServerTexts::kMessage.bytes);
+
+    // Pulled: one line too many, and a line of more bytes than the bound.
+    std::string lines;
+    for (std::size_t i = 0; i <= ServerTexts::kMessage.lines; ++i) {
+        lines += "第" + std::to_string(i) + "行\n";
+    }
+    standIn.sendMessage(3, 1, lines);
+    standIn.sendMessage(3, 1, std::string(1 << 20, 'x'));
+    pull();
+    const auto conversation = service().selectMessageByOtherId("3", ObjectStore::context());
+    ASSERT_TRUE(conversation);
+    std::vector<std::string> pulled;
+    for (const auto& message : conversation->messageObjectList) {
+        pulled.push_back(message->messageContent.value_or(""));
+    }
+    const std::string keptLines = lines.substr(0, lines.rfind("第"));
+    EXPECT_NE(std::find(pulled.begin(), pulled.end(), keptLines.substr(0, keptLines.size() - 1) + "…"),
+              pulled.end());
+    EXPECT_NE(
+        std::find(pulled.begin(), pulled.end(), std::string(ServerTexts::kMessage.bytes - 3, 'x') + "…"),
+        pulled.end());
 }
 
 TEST_F(MessageRoadTest, ABurstOfPushesIsStoredWhole) {

@@ -125,16 +125,14 @@ protected:
         }
         return body + R"(],"next":")" + std::to_string(next) + "\"}";
     }
-    // An answer of nearly the largest body the app reads: pushes numbered from `first`, each with a
-    // long message.
-    static std::string hugeAnswer(int next, int first) {
-        constexpr std::size_t kLength = kit::net::HTTPRequestOperation::kDefaultMaximumResponseLength;
+    // An answer of nearly `length` bytes: pushes numbered from `first`, each with a long message.
+    static std::string hugeAnswer(int next, int first, std::size_t length = PushChannel::kMostAnswerBytes) {
         std::string body;
         // Written in place: at this size every copy of the text costs the run seconds.
-        body.reserve(kLength);
+        body.reserve(length);
         body += R"({"result":1,"next":")" + std::to_string(next) + R"(","pushes":[)";
         const std::string filler(32 * 1024, 'x');
-        for (int id = first; body.size() < kLength - 64 * 1024; ++id) {
+        for (int id = first; body.size() < length - 64 * 1024; ++id) {
             const std::string number = std::to_string(id);
             body += (id == first ? "" : ",");
             body += R"({"extras":{"msgType":1,"msgContent":")";
@@ -348,8 +346,10 @@ TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesO
         return *body;
     }));
     ASSERT_TRUE(kit::testing::runUntil([] { return !PushChannel::isAsking(); }, 20));
-    // Nearly the largest body the app reads: a huge answer's share is handed on, in one turn.
+    // Nearly the longest answer the channel takes: its share is handed on, in one turn. One longer
+    // than that is not taken at all.
     std::string huge = hugeAnswer(999999999, 1000);
+    std::string over = hugeAnswer(999999999, 5000, PushChannel::kMostAnswerBytes + 128 * 1024);
     struct Case {
         const char* name;
         std::string body;
@@ -368,6 +368,9 @@ TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesO
         {"the same again",
          R"({"result":1,"next":"500","pushes":[{"extras":{"msgContent":"a\u0000b","messageId":"500"}}]})", 0},
         {"huge", std::move(huge), PushChannel::kMostPerAnswer},
+        {"over the bound", std::move(over), 0},
+        {"a message after it",
+         R"({"result":1,"next":"600","pushes":[{"extras":{"msgContent":"c","messageId":"600"}}]})", 1},
     };
     countPerTurn();
     for (const auto& c : cases) {
@@ -389,6 +392,74 @@ TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesO
     }
     EXPECT_EQ(deliveredTimes(std::string("a\0b", 3)), 1u);
     EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);
+}
+
+// An answer the channel does not take, written byte for byte: each ends the ask as a failure as
+// soon as it is seen for what it is (a length over the bound with the body's first bytes, not at
+// the ask's time-out), and the channel asks again after the back-off, which news then resets.
+TEST_F(PushChannelTest, AnAnswerOverTheBoundOrBrokenIsAFailureAndTheChannelAsksAgainAfterTheBackOff) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    ASSERT_TRUE(rude.start());
+    const std::string path = "/pellak/" + std::string(PortAPI::kPushChannelPath);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    std::string streamed = head + "Connection: close\r\n\r\n" + R"({"result":1,"next":"900","pushes":[)";
+    while (streamed.size() < PushChannel::kMostAnswerBytes * 2) {
+        streamed += R"({"extras":{"msgContent":")" + std::string(4096, 'y') + R"(","messageId":"900"}},)";
+    }
+    streamed += "{}]}";
+    // Its bytes keep the ask from going idle: without the bound it would be waited for to its end.
+    auto slow = kit::testing::RawReply::bytes(head + "Content-Length: " + std::to_string(8u << 20) +
+                                              "\r\n\r\n{\"result\":1,");
+    for (int i = 0; i < 600; ++i) {
+        slow.then(" ", 0.5);
+    }
+    struct Case {
+        const char* name;
+        kit::testing::RawReply reply;
+    };
+    const std::vector<Case> cases = {
+        {"a length over the bound, then a byte now and then", slow},
+        {"twice the bound without a length", kit::testing::RawReply::bytes(std::move(streamed))},
+        {"cut off",
+         kit::testing::RawReply::bytes(head + "Content-Length: 400\r\n\r\n{\"result\":1,\"pushes\":[")},
+        {"NUL bytes",
+         kit::testing::RawReply::http(
+             200, std::string(R"({"result":1,"next":"900","pushes":[{"extras":{"msgContent":"a)") +
+                      std::string(3, '\0') + R"(","messageId":"900"}}]})")},
+    };
+    rude.routeRaw(path, cases[0].reply);
+    kit::Settings::override(PortAPI::kRestServerSetting, kit::Value(rude.rawURL("/pellak/")));
+    // The held ask of the stand-in ends with its quiet time; the next goes to the raw server.
+    kit::testing::advance(PushChannel::kHold);
+    double wait = PushChannel::kFirstBackOff;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int failure = static_cast<int>(i) + 1;
+        ASSERT_TRUE(kit::testing::runUntil(
+            [&] { return PushChannel::failures() == failure && !PushChannel::isAsking(); }, 20));
+        EXPECT_EQ(delivered.size(), 12u);
+        if (i + 1 < cases.size()) {
+            rude.routeRaw(path, cases[i + 1].reply);
+        }
+        kit::testing::advance(wait - 0.1);
+        EXPECT_EQ(rude.requestCount(), i + 1) << "asked again before the back-off was over";
+        kit::testing::advance(0.1);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return rude.requestCount() == i + 2; }, 20));
+        wait *= 2;
+    }
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] {
+            return PushChannel::failures() == static_cast<int>(cases.size()) + 1 && !PushChannel::isAsking();
+        },
+        20));
+    // The stand-in again: news comes, and the back-off starts over.
+    kit::Settings::override(PortAPI::kRestServerSetting,
+                            kit::Value(standIn.settings().at(PortAPI::kRestServerSetting)));
+    standIn.sendMessage(2, 1, "周五停课");
+    kit::testing::advance(wait);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周五停课") == 1; }, 20));
+    EXPECT_EQ(PushChannel::failures(), 0);
+    EXPECT_EQ(delivered.size(), 13u);
 }
 
 // The share of an answer the channel takes is cut where the body is read (off the main loop for a
