@@ -419,7 +419,7 @@ void CulumScheduleViewController::leadingButton() {
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage(kit::format("导入%@的课程，将清空自己的课程表", kit::Value(classMatesName)))
-        ->addButton(kCancel, nullptr)
+        ->addButton(kCancel, nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(kConfirm,
                     kit::weaklyAfter(
                         [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<CulumScheduleViewController>(),

@@ -1,6 +1,7 @@
-// Ways back where no screen lies under the one shown. The Discover tab's pages open one another
-// inside the tab: each page shows under the tab's one bar, and its own 返回 and Escape each go back
-// one page, down to the tab's first page, where Escape has nothing left to do.
+// Ways back where no screen lies under the one shown, and Escape over what is laid on top. The
+// Discover tab's pages open one another inside the tab: each page shows under the tab's one bar,
+// and its own 返回 and Escape each go back one page, down to the tab's first page, where Escape has
+// nothing left to do. A guest's prompt to sign in closes on Escape as on its 容我再看看.
 
 #include "Steps.h"
 
@@ -93,6 +94,43 @@ TEST_F(WayBackJourney, TheDiscoverTabsPagesGoBackOnePageAtATimeByTheirWayBackAnd
             settle();
             EXPECT_TRUE(onPage("find/activity.html")) << page::address();
         }
+    }
+}
+
+// The prompt a guest meets where a screen needs a signed-in person (我的's head picture, the
+// circle's 去登录): Escape is its 容我再看看, and the screen under it stays as it was.
+TEST_F(WayBackJourney, EscapeClosesTheGuestsSignInPromptAsItsCancelDoes) {
+    start();
+    logOut();
+    ASSERT_TRUE(tapOn("随便看看"));
+    putOffUpdate();
+    for (int i = 0; i < 3 && !isDrawn("首页") && backArrowDrawn(); ++i) {
+        ASSERT_TRUE(goBack());
+    }
+    struct Place {
+        const char* tab;
+        std::function<bool()> ask;
+        std::function<bool()> stays; // what the screen under the prompt shows
+    };
+    const Place places[] = {
+        {"我的", [] { return kit::testing::tapImage("login_head_Image"); },
+         [] { return kit::testing::isPictureDrawn("login_head_Image"); }},
+        {"校园圈", [] { return kit::testing::tapText("去登录"); },
+         [] { return isDrawn("登录后才能查看校园圈"); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.tab);
+        ASSERT_TRUE(kit::testing::tapTab(place.tab));
+        settle();
+        ASSERT_TRUE(place.ask());
+        settle();
+        ASSERT_TRUE(waitDrawn("容我再看看")) << describeScreen();
+        pass(std::string("prompt-") + place.tab);
+        EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+        settle();
+        EXPECT_FALSE(isDrawn("容我再看看")) << describeScreen();
+        EXPECT_FALSE(isDrawn("欢迎登录")) << "Escape signed the guest in: " << describeScreen();
+        EXPECT_TRUE(place.stays()) << describeScreen();
     }
 }
 

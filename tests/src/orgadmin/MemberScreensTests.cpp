@@ -264,7 +264,7 @@ TEST_F(MemberScreens, PositionChooserSendsWhatIsChosenAndTheTabReloads) {
     EXPECT_TRUE(kit::testing::runUntil([&] { return ids(info->topInfoModel).contains("2004"); }, 20));
 }
 
-TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFromOutside) {
+TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFromOutsideOrOnEscape) {
     struct Case {
         const char* name;
         kit::Value positions;
@@ -286,6 +286,11 @@ TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFr
         EXPECT_DOUBLE_EQ(chooser->tableView->frame().height(),
                          1.2 * OrgDetailInfoPositionController::kRowHeight);
         kit::testing::tapAt(kit::Point(5, 5));
+        settle();
+        EXPECT_FALSE(root->presentedViewController());
+        root->presentViewController(chooser, false);
+        settle();
+        EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
         settle();
         EXPECT_FALSE(root->presentedViewController());
     }
