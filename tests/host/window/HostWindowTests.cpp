@@ -1315,9 +1315,10 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                marker.string() + "\n" + "wait-file " + killedFile.string() +
                                "\n"
                                "wait-label 加载出错，请重试\n"
-                               "wait-pages\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-ended") +
+                               "wait-pages\n" +
+                               // The failure page says the page stopped: the network is fine.
+                               (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
+                               "wait-idle\n" + shotStep(p + "-ended") +
                                (read ? "click 187 217\n"
                                        "wait-page-text 输入支付密码\n"
                                        "wait-pages\n"

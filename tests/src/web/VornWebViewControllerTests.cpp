@@ -524,6 +524,22 @@ TEST_F(VornWebViewControllerTest, OnAStacksRootThePagesWaysOutStepBackAndEscapeS
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 
+// A page whose engine went away (its process ended) did not fail for the network: the failure
+// page says the page stopped, and its link loads it again.
+TEST_F(VornWebViewControllerTest, APageWhoseEngineEndedSaysItStoppedNotThatTheNetworkFailed) {
+    auto screen = open(kOwnPage);
+    screen->webViewDidFailLoad(*screen->webView(),
+                               kit::Error::withDescription(kit::WebEngine::kEndedErrorDomain,
+                                                           kit::WebEngine::kEndedCode, "the engine ended"));
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_TRUE(screen->showsLoadFailure());
+    const std::string document = engine(screen).documentText();
+    EXPECT_NE(document.find(VornWebViewController::kPageEndedText), std::string::npos) << document;
+    EXPECT_EQ(document.find(VornWebViewController::kLoadFailedText), std::string::npos) << document;
+    EXPECT_NE(document.find(std::string("href=\"") + kOwnPage + "\""), std::string::npos) << document;
+}
+
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
     auto screen = open(kOwnPage);
     for (const char* command :
