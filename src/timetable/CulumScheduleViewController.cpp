@@ -177,6 +177,9 @@ void CulumScheduleViewController::viewDidLoad() {
     coreseScrollV->addCourseDelegate =
         std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
     timeArray();
+    // The week's dates head the grid from the start: a timetable with nothing to load (a guest's, or
+    // one refused before it asks) still shows them.
+    updateHeader();
     const bool picture = kit::UserDefaults::standard().boolForKey(kShowImageCourse);
     kit::dispatch::main(kit::weakly(owner, [picture](CulumScheduleViewController& self) {
         self.getMySkin();
