@@ -427,6 +427,8 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     settle();
     ASSERT_TRUE(kit::testing::typeText(introduction, "每周六上午集合出发。"));
     settle();
+    // Every line of the introduction shows in its box.
+    EXPECT_LE(introduction->contentSize().height, introduction->bounds().height());
     EXPECT_TRUE(save("08-edit-information"));
     ASSERT_TRUE(tapButton("保存"));
     ASSERT_TRUE(wait([&] { return sent("ClubEditInfo").size() == 1; }));
