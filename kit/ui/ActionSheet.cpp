@@ -81,8 +81,8 @@ void ActionSheet::rebuild() {
                              kit::weakly(std::static_pointer_cast<ActionSheet>(weak_from_this().lock()),
                                          [](ActionSheet& s, long index) { s.buttonTapped(index); }));
     // Escape takes the cancel button; a sheet without one keeps the key to itself.
-    if (cancelIndex_ >= 0) {
-        markOverlay(*this, buttonAtIndex(cancelIndex_));
+    if (const long cancel = cancelIndex_ >= 0 ? cancelIndex_ : otherCancelIndex; buttonAtIndex(cancel)) {
+        markOverlay(*this, buttonAtIndex(cancel));
     } else {
         markOverlay(*this, std::function<void()>());
     }

@@ -59,6 +59,9 @@ public:
     std::optional<std::string> buttonTitleAtIndex(long index) const;
     // -1 when there is none.
     long cancelButtonIndex() const { return cancelIndex_; }
+    // A sheet whose way out is one of its other buttons (drawn with them, not in a group of its
+    // own) names it here, before it is shown: Escape takes it as it takes a cancel button. -1: none.
+    long otherCancelIndex = -1;
     long destructiveButtonIndex() const { return destructiveIndex_; }
     long firstOtherButtonIndex() const;
 

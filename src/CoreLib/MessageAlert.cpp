@@ -32,7 +32,7 @@ kit::Color mainColor() {
     return Custom::colorWithHexString(MessageAlert::kMainColor);
 }
 
-bool isCancelStyle(const std::optional<std::string>& title) {
+bool drawsOutlined(const std::optional<std::string>& title) {
     return title && (*title == MessageAlert::kCancelTitle || *title == MessageAlert::kLaterTitle);
 }
 
@@ -49,8 +49,8 @@ void MessageAlert::awakeFromNib() {
     buttons.clear();
     actions.clear();
     BSAlertView::awakeFromNib();
-    // Escape takes the alert's cancel button once it has one; until then the alert takes the key
-    // and nothing happens while it shows.
+    // Escape takes the alert's cancel once it has one; until then the alert takes the key and
+    // nothing happens while it shows.
     hasCancel_ = false;
     kit::markOverlay(*this, std::function<void()>());
 }
@@ -167,12 +167,13 @@ MessageAlert::Ptr MessageAlert::addTextFieldTwo(const std::optional<std::string>
     return self();
 }
 
-MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& title, Action action) {
+MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& title, Action action,
+                                          ButtonRole role) {
     auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
     button->setBackgroundColor(kit::Color::clearColor());
     button->titleLabel()->setFont(kit::Font::boldSystemFont(15));
     button->setTitle(title, kit::ControlStateNormal);
-    if (isCancelStyle(title)) {
+    if (drawsOutlined(title)) {
         // The outlined button shows its white background; the green picture would hide it and
         // its green title with it.
         button->setBackgroundColor(kit::Color::whiteColor());
@@ -195,7 +196,7 @@ MessageAlert::Ptr MessageAlert::addButton(const std::optional<std::string>& titl
                       "buttonAction:");
     addSubview(button);
     buttons.push_back(button);
-    if (isCancelStyle(title) && !hasCancel_) {
+    if (role == ButtonRole::Cancel && !hasCancel_) {
         hasCancel_ = true;
         kit::markOverlay(*this, std::static_pointer_cast<kit::View>(button));
     }

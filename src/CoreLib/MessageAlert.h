@@ -4,7 +4,7 @@
 // returning the alert again, and then shown:
 //
 //   MessageAlert::alert()->setTitle("温馨提示")->setMessage("确认放弃当前填写的信息吗？")
-//       ->addButton("取消", nullptr)
+//       ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
 //       ->addButton("确认", [](MessageAlert& alert) { ...; alert.dismiss(); })
 //       ->show();
 //
@@ -15,8 +15,8 @@
 // by side, otherwise one under the other), sets the height and centres the alert in its window
 // (higher while a field is being edited).
 //
-// Escape taps the first button titled kCancelTitle or kLaterTitle, and does nothing while an alert
-// without one shows.
+// A button added as the alert's cancel (ButtonRole::Cancel: the way out that does nothing) is what
+// Escape taps, the first such; while an alert without one shows, Escape does nothing.
 //
 // A button runs its action with the alert and nothing else: an action that wants the alert gone
 // dismisses it (a button added without an action gets one that does). Actions are kept as long as
@@ -53,6 +53,9 @@ public:
     static constexpr const char* kCancelTitle = "取消";
     static constexpr const char* kLaterTitle = "看看再说";
 
+    // What a button is to the alert: a cancel leaves it without acting, whatever it is titled.
+    enum class ButtonRole { Default, Cancel };
+
     explicit MessageAlert(const kit::Rect& frame);
 
     // A new alert, 270 wide (its height is set by layout).
@@ -83,7 +86,8 @@ public:
     Ptr addTextFieldTwo(const std::optional<std::string>& placeholder, const std::optional<std::string>& text,
                         const std::optional<std::string>& rightText);
     // An absent action dismisses the alert.
-    Ptr addButton(const std::optional<std::string>& title, Action action);
+    Ptr addButton(const std::optional<std::string>& title, Action action,
+                  ButtonRole role = ButtonRole::Default);
     Ptr showAlert(long style);
     Ptr dismissAlert(long style);
 
@@ -131,7 +135,7 @@ private:
                                                   const std::optional<std::string>& text);
 
     std::shared_ptr<kit::Label> titleLabel_;
-    // Whether a cancel-style button was added: Escape taps the first one.
+    // Whether a cancel was added: Escape taps the first one.
     bool hasCancel_ = false;
 };
 

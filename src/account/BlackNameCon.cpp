@@ -152,7 +152,7 @@ void BlackNameCon::commitEditingStyle(kit::TableView&, kit::TableViewCellEditing
     MessageAlert::alert()
         ->setTitle(std::string("系统提示"))
         ->setMessage(std::string("您确定要删除该用户吗？"))
-        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"),
                     [weak, entry](MessageAlert& alert) {
                         if (auto me = weak.lock()) {

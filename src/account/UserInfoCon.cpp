@@ -432,7 +432,7 @@ void UserInfoCon::pickViewSelected(const kit::IndexPath&, const std::shared_ptr<
     MessageAlert::alert()
         ->setTitle(std::string("提示"))
         ->setMessage(std::string("你选择的性别是[%@]，选择之后将不能修改，确定选择?"), text)
-        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"),
                     kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<UserInfoCon>(),
                                      [type](const std::shared_ptr<UserInfoCon>& me, MessageAlert&) {

@@ -352,7 +352,7 @@ void UserSettingCon::clearImageCache() {
         MessageAlert::alert()
             ->setTitle(std::string("提示"))
             ->setMessage(std::string("确定要清理本地的缓存数据？"))
-            ->addButton(std::string("取消"), nullptr)
+            ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
             ->addButton(std::string("确认"),
                         kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, me,
                                          [](UserSettingCon& screen, MessageAlert&) {
@@ -455,7 +455,7 @@ void UserSettingCon::loginOut() {
     MessageAlert::alert()
         ->setTitle(std::string("温馨提示"))
         ->setMessage(std::string("退出登录"))
-        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"), kit::weaklyAfter(
                                              [](MessageAlert& alert) {
                                                  if (auto& exti = account::accountHooks().extiLogin) {

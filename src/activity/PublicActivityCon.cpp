@@ -671,7 +671,9 @@ void PublicActivityCon::leftButtonClick() {
     MessageAlert::alert()
         ->setTitle(std::string("系统提示"))
         ->setMessage(std::string("确定要返回？"))
-        ->addButton(std::string("取消"), [](MessageAlert& alert) { alert.dismiss(); })
+        ->addButton(
+            std::string("取消"), [](MessageAlert& alert) { alert.dismiss(); },
+            MessageAlert::ButtonRole::Cancel)
         ->addButton(
             std::string("确认"),
             kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, sharedAs<PublicActivityCon>(),

@@ -11,6 +11,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
@@ -531,6 +532,8 @@ const std::shared_ptr<AdminExceptionHintView>& AdminExceptionHintController::hin
                 }
                 me.dismissViewController(false);
             });
+        // Escape is the card's 取消.
+        kit::markOverlay(*hintView_, std::static_pointer_cast<kit::View>(hintView_->leftButton));
     }
     return hintView_;
 }

@@ -173,7 +173,7 @@ void DefaultService::updateHtml() {
                 MessageAlert::alert()
                     ->setTitle(kUpdateTitle)
                     ->setMessage("%@", message)
-                    ->addButton("取消", nullptr)
+                    ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
                     ->addButton("更新",
                                 [url, done](MessageAlert& alert) {
                                     PortAPI::downHtmlZip(*shareInstance(), url, true, done);
@@ -336,11 +336,13 @@ void DefaultService::showCourseDialog() {
     MessageAlert::alert()
         ->setTitle(kReminderTitle)
         ->setMessage(kReminderText)
-        ->addButton("取消",
-                    [](MessageAlert& alert) {
-                        taskDone();
-                        alert.dismiss();
-                    })
+        ->addButton(
+            "取消",
+            [](MessageAlert& alert) {
+                taskDone();
+                alert.dismiss();
+            },
+            MessageAlert::ButtonRole::Cancel)
         ->addButton("确认",
                     [](MessageAlert& alert) {
                         taskDone();

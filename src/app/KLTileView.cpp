@@ -51,7 +51,7 @@ MainCell::MainCell(const kit::Rect& frame) : kit::View(frame) {
         MessageAlert::alert()
             ->setTitle("温馨提示")
             ->setMessage("确定删除？")
-            ->addButton("取消", nullptr)
+            ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
             ->addButton("确认",
                         [weak](MessageAlert& alert) {
                             if (auto cell = weak.lock()) {

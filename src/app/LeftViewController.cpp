@@ -340,7 +340,7 @@ void LeftViewController::clearImageCache() {
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("确定要清理缓存的图片？")
-        ->addButton("取消", nullptr)
+        ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("确认", kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); },
                                              sharedAs<LeftViewController>(),
                                              [](LeftViewController& self, MessageAlert&) {
@@ -389,7 +389,7 @@ void LeftViewController::loginOut() {
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("退出登录")
-        ->addButton("取消", nullptr)
+        ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("确认", kit::weaklyAfter(
                                 [](MessageAlert& alert) {
                                     if (auto& logout = shellHooks().extiLogin) {

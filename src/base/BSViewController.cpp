@@ -154,7 +154,7 @@ bool BSViewController::isLogin() {
     std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
     MessageAlert::alert()
         ->setMessage(kLoginPrompt)
-        ->addButton("容我再看看", nullptr)
+        ->addButton("容我再看看", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("黑喂狗!",
                     [weak](MessageAlert& alert) {
                         auto screen = weak.lock();

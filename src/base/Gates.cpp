@@ -251,7 +251,7 @@ void showAuthenticationAlert(const std::shared_ptr<kit::ViewController>& screen,
     MessageAlert::alert()
         ->newSetTitle("童鞋,")
         ->setMessageWithImage("需要通过教务账号认证您是本校学生后才能使用哦!")
-        ->addButton("看看再说", nullptr)
+        ->addButton("看看再说", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("去认证",
                     [weak, url, page](MessageAlert& alert) {
                         alert.dismiss();
@@ -272,7 +272,7 @@ void showBindingAlert(const std::shared_ptr<kit::ViewController>& screen) {
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("你没有绑定教务系统，无法操作。马上去绑定？")
-        ->addButton("取消", nullptr)
+        ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("确认",
                     [weak](MessageAlert& alert) {
                         alert.dismiss();

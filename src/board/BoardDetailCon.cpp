@@ -571,7 +571,7 @@ template <class Entity> void BoardDetailCon<Entity>::callPhone() {
     MessageAlert::alert()
         ->setTitle("温馨提示")
         ->setMessage("拨打 %@ ？", tel)
-        ->addButton("取消", nullptr)
+        ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("确认",
                     [tel](MessageAlert& alert) {
                         alert.dismiss();

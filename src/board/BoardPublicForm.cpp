@@ -456,7 +456,7 @@ void BoardPublicForm::leaveForm() {
     MessageAlert::alert()
         ->setTitle("系统提示")
         ->setMessage(std::string(leaveMessage()))
-        ->addButton("取消", nullptr)
+        ->addButton("取消", nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton("确认", kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, closing,
                                              [](kit::ViewController& screen, MessageAlert&) {
                                                  screen.dismissViewController(true);

@@ -219,7 +219,7 @@ void PublicOrderCon::bsBackAction() {
     MessageAlert::alert()
         ->setTitle(std::string("系统提示"))
         ->setMessage(std::string("确认放弃当前填写的信息吗？"))
-        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"),
                     kit::weaklyAfter(
                         [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<PublicOrderCon>(),

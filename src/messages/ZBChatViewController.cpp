@@ -727,7 +727,7 @@ void ZBChatViewController::clickedButtonAtIndex(kit::ActionSheet& sheet, long bu
         ->setMessage(black ? std::string("您是否把%@从黑名单中移除？")
                            : std::string("您是否把%@加入黑名单？"),
                      kit::Value(name))
-        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("取消"), nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"),
                     [weak, black](MessageAlert& alert) {
                         auto self = weak.lock();

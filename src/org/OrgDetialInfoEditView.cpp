@@ -50,7 +50,27 @@ void editBorder(kit::View& view) {
     view.layer.borderColor = orgHex("DEDEDE");
 }
 
+// Three rows of 36 points with their lines, then the introduction's heading above its box, and its
+// counter below.
+constexpr double kRow = 36;
+constexpr double kIntroduceTop = 3 * kRow + 3;
+constexpr double kBoxTop = kIntroduceTop + 27;
+constexpr double kCounterRoom = 20;
+constexpr double kIntroduceFontSize = 14;
+
 } // namespace
+
+double OrgDetialInfoEditView::fittingHeight(double width) {
+    // The longest introduction of the widest characters (one em each), as the box wraps it.
+    auto sample = kit::create<kit::TextView>(kit::Rect(15, kBoxTop, width - 30, 100));
+    sample->setFont(kit::Font::systemFont(kIntroduceFontSize));
+    std::string longest;
+    for (std::size_t i = 0; i < kOrgIntroduceLimit; ++i) {
+        longest += "国";
+    }
+    sample->setText(longest);
+    return kBoxTop + sample->sizeThatFits({width - 30, 0}).height + kCounterRoom;
+}
 
 // ---- The form ----------------------------------------------------------------------------------
 
@@ -118,7 +138,7 @@ void OrgDetialInfoEditView::didCreate() {
         self, [](OrgDetialInfoEditView& me, kit::GestureRecognizer&) { me.clickInputTextView(); })));
     addSubview(inputTopImageVIew);
     introduceTextView = kit::create<kit::TextView>(kit::Rect());
-    introduceTextView->setFont(kit::Font::systemFont(14));
+    introduceTextView->setFont(kit::Font::systemFont(kIntroduceFontSize));
     introduceTextView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(self);
     editBorder(*introduceTextView);
     addSubview(introduceTextView);
@@ -133,8 +153,7 @@ void OrgDetialInfoEditView::layoutSubviews() {
     kit::View::layoutSubviews();
     const double width = bounds().width();
     const double height = bounds().height();
-    // Three rows of 36 points, then the introduction with its counter: the form is 200 high.
-    const double row = 36;
+    const double row = kRow;
     orgNameLabel->setFrame(kit::Rect(15, 0, 80, row));
     orgNameTextField->setFrame(kit::Rect(95, 3, width - 110, 30));
     orgNameSpace->setFrame(kit::Rect(0, row, width, 1));
@@ -144,11 +163,10 @@ void OrgDetialInfoEditView::layoutSubviews() {
     orgLabel->setFrame(kit::Rect(15, 2 * row + 2, 80, row));
     selectOrgBtn->setFrame(kit::Rect(95, 2 * row + 5, width - 110, 30));
     orgSpaceLine->setFrame(kit::Rect(0, 3 * row + 2, width, 1));
-    const double introduceTop = 3 * row + 3;
-    introduceLabel->setFrame(kit::Rect(15, introduceTop, 80, 26));
-    inputTopImageVIew->setFrame(kit::Rect(95, introduceTop, width - 110, 26));
-    const double textTop = introduceTop + 27;
-    const double textHeight = std::max(36.0, height - textTop - 20);
+    introduceLabel->setFrame(kit::Rect(15, kIntroduceTop, 80, 26));
+    inputTopImageVIew->setFrame(kit::Rect(95, kIntroduceTop, width - 110, 26));
+    const double textTop = kBoxTop;
+    const double textHeight = std::max(36.0, height - textTop - kCounterRoom);
     introduceTextView->setFrame(kit::Rect(15, textTop, width - 30, textHeight));
     inputCountLabel->setFrame(kit::Rect(width - 95, textTop + textHeight + 1, 80, 18));
 }

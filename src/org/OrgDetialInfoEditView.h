@@ -52,6 +52,9 @@ public:
     static constexpr int kIntroduceLabelTag = 135;
     static constexpr int kNameFieldTag = 136;
     static std::shared_ptr<OrgDetialInfoEditView> orgDetialInfoEditView();
+    // The form's height at a width whose introduction box shows the longest introduction whole,
+    // every line of it.
+    static double fittingHeight(double width);
     void didCreate() override;
     void layoutSubviews() override;
     void touchesEnded(const std::vector<kit::Touch>& touches) override;

@@ -8,6 +8,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
@@ -121,6 +122,9 @@ void OrgDetailInfoPositionController::viewDidLoad() {
     cancelButton = buttonsCell_->cancelButton;
     confirmButton = buttonsCell_->confirmButton;
     buildList();
+    // Escape gives up as 取消 does (which may be scrolled out of sight on a long list).
+    kit::markOverlay(*view(), kit::weakly(sharedAs<OrgDetailInfoPositionController>(),
+                                          &OrgDetailInfoPositionController::cancelBtnAction));
 }
 
 void OrgDetailInfoPositionController::buildList() {
@@ -229,13 +233,13 @@ void OrgDetailInfoChoseController::setDataArray(std::vector<std::string> names) 
 void OrgDetailInfoChoseController::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.8));
+    // A touch beside the list, and Escape, leave it unchosen.
+    auto close = kit::weakly(sharedAs<OrgDetailInfoChoseController>(),
+                             [](OrgDetailInfoChoseController& me) { me.dismissViewController(false); });
     auto outside = kit::create<kit::Button>(kit::ButtonType::Custom, view()->bounds());
-    outside->addTarget(kit::ControlEventTouchUpInside,
-                       kit::weakly(sharedAs<OrgDetailInfoChoseController>(),
-                                   [](OrgDetailInfoChoseController& me, kit::Control&) {
-                                       me.dismissViewController(false);
-                                   }));
+    outside->addTarget(kit::ControlEventTouchUpInside, [close](kit::Control&) { close(); });
     view()->addSubview(outside);
+    kit::markOverlay(*view(), close);
     const auto bounds = view()->bounds();
     tableView = kit::create<kit::TableView>(
         kit::Rect(bounds.width() / 8, bounds.height() / 2 - 100, bounds.width() * 0.75, 200),

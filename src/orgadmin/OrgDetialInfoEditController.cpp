@@ -58,7 +58,9 @@ void OrgDetialInfoEditController::viewDidLoad() {
     editView = OrgDetialInfoEditView::orgDetialInfoEditView();
     editView->delegate =
         std::static_pointer_cast<OrgDetialInfoEditViewDelegate>(sharedAs<OrgDetialInfoEditController>());
-    editView->setFrame(kit::Rect(0, 2, view()->bounds().width(), 200));
+    // Tall enough that the introduction's box shows the longest one whole.
+    const double width = view()->bounds().width();
+    editView->setFrame(kit::Rect(0, 2, width, OrgDetialInfoEditView::fittingHeight(width)));
     view()->addSubview(editView);
     editView->setModel(model);
     editView->clickInputTextView();

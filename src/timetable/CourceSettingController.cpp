@@ -146,7 +146,7 @@ void CourceSettingController::clearCourceData() {
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage("确定清空课程表信息?")
-        ->addButton(kCancel, nullptr)
+        ->addButton(kCancel, nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(kConfirm,
                     kit::weaklyAfter(
                         [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<CourceSettingController>(),

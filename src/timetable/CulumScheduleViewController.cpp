@@ -177,6 +177,9 @@ void CulumScheduleViewController::viewDidLoad() {
     coreseScrollV->addCourseDelegate =
         std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
     timeArray();
+    // The week's dates head the grid from the start: a timetable with nothing to load (a guest's, or
+    // one refused before it asks) still shows them.
+    updateHeader();
     const bool picture = kit::UserDefaults::standard().boolForKey(kShowImageCourse);
     kit::dispatch::main(kit::weakly(owner, [picture](CulumScheduleViewController& self) {
         self.getMySkin();
@@ -419,7 +422,7 @@ void CulumScheduleViewController::leadingButton() {
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage(kit::format("导入%@的课程，将清空自己的课程表", kit::Value(classMatesName)))
-        ->addButton(kCancel, nullptr)
+        ->addButton(kCancel, nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(kConfirm,
                     kit::weaklyAfter(
                         [](MessageAlert& alert) { alert.dismiss(); }, sharedAs<CulumScheduleViewController>(),

@@ -132,7 +132,7 @@ void EduCourseLeadingTool::confirmAndImport(const std::shared_ptr<kit::ViewContr
     MessageAlert::alert()
         ->setTitle(kWarmTip)
         ->setMessage("从教务系统导入，将清空现有课表，是否继续？")
-        ->addButton(kCancel, nullptr)
+        ->addButton(kCancel, nullptr, MessageAlert::ButtonRole::Cancel)
         ->addButton(kConfirm,
                     kit::weaklyAfter([](MessageAlert& alert) { alert.dismiss(); }, screen,
                                      [](const std::shared_ptr<kit::ViewController>& father, MessageAlert&) {

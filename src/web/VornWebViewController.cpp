@@ -352,7 +352,7 @@ void VornWebViewController::loadTimedOut() {
     showLoadFailure();
 }
 
-std::string VornWebViewController::loadFailurePage(const std::string& address) {
+std::string VornWebViewController::loadFailurePage(const std::string& address, bool pageEnded) {
     // Only an address of the web or of the page package becomes a link: a page's words never
     // carry a script address.
     const std::string lower = kit::text::lowercase(address);
@@ -384,7 +384,7 @@ std::string VornWebViewController::loadFailurePage(const std::string& address) {
            kLoadFailedTitle +
            "</title></head><body style=\"text-align:center;padding-top:120px;color:#999;font-size:15px\">"
            "<p>" +
-           kLoadFailedText + "</p>" +
+           (pageEnded ? kPageEndedText : kLoadFailedText) + "</p>" +
            (linkable ? std::string("<p><a href=\"") + escaped +
                            "\" style=\"display:inline-block;padding:8px 24px;color:#fff;background:#32cbbb;"
                            "border-radius:5px;text-decoration:none\">" +
@@ -393,12 +393,12 @@ std::string VornWebViewController::loadFailurePage(const std::string& address) {
            "</body></html>";
 }
 
-void VornWebViewController::showLoadFailure() {
+void VornWebViewController::showLoadFailure(bool pageEnded) {
     if (pageShown_ || failedAddress_ || url_.empty()) {
         return;
     }
     failedAddress_ = url_;
-    webView_->loadHTMLString(loadFailurePage(url_), url_);
+    webView_->loadHTMLString(loadFailurePage(url_, pageEnded), url_);
 }
 
 void VornWebViewController::setPageTitle() {
@@ -440,7 +440,8 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error& 
     }
     // What ran the page went away: the page shows nothing any longer, so the failure page takes its
     // place, and its retry loads it again in a new engine.
-    if (error.domain() == kit::WebEngine::kEndedErrorDomain) {
+    const bool ended = error.domain() == kit::WebEngine::kEndedErrorDomain;
+    if (ended) {
         pageShown_ = false;
     }
     handleLoadRequestCompletion();
@@ -457,7 +458,7 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error& 
     if (!isShowNav && !isShowFindNav) {
         addTempNavBar();
     }
-    showLoadFailure();
+    showLoadFailure(ended);
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {

@@ -215,11 +215,12 @@ public:
     static std::optional<std::string> chromeAddress(const std::string& url);
 
     // What the web view shows when the screen's first page cannot load: why, and a link that
-    // loads the address again.
+    // loads the address again. Why is the network, or the page's own end (what ran it went away).
     static constexpr const char* kLoadFailedTitle = "加载失败";
     static constexpr const char* kLoadFailedText = "页面加载失败，请检查网络后重试";
+    static constexpr const char* kPageEndedText = "页面已停止运行，请重新加载";
     static constexpr const char* kRetryText = "重新加载";
-    static std::string loadFailurePage(const std::string& address);
+    static std::string loadFailurePage(const std::string& address, bool pageEnded = false);
     bool showsLoadFailure() const override { return failedAddress_.has_value(); }
     std::shared_ptr<kit::View> floatingBackButton() const override;
 
@@ -234,7 +235,7 @@ private:
     void updateFloatingButtons(const std::string& address);
     void setPageTitle();
     // After a failed or stopped load: the failure page, when no page has been shown yet.
-    void showLoadFailure();
+    void showLoadFailure(bool pageEnded = false);
     void placeNavigationButtons(const std::shared_ptr<kit::View>& container);
     void buttonThemeChanged();
     kit::Color loadingBarColor();

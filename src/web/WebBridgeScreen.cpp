@@ -344,8 +344,12 @@ void WebBridgeScreen::closeNav(const std::string& account, const std::string& pa
 
 // ---- Navigation, users and messages -----------------------------------------------------------
 
+bool WebBridgeScreen::canStepBack() const {
+    return webView_ && webView_->canGoBack() && !showsLoadFailure();
+}
+
 void WebBridgeScreen::stepBackOrClose() {
-    if (webView_ && webView_->canGoBack() && !showsLoadFailure()) {
+    if (canStepBack()) {
         webView_->goBack();
     } else {
         closeWebCon();
@@ -369,6 +373,9 @@ bool WebBridgeScreen::goBackByKey() {
     if (auto floating = floatingBackButton(); floating && kit::tapIfReachable(floating)) {
         return true;
     }
+    if (!canStepBack() && !canClose()) {
+        return false;
+    }
     if (webView_ && !showsLoadFailure() &&
         !webView_->stringByEvaluatingJavaScript(kTapPageBackScript).empty()) {
         return true;
@@ -381,8 +388,26 @@ void WebBridgeScreen::leftButtonClick2() {
     stepBackOrClose();
 }
 
+bool WebBridgeScreen::canClose() const {
+    if (auto navigation = navigationController()) {
+        const auto& stack = navigation->viewControllers();
+        if (std::find_if(stack.begin() + (stack.empty() ? 0 : 1), stack.end(),
+                         [this](const auto& screen) { return screen.get() == this; }) != stack.end()) {
+            return true;
+        }
+    }
+    return presentingViewController() != nullptr;
+}
+
 void WebBridgeScreen::closeWebCon() {
     auto keep = self();
+    if (!canClose()) {
+        // Nothing to close to: the page's way out is back to the page it was opened from.
+        if (canStepBack()) {
+            webView_->goBack();
+        }
+        return;
+    }
     auto navigation = navigationController();
     // The bar is shown again before the screen goes: the screen revealed sets the bar it wants as it
     // appears, which the kit's navigation does at once.

@@ -69,12 +69,17 @@ public:
     // Escape does what the way back drawn over the page does, as a tap on it would: the app's own
     // floating 返回 where it draws one, else the page's own back link (one page back, or the screen
     // closed, whichever that link asks for). A page that shows none (or cannot be asked) steps back
-    // through its history, then closes.
+    // through its history, then closes. With no page behind the one shown and no screen to close
+    // (a tab's first page), nothing goes back and the key is not taken.
     bool goBackByKey() override;
     // The script that finds the page's drawn back link (a bridge command that goes back or closes),
     // taps it and answers its address; "" when the page draws none.
     static const char* const kTapPageBackScript;
+    // Closes the screen; a screen that cannot close (a tab's root) steps back one page instead,
+    // which is the way out of a page opened inside it.
     void closeWebCon();
+    // Whether the screen can be closed: above another screen on its stack, or presented.
+    bool canClose() const;
     virtual void closeContronller() = 0;
     void gobackWithNumber(long count);
     virtual void goBackAndRefresh();
@@ -162,6 +167,8 @@ protected:
     bool trusted(const kit::WebRequest& request) const;
     void setScreenTitle(const std::optional<std::string>& title);
     std::shared_ptr<WebBridgeScreen> selfScreen();
+    // Whether the page history holds a page behind the one shown (the failure page has none).
+    bool canStepBack() const;
     // Steps back when the page history can, else closes the screen.
     void stepBackOrClose();
     // Hands the picked picture on: head or notice picture, by loadImageType.

@@ -344,7 +344,9 @@ void WebViewCon::checkBlackName() {
         ->setTitle(std::string(blacklisted ? "移除黑名单" : "加入黑名单"))
         ->setMessage(std::string(blacklisted ? "您是否把%@从黑名单中移除？" : "您是否把%@加入黑名单？"),
                      std::string("TA"))
-        ->addButton(std::string("取消"), [](MessageAlert& alert) { alert.dismissAlert(0); })
+        ->addButton(
+            std::string("取消"), [](MessageAlert& alert) { alert.dismissAlert(0); },
+            MessageAlert::ButtonRole::Cancel)
         ->addButton(std::string("确认"),
                     [weak, record, blacklisted](MessageAlert& alert) {
                         if (auto me = weak.lock()) {

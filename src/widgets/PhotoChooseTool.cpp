@@ -240,6 +240,7 @@ void TakePicView::OrgUI() {
     auto sheet = kit::create<kit::ActionSheet>(
         std::nullopt, std::static_pointer_cast<kit::ActionSheetDelegate>(sharedAs<TakePicView>()),
         std::nullopt, std::nullopt, std::vector<std::string>{"相机", "从相册选择", "取消"});
+    sheet->otherCancelIndex = 2;
     sheet->showInView(parentVC->view());
 }
 

@@ -189,8 +189,16 @@ constexpr const char* kHead = R"(<!DOCTYPE html>
 <script src="{page}bridge.js"></script>
 </head>
 <body>
-<header class="bar"><a class="back" href="ios://closeWebCon">‹ 返回</a><h1>活动详情</h1></header>
 )";
+
+// The page's way back: its own bar, or a line where the app shows the page under a bar of its own
+// (the Discover tab's list opens it so: "appbar=1"), which two bars would stack under.
+std::string head(const Request& request) {
+    constexpr const char* kBar =
+        R"(<header class="bar"><a class="back" href="ios://closeWebCon">‹ 返回</a><h1>活动详情</h1></header>)";
+    constexpr const char* kLine = R"(<p class="backlink"><a href="ios://closeWebCon">‹ 返回</a></p>)";
+    return std::string(kHead) + (request.field("appbar") == "1" ? kLine : kBar) + "\n";
+}
 
 std::string form(const std::string& action, const std::string& title) {
     return "<form method=\"post\"><input type=\"hidden\" name=\"action\" value=\"" + action +
@@ -284,7 +292,7 @@ std::string comments(Context& context, const json& activity) {
 std::string render(Context& context, const Request& request, const json& activity) {
     const auto viewer = viewerOf(context, request);
     const std::string id = std::to_string(activity.value("id", std::int64_t{0}));
-    std::string html = kHead;
+    std::string html = head(request);
     if (auto done = activityOutcomes().find(request.field("done")); done != activityOutcomes().end()) {
         html += "<p class=\"notice\">" + htmlEscaped(done->second) + "</p>\n";
     }
@@ -333,8 +341,8 @@ std::string render(Context& context, const Request& request, const json& activit
     return context.state.withAddresses(html);
 }
 
-Reply notFoundPage(Context& context) {
-    std::string html = kHead;
+Reply notFoundPage(Context& context, const Request& request) {
+    std::string html = head(request);
     html += "<div "
             "class=\"card\"><h2>活动不存在</h2><p>这个活动已被删除或从未存在。</p></div>\n</body>\n</html>\n";
     return Reply::file(context.state.withAddresses(html), "text/html;charset=utf-8", 404);
@@ -392,7 +400,7 @@ Reply activityPage(Context& context, const Request& request) {
         activity = otherActivityOf(context, request.field("activityId"));
     }
     if (!activity) {
-        return notFoundPage(context);
+        return notFoundPage(context, request);
     }
     if (request.method == "POST") {
         const std::string outcome =

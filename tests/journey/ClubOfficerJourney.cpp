@@ -379,12 +379,19 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(scrollToShow("冯嘉乐"));
     ASSERT_TRUE(tapButtonBeside("冯嘉乐", "干事"));
     ASSERT_TRUE(wait([&] { return shows("宣传部长") && shows("副社长"); }));
+    // Escape is the chooser's 取消: it closes with nothing sent, and the position opens it again.
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("确定")) << "the chooser stays open";
+    EXPECT_TRUE(sent("ClubPositionEdit").empty());
+    ASSERT_TRUE(tapButtonBeside("冯嘉乐", "干事"));
+    ASSERT_TRUE(wait([&] { return shows("宣传部长") && shows("副社长"); }));
     // Confirmed before a pick, the change goes without a position and the server's word is shown.
     ASSERT_TRUE(tapButton("确定"));
     ASSERT_TRUE(wait([&] { return sent("ClubPositionEdit").size() == 1; }));
     EXPECT_FALSE(sent("ClubPositionEdit").front().fields.contains("positionId"));
     ASSERT_TRUE(wait([&] { return kit::testing::lastToast().has_value(); }));
-    EXPECT_TRUE(shows("宣传部长")) << "the chooser stays open";
+    EXPECT_TRUE(shows("确定")) << "the chooser closed";
     ASSERT_TRUE(tapTextOnTop("宣传部长"));
     ASSERT_TRUE(tapButton("确定"));
     ASSERT_TRUE(wait([&] { return sent("ClubPositionEdit").size() == 2; }));
@@ -400,10 +407,28 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(tapButtonBeside("简介", "编辑"));
     auto introduction = kit::testing::findView<kit::TextView>(window);
     ASSERT_TRUE(introduction);
+    // The type's list closes on Escape, as on a touch beside it, leaving the type as it was.
+    const auto before = kit::testing::allTexts(window);
+    ASSERT_TRUE(tapButtonStarting(" 志愿公益"));
+    std::vector<std::string> typeNames;
+    for (const auto& text : kit::testing::allTexts(window)) {
+        if (std::find(before.begin(), before.end(), text) == before.end()) {
+            typeNames.push_back(text);
+        }
+    }
+    ASSERT_FALSE(typeNames.empty()) << "no list of types";
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    for (const auto& text : typeNames) {
+        EXPECT_FALSE(shows(text)) << "the list of types stays open: " << text;
+    }
+    EXPECT_TRUE(kit::testing::findButton(window, " 志愿公益"));
     kit::testing::tapAt(kit::testing::screenCenter(introduction));
     settle();
     ASSERT_TRUE(kit::testing::typeText(introduction, "每周六上午集合出发。"));
     settle();
+    // Every line of the introduction shows in its box.
+    EXPECT_LE(introduction->contentSize().height, introduction->bounds().height());
     EXPECT_TRUE(save("08-edit-information"));
     ASSERT_TRUE(tapButton("保存"));
     ASSERT_TRUE(wait([&] { return sent("ClubEditInfo").size() == 1; }));

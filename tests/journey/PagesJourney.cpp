@@ -12,12 +12,15 @@
 #include "Steps.h"
 #include "support/PageJourneyCases.h"
 
+#include "kit/render/Renderer.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +66,39 @@ protected:
             settle();
         }
         return kit::testing::scrollUntilDrawn(title, kit::testing::SwipeDirection::Up, 4);
+    }
+
+    // Whether the button showing the picture can be seen: a good part of it differs plainly from
+    // the ground beside it, as drawn on the screen.
+    static bool standsOut(const std::string& picture) {
+        const auto image = kit::Image::named(picture);
+        auto button = kit::testing::findView<kit::Button>(
+            kit::Application::shared().keyWindow(),
+            [&](const kit::Button& b) { return kit::testing::isVisible(b) && b.currentImage() == image; });
+        const auto shot = kit::render::snapshotScreen();
+        if (!button || !shot) {
+            return false;
+        }
+        const kit::Rect frame = button->convertRectTo(button->bounds(), nullptr);
+        const double scale = shot->scale();
+        const kit::Color ground = shot->colorAt(static_cast<int>((frame.maxX() + 8) * scale),
+                                                static_cast<int>(frame.midY() * scale));
+        int inside = 0;
+        int differing = 0;
+        for (int y = static_cast<int>(frame.minY() * scale); y < static_cast<int>(frame.maxY() * scale);
+             ++y) {
+            for (int x = static_cast<int>(frame.minX() * scale); x < static_cast<int>(frame.maxX() * scale);
+                 ++x) {
+                const kit::Color c = shot->colorAt(x, y);
+                ++inside;
+                differing += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                         std::abs(c.blue() - ground.blue()) >
+                                     0.6
+                                 ? 1
+                                 : 0;
+            }
+        }
+        return inside > 0 && differing * 4 > inside;
     }
 
     // On an activity's page opened from a list: the page was served as the list composes it, with
@@ -182,6 +218,9 @@ TEST_F(PagesJourney, TheStudentSavesAndViewsAnActivitysPicture) {
     ASSERT_FALSE(viewer.empty()) << page::html();
     ASSERT_TRUE(page::follow(viewer));
     settle();
+    // Its tool button is seen on the viewer's white: a person finds where to tap.
+    EXPECT_TRUE(standsOut("pic_tool")) << describeScreen();
+    pass("picture-shown");
     ASSERT_TRUE(kit::testing::tapImage("pic_tool")) << describeScreen();
     settle();
     pass("picture-viewer");

@@ -280,6 +280,19 @@ TEST_F(TimetableJourney, EscapeClosesAnEmptyTimetablesOfferOfSourcesThenTheTimet
     EXPECT_TRUE(isDrawn("课程表") && isDrawn("成绩查询")) << describeScreen();
 }
 
+// The teacher's timetable, whose gate turns her away before it loads anything, still heads its
+// empty grid with the week's month and dates.
+TEST_F(TimetableJourney, TheTeachersEmptyTimetableStillHeadsItsGridWithTheWeeksDates) {
+    launchAndSignIn("13800000002", "jiaoshi123");
+    ASSERT_TRUE(tapOn("课程表"));
+    settle();
+    pass("teacher-empty");
+    EXPECT_TRUE(isDrawn("12月")) << describeScreen();
+    for (const char* day : {"周一", "周日"}) {
+        EXPECT_TRUE(isDrawnPart(day)) << day << "\n" << describeScreen();
+    }
+}
+
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
     start();
     // The academic system, through its captcha.

@@ -1137,6 +1137,20 @@ bool barColour(const kit::Color& c) {
     return c.red() > 0.15 && c.red() < 0.3 && c.green() > 0.75 && c.blue() > 0.5 && c.blue() < 0.8;
 }
 
+// The app's bar below the status bar; right under it the page's light ground and its cards, no
+// second bar.
+void expectOneBar(const kit::ImagePtr& picture) {
+    EXPECT_GT(count(picture, {100, 24, 175, 36}, barColour), 175 * 36 * 4 * 7 / 10);
+    EXPECT_LT(count(picture, {100, 66, 260, 36}, barColour), 100);
+}
+
+// From the home screen: the Discover tab, and the activity list its first page opens.
+const std::string kDiscoverActivities = "tap 112 645\n"
+                                        "wait-pages\n"
+                                        "pointer 187 400\n"
+                                        "wait-page-text 校园活动\n"
+                                        "click 187 125\n";
+
 // The first page of a run waits for the engine's process to start: under the page's bar the screen
 // shows the page's own white until the page draws, never the login form it opened from.
 TEST_F(AppPagesTest, TheFirstPageOfARunShowsItsOwnWhiteUntilItDraws) {
@@ -1165,12 +1179,7 @@ TEST_F(AppPagesTest, TheFirstPageOfARunShowsItsOwnWhiteUntilItDraws) {
 // it. A local page without the app's bar (the school's notices) starts below the status bar, which
 // shows on the app's colour above the page's own header.
 TEST_F(AppPagesTest, PagesUnderTheAppsBarShowOneBarAndABarlessPageStartsBelowTheStatusBar) {
-    Finished run = app(signedInHome() +
-                           "tap 112 645\n"
-                           "wait-pages\n"
-                           "pointer 187 400\n"
-                           "wait-page-text 校园活动\n"
-                           "click 187 125\n"
+    Finished run = app(signedInHome() + kDiscoverActivities +
                            "wait-page-text 人工智能前沿讲座\n"
                            "wait-idle\n" +
                            shotStep("discover") +
@@ -1203,15 +1212,48 @@ TEST_F(AppPagesTest, PagesUnderTheAppsBarShowOneBarAndABarlessPageStartsBelowThe
     ASSERT_TRUE(discover && own && notices);
     for (const auto& [name, picture] : {std::pair{"discover", discover}, std::pair{"own", own}}) {
         SCOPED_TRACE(name);
-        // The app's bar below the status bar; right under it the page's light ground and its
-        // cards, no second bar.
-        EXPECT_GT(count(picture, {100, 24, 175, 36}, barColour), 175 * 36 * 4 * 7 / 10);
-        EXPECT_LT(count(picture, {100, 66, 260, 36}, barColour), 100);
+        expectOneBar(picture);
     }
     // The notices: the status bar's white battery on the strip, the page's header below it.
     EXPECT_GT(count(notices, {340, 4, 30, 14}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 40);
     EXPECT_GT(count(notices, {150, 0, 75, 4}, barColour), 150 * 4 * 8 / 10);
     EXPECT_GT(count(notices, {100, 24, 40, 36}, barColour), 40 * 36 * 4 * 7 / 10);
+}
+
+// The Discover tab's pages open one another inside the tab, whose screen has nothing to close to:
+// an activity's page from the tab's list shows under the tab's one bar, and its own 返回 and then
+// Escape each go back one page (to the list, to the tab's first page), in the real engine.
+TEST_F(AppPagesTest, TheDiscoverTabsPagesGoBackOnePageAtATimeUnderItsOneBar) {
+    // The activity's page, by a line of its own drawn on its first screen.
+    const std::string activity = "click 187 140\n"
+                                 "wait-page-text 地点：图书馆报告厅\n"
+                                 "wait-idle\n";
+    Finished run = app(signedInHome() + kDiscoverActivities +
+                           "wait-page-text 东区广场\n"
+                           "wait-idle\n" +
+                           shotStep("list") + activity + shotStep("activity") +
+                           "click 36 84\n"
+                           "wait-page-text 东区广场\n"
+                           "wait-idle\n" +
+                           shotStep("back") + activity +
+                           "press-key Escape\n"
+                           "wait-page-text 东区广场\n"
+                           "press-key Escape\n"
+                           "wait-page-text 报名运动会、讲座和社团活动\n"
+                           "wait-idle\n" +
+                           shotStep("first"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto list = shot("list"), page = shot("activity"), back = shot("back"), first = shot("first");
+    ASSERT_TRUE(list && page && back && first);
+    for (const auto& [name, picture] : {std::pair{"activity", page}, std::pair{"first", first}}) {
+        SCOPED_TRACE(name);
+        expectOneBar(picture);
+    }
+    // 返回 took the activity's page back to the list as it was drawn.
+    EXPECT_GT(differing(list, page, {0, 64, 375, 300}), 375 * 300 * 4 / 10) << "no activity's page opened";
+    EXPECT_LT(differing(list, back, {0, 64, 375, 300}), 375 * 300 * 4 / 100);
 }
 
 // Offline (the servers gone once 我的 shows), a page never loads: the web view shows why, with a
@@ -1329,9 +1371,10 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                marker.string() + "\n" + "wait-file " + killedFile.string() +
                                "\n"
                                "wait-label 加载出错，请重试\n"
-                               "wait-pages\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-ended") +
+                               "wait-pages\n" +
+                               // The failure page says the page stopped: the network is fine.
+                               (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
+                               "wait-idle\n" + shotStep(p + "-ended") +
                                (read ? "click 187 217\n"
                                        "wait-page-text 输入支付密码\n"
                                        "wait-pages\n"

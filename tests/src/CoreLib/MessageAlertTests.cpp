@@ -90,34 +90,38 @@ TEST_F(MessageAlertTest, ActionsRunWithTheAlertAndLeaveItUpUnlessTheyDismissIt) 
     EXPECT_EQ(ran.size(), 2u);
 }
 
-// Escape takes the cancel-style button of the alert, whichever side it stands on; an alert without
-// one takes the key and stays.
+// Escape takes the button added as the alert's cancel, whichever side it stands on and whatever it
+// reads; an alert without one takes the key and stays, whatever its buttons read.
 TEST_F(MessageAlertTest, EscapeTakesTheCancelButtonOrNothing) {
     struct Case {
         std::vector<std::string> titles;
-        int tapped; // the button Escape taps, -1 for none
+        int cancel; // the button added as the cancel, -1 for none
     };
     const Case cases[] = {
-        {{"取消", "确认"}, 0}, {{"确认", "取消"}, 1},  {{"看看再说", "立即认证"}, 0},
-        {{"确定"}, -1},        {{"删除", "保留"}, -1},
+        {{"取消", "确认"}, 0},          {{"确认", "取消"}, 1}, {{"看看再说", "去认证"}, 0},
+        {{"容我再看看", "黑喂狗!"}, 0}, {{"确定"}, -1},        {{"取消", "确认"}, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.titles.front());
+        SCOPED_TRACE(c.titles.front() + " " + std::to_string(c.cancel));
         std::vector<int> ran;
         auto alert = MessageAlert::alert()->setTitle("温馨提示");
         for (std::size_t i = 0; i < c.titles.size(); ++i) {
-            alert->addButton(c.titles[i], [&ran, i](MessageAlert& a) {
-                ran.push_back(static_cast<int>(i));
-                a.dismiss();
-            });
+            alert->addButton(
+                c.titles[i],
+                [&ran, i](MessageAlert& a) {
+                    ran.push_back(static_cast<int>(i));
+                    a.dismiss();
+                },
+                static_cast<int>(i) == c.cancel ? MessageAlert::ButtonRole::Cancel
+                                                : MessageAlert::ButtonRole::Default);
         }
         alert->show();
         kit::testing::advance(0.3);
         ASSERT_TRUE(onScreen(alert));
-        EXPECT_EQ(kit::testing::press(kit::testing::Key::Escape), c.tapped >= 0);
+        EXPECT_EQ(kit::testing::press(kit::testing::Key::Escape), c.cancel >= 0);
         kit::testing::advance(0.3);
-        EXPECT_EQ(ran, c.tapped >= 0 ? std::vector<int>{c.tapped} : std::vector<int>{});
-        EXPECT_EQ(onScreen(alert), c.tapped < 0);
+        EXPECT_EQ(ran, c.cancel >= 0 ? std::vector<int>{c.cancel} : std::vector<int>{});
+        EXPECT_EQ(onScreen(alert), c.cancel < 0);
         if (onScreen(alert)) {
             alert->dismiss();
             kit::testing::advance(0.3);

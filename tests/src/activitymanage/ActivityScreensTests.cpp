@@ -20,6 +20,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
@@ -634,6 +635,15 @@ TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) 
     EXPECT_EQ(card->hintView()->titleLabel->text(), "异常审核");
     EXPECT_EQ(card->hintView()->hintLabel->text(), "确定给该学生记1次志愿者积累？");
     EXPECT_EQ(card->hintView()->frame().size, kit::Size(300, 200));
+    // Escape is the card's 取消: it closes and nothing is credited; the row asks again.
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(review->presentedViewController());
+    EXPECT_EQ(review->list()->rows().size(), before);
+    ASSERT_TRUE(kit::testing::tap(firstCell->rightButton));
+    kit::testing::runUntilIdle();
+    card = std::dynamic_pointer_cast<AdminExceptionHintController>(review->presentedViewController());
+    ASSERT_TRUE(card);
     ASSERT_TRUE(kit::testing::tap(card->hintView()->rightButton));
     settle();
     EXPECT_FALSE(review->presentedViewController()) << "the card closes itself";

@@ -15,8 +15,10 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -264,7 +266,7 @@ TEST_F(MemberScreens, PositionChooserSendsWhatIsChosenAndTheTabReloads) {
     EXPECT_TRUE(kit::testing::runUntil([&] { return ids(info->topInfoModel).contains("2004"); }, 20));
 }
 
-TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFromOutside) {
+TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFromOutsideOrOnEscape) {
     struct Case {
         const char* name;
         kit::Value positions;
@@ -288,6 +290,11 @@ TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFr
         kit::testing::tapAt(kit::Point(5, 5));
         settle();
         EXPECT_FALSE(root->presentedViewController());
+        root->presentViewController(chooser, false);
+        settle();
+        EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+        settle();
+        EXPECT_FALSE(root->presentedViewController());
     }
 }
 
@@ -304,8 +311,7 @@ TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     club->introduce.reset();
     navigation->pushViewController(editor, false);
     settle();
-    // The form is 200 points high; a "2" officer changes only the introduction.
-    EXPECT_EQ(editor->editView->frame().height(), 200);
+    // A "2" officer changes only the introduction.
     EXPECT_FALSE(editor->editView->orgNameTextField->isEnabled());
     EXPECT_FALSE(editor->editView->selectTypeBtn->isEnabled());
     auto saved = [&] {
@@ -380,6 +386,29 @@ TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     ASSERT_EQ(saved().size(), 2U);
     EXPECT_EQ(saved()[1].field("clubName"), "吉他社一二三四五六七八九");
     EXPECT_EQ(saved()[1].field("type"), again->editTypeModel.back()["id"].stringValue());
+}
+
+// The introduction's box shows the longest introduction whole, every line of it, and the form ends
+// above where a phone's keyboard rises (the editing opens with it up).
+TEST_F(MemberScreens, TheIntroductionsBoxShowsTheLongestIntroductionWhole) {
+    auto club = record("502", "2");
+    std::string longest;
+    while (clubTextLength(longest) < kOrgIntroduceLimit) {
+        longest += "周末一起弹吉他，";
+    }
+    club->introduce = clubTextCut(longest, kOrgIntroduceLimit);
+    auto editor = kit::create<OrgDetialInfoEditController>();
+    editor->clubId = "502";
+    editor->model = club;
+    navigation->pushViewController(editor, false);
+    settle();
+    const auto box = editor->editView->introduceTextView;
+    EXPECT_EQ(clubTextLength(box->text()), kOrgIntroduceLimit);
+    EXPECT_LE(box->contentSize().height, box->bounds().height()) << "a line of the introduction is hidden";
+    const auto counter = editor->editView->inputCountLabel->frame();
+    EXPECT_LE(counter.maxY(), editor->editView->bounds().height());
+    EXPECT_LE(64 + editor->editView->frame().maxY(),
+              kit::Screen::main().bounds().height() - kit::Keyboard::defaultHeight);
 }
 
 } // namespace

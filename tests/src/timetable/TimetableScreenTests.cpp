@@ -124,6 +124,18 @@ protected:
     std::shared_ptr<kit::NavigationController> navigation;
 };
 
+// A guest's timetable holds nothing of anyone's and no term's start: its header still names the
+// week's month and dates (the current week taken for the first).
+TEST_F(TimetableScreenTest, AGuestsEmptyTimetableStillNamesTheWeeksDates) {
+    auto grid = openGrid();
+    kit::testing::advance(1);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(blocks(grid).empty());
+    EXPECT_EQ(grid->culumDateView->monthButton->titleForState(kit::ControlStateNormal), "12月");
+    EXPECT_EQ(grid->culumDateView->weeks[0]->titleForState(kit::ControlStateNormal), " 14\r\n周一");
+    EXPECT_EQ(grid->culumDateView->weeks[6]->titleForState(kit::ControlStateNormal), " 20\r\n周日");
+}
+
 TEST_F(TimetableScreenTest, FirstOpenFillsTheStoreAndShowsTheCurrentWeek) {
     login();
     auto grid = openGrid();

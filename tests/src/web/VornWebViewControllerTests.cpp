@@ -3,6 +3,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -501,6 +502,60 @@ TEST_F(VornWebViewControllerTest, AFirstPageThatCannotLoadSaysWhyAndLoadsAgainOn
     kit::testing::advance(2);
     EXPECT_FALSE(later->showsLoadFailure());
     EXPECT_EQ(later->webView()->documentURL(), kOwnPage);
+}
+
+// A page screen that is its stack's root (a tab's) has nothing to close to: the page's ways out
+// step back one page, and on the first page do nothing; Escape does the same, and says that it did
+// nothing there. Pushed, the same screen closes.
+TEST_F(VornWebViewControllerTest, OnAStacksRootThePagesWaysOutStepBackAndEscapeSaysWhenNothingIsLeft) {
+    const std::string next = "http://pages.own.example:83/next.html";
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    kit::HeadlessWebEngine::setPage(next, {});
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    screen->isShowMyTitle = true;
+    screen->isShowFindNav = true;
+    navigation->setViewControllers({screen}, false);
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_EQ(screen->webView()->request(), kOwnPage);
+    for (const char* command : {"ios://closeWebCon", "ios://gobackButton", "ios://closeContronller"}) {
+        SCOPED_TRACE(command);
+        send(screen, next);
+        ASSERT_EQ(screen->webView()->request(), next);
+        send(screen, command);
+        EXPECT_EQ(screen->webView()->request(), kOwnPage);
+        send(screen, command);
+        EXPECT_EQ(screen->webView()->request(), kOwnPage);
+        EXPECT_EQ(navigation->viewControllers(), std::vector<kit::ViewControllerPtr>{screen});
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+    }
+    EXPECT_FALSE(kit::testing::press(kit::testing::Key::Escape));
+    send(screen, next);
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    auto pushed = open(kOwnPage);
+    send(pushed, "ios://closeWebCon");
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+// A page whose engine went away (its process ended) did not fail for the network: the failure
+// page says the page stopped, and its link loads it again.
+TEST_F(VornWebViewControllerTest, APageWhoseEngineEndedSaysItStoppedNotThatTheNetworkFailed) {
+    auto screen = open(kOwnPage);
+    screen->webViewDidFailLoad(*screen->webView(),
+                               kit::Error::withDescription(kit::WebEngine::kEndedErrorDomain,
+                                                           kit::WebEngine::kEndedCode, "the engine ended"));
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_TRUE(screen->showsLoadFailure());
+    const std::string document = engine(screen).documentText();
+    EXPECT_NE(document.find(VornWebViewController::kPageEndedText), std::string::npos) << document;
+    EXPECT_EQ(document.find(VornWebViewController::kLoadFailedText), std::string::npos) << document;
+    EXPECT_NE(document.find(std::string("href=\"") + kOwnPage + "\""), std::string::npos) << document;
 }
 
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {

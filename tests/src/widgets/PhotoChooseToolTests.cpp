@@ -3,6 +3,7 @@
 
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/testing/Drawn.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ToastCenter.h"
 
@@ -159,6 +160,15 @@ TEST_F(PhotoChoiceTest, OutsideTouchesAndTheSheetsCancelCloseWithoutAnswer) {
     kit::testing::tapAlertButton("取消");
     EXPECT_FALSE(TakePicView::current());
     kit::testing::advance(1);
+    EXPECT_TRUE(results.empty());
+
+    // Escape is the sheet's 取消, though it stands among the other buttons.
+    TakePicView::showOnOrgDetail(screen, {0, 0}, 9, record());
+    ASSERT_TRUE(kit::testing::visibleAlert());
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    EXPECT_FALSE(TakePicView::current());
+    kit::testing::advance(1);
+    EXPECT_FALSE(kit::testing::visibleAlert());
     EXPECT_TRUE(results.empty());
 }
 
