@@ -4,7 +4,9 @@
 #include "account/KeyBoardView.h"
 #include "account/PayPassword.h"
 #include "app/AppDelegate.h"
+#include "app/MainTabViewController.h"
 #include "app/ScreenNames.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
@@ -15,6 +17,7 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
 #include "net/PortAPI+Payment.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -26,6 +29,20 @@ namespace {
 kit::Object& paySender() {
     static std::shared_ptr<kit::Object> object = kit::create<kit::Object>();
     return *object;
+}
+
+// Loads again every page the view shows, its own and its subviews'.
+void reloadViews(const std::shared_ptr<kit::View>& view, int depth = 0) {
+    if (!view || depth > 64) {
+        return;
+    }
+    if (auto page = std::dynamic_pointer_cast<kit::WebView>(view)) {
+        page->reload();
+        return;
+    }
+    for (const auto& subview : view->subviews()) {
+        reloadViews(subview, depth + 1);
+    }
 }
 
 } // namespace
@@ -117,6 +134,18 @@ void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const st
     navigation->pushViewController(page, true);
 }
 
+void showPaid() {
+    kit::NotificationCenter::defaultCenter().post(MainTabViewController::kUpdateMineCon);
+}
+
+void reloadPages(const std::vector<std::shared_ptr<kit::ViewController>>& screens) {
+    for (const auto& screen : screens) {
+        if (screen) {
+            reloadViews(screen->viewIfLoaded());
+        }
+    }
+}
+
 void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& order,
              const std::string& digits, const std::function<void(const kit::Value&)>& paid) {
     MyMBProgressHUD::show(std::nullopt);
@@ -131,6 +160,7 @@ void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& or
             }
             pushResultPage(weak.lock(), url);
             MyMBProgressHUD::hidden();
+            showPaid();
         },
         [weak](const PortAPI::Failure& failure) {
             toast(weak.lock(), failure.text());
