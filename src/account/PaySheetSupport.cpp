@@ -19,6 +19,7 @@
 #include "kit/ui/Window.h"
 #include "kit/web/WebView.h"
 #include "net/PortAPI+Payment.h"
+#include "util/Common.h"
 #include "widgets/MyMBProgressHUD.h"
 
 namespace pellak::paysheet {
@@ -46,6 +47,11 @@ void reloadViews(const std::shared_ptr<kit::View>& view, int depth = 0) {
 }
 
 } // namespace
+
+bool hasOrder(const Order& order) {
+    return Common::judgeValidString(kit::Value(order.orderID)) &&
+           Common::judgeValidString(kit::Value(order.totalPay));
+}
 
 std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>& delegate) {
     const auto size = kit::Screen::main().bounds().size;

@@ -39,6 +39,9 @@ struct Order {
     std::string goToResultUrl;
 };
 
+// Whether the order names what to pay: an order id and an amount.
+bool hasOrder(const Order& order);
+
 // The sheet at (0.1 W, 0.15 H, 0.8 W, 0.3 H) of the screen, heading, tip, delegate, boxes, corner 5.
 std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>& delegate);
 // The window the sheets go over: the app delegate's, else the key window.
