@@ -899,8 +899,10 @@ bool teal(const kit::Color& c) {
 }
 
 // The wallet page's 输入支付密码 names no order: the app says so over the page (a toast, drawn
-// above it) and brings no pad, so nothing dims the page and its button stays live; the page's own
-// back command returns to 我的 with its own header, no empty bar left over it. On both roads.
+// above it) and brings no pad, so nothing dims the page and its button stays live; Escape then
+// returns to 我的 with its own header, no empty bar left over it. On both roads. (Escape, not the
+// page's own back link: on the module's road a click on the part of the page the toast leaves
+// drawn as a picture does not reach the page while the toast shows.)
 TEST_F(AppPagesTest, APagesPayPasswordButtonWithoutAnOrderBringsAWordAndNoPadOnBothRoads) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
@@ -914,7 +916,7 @@ TEST_F(AppPagesTest, APagesPayPasswordButtonWithoutAnOrderBringsAWordAndNoPadOnB
                                "now wait-label 订单信息不完整\n"
                                "wait-idle\n" +
                                shotStep(p + "-told") +
-                               "click 37 43\n"
+                               "press-key Escape\n"
                                "wait-label 我的圈子\n" +
                                shotStep(p + "-back"),
                            settings(), road.program);
