@@ -122,6 +122,18 @@ void PayMainCon::viewDidAppear(bool animated) {
     cashLogButton->userInteractionEnabled = false;
 }
 
+void PayMainCon::willMoveToParentViewController(const std::shared_ptr<kit::ViewController>& parent) {
+    BSViewController::willMoveToParentViewController(parent);
+    // Left after a payment: the person goes back to the page the order was paid from, which loads
+    // again to show it as it now stands (loaded then, not at the payment, so each tap's pages load
+    // once).
+    if (!parent && paid_) {
+        if (auto navigation = navigationController()) {
+            paysheet::reloadPages(navigation->viewControllers());
+        }
+    }
+}
+
 void PayMainCon::clickCashPay() {
     kit::KeyboardManager::sharedManager()->enable = false;
     const auto bounds = kit::Screen::main().bounds();
@@ -166,6 +178,7 @@ void PayMainCon::clickDoneDelegate() {
     paysheet::payCash(me(), {totalPay, orderID, orderType, goToResultUrl}, digits,
                       kit::weakly(me(), [](PayMainCon& self, const kit::Value& payment) {
                           self.mainDic = payment.dictionary().value_or(kit::Dictionary());
+                          self.paid_ = true;
                       }));
 }
 
@@ -206,8 +219,12 @@ void PayMainCon::pay() {
                 } else {
                     self->goToResultPage();
                 }
+                // Whatever the service made of it, the pages under show the order as it now
+                // stands when the person goes back to them.
+                self->paid_ = true;
             }
             MyMBProgressHUD::hidden();
+            paysheet::showPaid();
         });
 }
 

@@ -54,6 +54,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void willMoveToParentViewController(const std::shared_ptr<kit::ViewController>& parent) override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
@@ -71,6 +72,8 @@ public:
 private:
     std::shared_ptr<PayMainCon> me() { return sharedAs<PayMainCon>(); }
     void addClickGes();
+    // A payment went through on this screen: the pages under it show the order as it was.
+    bool paid_ = false;
 };
 
 } // namespace pellak

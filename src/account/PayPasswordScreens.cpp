@@ -347,6 +347,18 @@ void ModifyPayPasswordCon::viewWillAppear(bool animated) {
     updateTitle();
 }
 
+void ModifyPayPasswordCon::viewDidAppear(bool animated) {
+    BSViewController::viewDidAppear(animated);
+    if (entryGoesOn_) {
+        // The person is typing: the pad comes back with the confirmation's first box, so the
+        // digits typed next go into it.
+        entryGoesOn_ = false;
+        if (!boxes_->array.empty()) {
+            boxes_->array.front()->becomeFirstResponder();
+        }
+    }
+}
+
 void ModifyPayPasswordCon::updateTitle() {
     nextBtn->removeTarget("");
     if (type == 1 || type == 2) {
@@ -406,15 +418,18 @@ void ModifyPayPasswordCon::afterDigit() {
     }
     const std::string digits = boxes_->password();
     if (PayPasswordBoxes::isSixDigits(digits)) {
-        pushStep(2, digits);
+        pushStep(2, digits, true);
     }
 }
 
-void ModifyPayPasswordCon::pushStep(long nextType, const std::string& digits) {
-    // The pad goes down with this step, so no further key reaches it while the next one shows.
+void ModifyPayPasswordCon::pushStep(long nextType, const std::string& digits, bool entryGoesOn) {
+    // The pad leaves this step's boxes, so no further key changes them while the next step slides
+    // in; a step the digits led to takes the pad back once it is shown.
     endPayEditing();
     if (auto navigation = navigationController()) {
-        navigation->pushViewController(makePayStep(nextType, digits, code), true);
+        auto next = makePayStep(nextType, digits, code);
+        next->entryGoesOn_ = entryGoesOn;
+        navigation->pushViewController(next, true);
     }
 }
 

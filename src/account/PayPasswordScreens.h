@@ -118,6 +118,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void updateTitle();
     void updateUI();
     void judgePassword();
@@ -128,8 +129,10 @@ public:
 
 private:
     void afterDigit();
-    void pushStep(long nextType, const std::string& digits);
+    void pushStep(long nextType, const std::string& digits, bool entryGoesOn = false);
     std::shared_ptr<PayPasswordBoxes> boxes_;
+    // Opened by the sixth digit of the step before: the entry goes on here, in the first box.
+    bool entryGoesOn_ = false;
 };
 
 } // namespace pellak

@@ -6,6 +6,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "net/PortAPI+Payment.h"
 
 namespace pellak {
 
@@ -17,11 +18,21 @@ void PayPasswordWithBackForWebView::didCreate() {
 
 std::shared_ptr<PayPasswordWithBackForWebView>
 PayPasswordWithBackForWebView::alipyPayPassword(const std::shared_ptr<kit::ViewController>& father,
+                                                const paysheet::Order& order,
                                                 const std::shared_ptr<kit::View>& container) {
+    if (!paysheet::hasOrder(order)) {
+        // Nothing could be paid: the person is told so rather than asked for the pay password.
+        paysheet::toast(father, PortAPI::kMissingOrderText);
+        return nullptr;
+    }
     const auto bounds = kit::Screen::main().bounds();
     auto sheet = kit::create<PayPasswordWithBackForWebView>(
         kit::Rect(0, -bounds.height(), bounds.width(), bounds.height()));
     sheet->fatherCon = father;
+    sheet->totalPay = order.totalPay;
+    sheet->orderID = order.orderID;
+    sheet->orderType = order.orderType;
+    sheet->goToResultUrl = order.goToResultUrl;
     std::shared_ptr<kit::View> host = container;
     if (!host) {
         host = paysheet::window();
@@ -56,7 +67,11 @@ void PayPasswordWithBackForWebView::clickDoneDelegate() {
                            if (closed) {
                                closed();
                            }
-                           paysheet::payCash(father, order, digits);
+                           // The page paid from lies under the result page: it loads again
+                           // there, to show the order paid when the person comes back to it.
+                           paysheet::payCash(father, order, digits, [father](const kit::Value&) {
+                               paysheet::reloadPages({father});
+                           });
                        });
 }
 
@@ -80,7 +95,16 @@ void PayPasswordWebSheetScreen::viewDidAppear(bool animated) {
         return;
     }
     auto father = attached("fatherCon").objectAs<kit::ViewController>();
-    sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, view());
+    const auto text = [this](const char* key) {
+        const auto value = attached(key);
+        return value.isNil() ? std::string() : value.description();
+    };
+    sheet = PayPasswordWithBackForWebView::alipyPayPassword(
+        father, {text("totalPay"), text("orderID"), text("orderType"), text("goToResultUrl")}, view());
+    if (!sheet) {
+        dismissViewController(false);
+        return;
+    }
     sheet->closed = kit::weakly(sharedAs<PayPasswordWebSheetScreen>(), [](PayPasswordWebSheetScreen& self) {
         self.sheet.reset();
         self.dismissViewController(false);

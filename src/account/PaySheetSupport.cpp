@@ -4,7 +4,9 @@
 #include "account/KeyBoardView.h"
 #include "account/PayPassword.h"
 #include "app/AppDelegate.h"
+#include "app/MainTabViewController.h"
 #include "app/ScreenNames.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
@@ -15,7 +17,9 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
 #include "net/PortAPI+Payment.h"
+#include "util/Common.h"
 #include "widgets/MyMBProgressHUD.h"
 
 namespace pellak::paysheet {
@@ -28,7 +32,26 @@ kit::Object& paySender() {
     return *object;
 }
 
+// Loads again every page the view shows, its own and its subviews'.
+void reloadViews(const std::shared_ptr<kit::View>& view, int depth = 0) {
+    if (!view || depth > 64) {
+        return;
+    }
+    if (auto page = std::dynamic_pointer_cast<kit::WebView>(view)) {
+        page->reload();
+        return;
+    }
+    for (const auto& subview : view->subviews()) {
+        reloadViews(subview, depth + 1);
+    }
+}
+
 } // namespace
+
+bool hasOrder(const Order& order) {
+    return Common::judgeValidString(kit::Value(order.orderID)) &&
+           Common::judgeValidString(kit::Value(order.totalPay));
+}
 
 std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>& delegate) {
     const auto size = kit::Screen::main().bounds().size;
@@ -117,6 +140,18 @@ void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const st
     navigation->pushViewController(page, true);
 }
 
+void showPaid() {
+    kit::NotificationCenter::defaultCenter().post(MainTabViewController::kUpdateMineCon);
+}
+
+void reloadPages(const std::vector<std::shared_ptr<kit::ViewController>>& screens) {
+    for (const auto& screen : screens) {
+        if (screen) {
+            reloadViews(screen->viewIfLoaded());
+        }
+    }
+}
+
 void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& order,
              const std::string& digits, const std::function<void(const kit::Value&)>& paid) {
     MyMBProgressHUD::show(std::nullopt);
@@ -131,6 +166,7 @@ void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& or
             }
             pushResultPage(weak.lock(), url);
             MyMBProgressHUD::hidden();
+            showPaid();
         },
         [weak](const PortAPI::Failure& failure) {
             toast(weak.lock(), failure.text());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 class Value;
@@ -38,6 +39,9 @@ struct Order {
     std::string goToResultUrl;
 };
 
+// Whether the order names what to pay: an order id and an amount.
+bool hasOrder(const Order& order);
+
 // The sheet at (0.1 W, 0.15 H, 0.8 W, 0.3 H) of the screen, heading, tip, delegate, boxes, corner 5.
 std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>& delegate);
 // The window the sheets go over: the app delegate's, else the key window.
@@ -48,10 +52,16 @@ void slideIn(const std::shared_ptr<kit::View>& view, const std::function<void()>
 void slideOut(const std::shared_ptr<kit::View>& view, const std::function<void()>& done = nullptr);
 
 // Pays the order in cash with the digits, behind the progress indicator: success opens the result
-// page on the screen's navigation stack; a refusal or failure shows its text. The indicator goes
-// on every road.
+// page on the screen's navigation stack and has the user centre show what the payment changed
+// (showPaid); a refusal or failure shows its text. The indicator goes on every road.
 void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& order,
              const std::string& digits, const std::function<void(const kit::Value&)>& paid = nullptr);
+// A payment went through: the user centre asks for its record again (the balance, the count of
+// orders to pay), so 我的 shows them as they now stand.
+void showPaid();
+// Loads again the pages the screens show (an order page the payment came from), so that each
+// shows the order as it now stands.
+void reloadPages(const std::vector<std::shared_ptr<kit::ViewController>>& screens);
 // Pushes the web page screen for the result address on the screen's navigation stack: the status
 // strip, no bottom bar, neither the app's title nor its bar.
 void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const std::string& url);

@@ -17,8 +17,6 @@ using frame::described;
 using frame::run;
 using frame::Transport;
 
-constexpr const char* kMissingOrderText = "订单信息不完整";
-
 // The buy envelope: `error` 0 gives `data` to onSuccess; otherwise failed gets `data.msg`.
 void buy(kit::Object& sender, const char* route, const kit::Dictionary& params,
          std::function<bool(const kit::Value& data)> onSuccess, FailedBlock failed) {

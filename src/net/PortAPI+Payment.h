@@ -16,6 +16,9 @@ struct QiNiuImageVO;
 
 namespace pellak::PortAPI {
 
+// The failure getPayCerOrderId gives for an order it cannot send.
+inline constexpr const char* kMissingOrderText = "订单信息不完整";
+
 // Pays an order by "cash" (with the pay password, sent as its digest) or "alipay" (no password);
 // success gets "data.obj" (for "alipay" it holds the "credential"), failed "data.msg" or the
 // network error's description. An order id, amount or channel without visible text is refused at

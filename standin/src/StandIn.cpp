@@ -729,6 +729,16 @@ std::vector<std::string> StandIn::rowsOf(const std::string& kind) const {
     return out;
 }
 
+bool StandIn::updateRow(const std::string& kind, std::int64_t id, const std::string& fields) {
+    const json changes = json::parse(fields, nullptr, false);
+    auto row = impl_->state.get(kind, id);
+    if (!changes.is_object() || !row) {
+        return false;
+    }
+    row->update(changes);
+    return impl_->state.update(kind, id, *row);
+}
+
 std::optional<std::string> StandIn::smsCode(const std::string& phone) const {
     auto rows =
         impl_->state.where("smsCodes", [&](const json& row) { return row.value("tel", "") == phone; });

@@ -101,6 +101,10 @@ public:
     void clearRequests();
     // The rows of a kind as stored now ("courses", ...), each as JSON text, in id order.
     std::vector<std::string> rowsOf(const std::string& kind) const;
+    // Sets fields of the stored row of the kind with the id (the members of a JSON object's text),
+    // as someone acting elsewhere changes it meanwhile: a club's officers closing its intake, an
+    // activity ended early. False when there is no such row or the text is no object.
+    bool updateRow(const std::string& kind, std::int64_t id, const std::string& fields);
     // The last SMS code "sent" to the phone number, if any.
     std::optional<std::string> smsCode(const std::string& phone) const;
     // A chat message sent as a seeded user would send it (stored, and pushed to the receiver).

@@ -260,6 +260,7 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_EQ(changes.size(), 2u) << describeScreen();
     EXPECT_EQ(changes.back().field("userId"), "1002");
     EXPECT_EQ(changes.back().field("selected"), "2");
+    EXPECT_FALSE(isDrawn("陈晓雯")) << "the refused applicant leaves the sign-ups: " << describeScreen();
     pass("reviewed");
     ASSERT_TRUE(goBack());
 
@@ -333,6 +334,9 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     EXPECT_EQ(messages.back().field("push"), "明早八点东区广场集合");
     EXPECT_EQ(messages.back().field("userId"), "1015");
     EXPECT_EQ(messages.back().field("selfId"), "3");
+    // The box goes and the organiser is told the message went.
+    EXPECT_TRUE(toasted("发送成功")) << describeScreen();
+    EXPECT_FALSE(isDrawn("明早八点东区广场集合") || isDrawn("说点什么呗")) << describeScreen();
     pass("messaged");
     ASSERT_TRUE(goBack());
 

@@ -383,6 +383,16 @@ TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
         return view.frame().width() == 46 && view.image() && kit::testing::isVisible(view);
     });
     EXPECT_FALSE(badges.empty());
+    // Her good's own badge is the sold one.
+    std::shared_ptr<kit::ImageView> badge;
+    for (std::shared_ptr<kit::View> view = kit::testing::findLabel(window, "九成新台式风扇"); view && !badge;
+         view = view->superview()) {
+        badge = kit::testing::findView<kit::ImageView>(view, [](const kit::ImageView& candidate) {
+            return candidate.frame().width() == 46 && kit::testing::isVisible(candidate);
+        });
+    }
+    ASSERT_TRUE(badge) << kit::testing::describeScreen();
+    EXPECT_EQ(badge->image(), kit::Image::named("market_done"));
     EXPECT_TRUE(save("13-my-goods"));
 }
 

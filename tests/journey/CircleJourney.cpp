@@ -450,6 +450,8 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
     EXPECT_EQ(sentTo("circle/main/add"), 1u) << "one tap publishes once";
     EXPECT_TRUE(save("11-published"));
+    // The feed she is back on holds it, below the pinned posts.
+    EXPECT_TRUE(kit::testing::scrollUntilDrawn("湖边的三张照片")) << kit::testing::describeScreen();
 
     // My circle opens on my posts; the new one is there, and goes at once.
     buttons = barButtons();

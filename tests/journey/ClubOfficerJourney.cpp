@@ -63,6 +63,32 @@ protected:
         const auto texts = kit::testing::allTexts(window);
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    bool showsPart(const std::string& part) const {
+        const auto texts = kit::testing::allTexts(window);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+    // The titles of the visible buttons in the row or tile of the drawn text: its nearest ancestor
+    // that holds any.
+    std::vector<std::string> buttonsBeside(const std::string& text) const {
+        auto label = kit::testing::findLabel(window, text);
+        for (std::shared_ptr<kit::View> view = label; view; view = view->superview()) {
+            const auto buttons = kit::testing::findViews<kit::Button>(
+                view, [](const kit::Button& button) { return kit::testing::isVisible(button); });
+            if (!buttons.empty()) {
+                std::vector<std::string> titles;
+                for (const auto& button : buttons) {
+                    titles.push_back(button->currentTitle().value_or(""));
+                }
+                return titles;
+            }
+        }
+        return {};
+    }
+    static long toastCount(const std::string& text) {
+        const auto all = kit::testing::toastHistory();
+        return std::count(all.begin(), all.end(), text);
+    }
     bool tapText(const std::string& text) {
         auto label = kit::testing::findLabel(window, text);
         if (!label) {
@@ -293,8 +319,11 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     settle();
     EXPECT_TRUE(shows("21/80"));
     EXPECT_TRUE(save("03-quick-notice"));
+    const auto toldBefore = toastCount("成功");
     ASSERT_TRUE(tapButton("发送"));
     ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 1; }));
+    // The server's word on it is shown.
+    EXPECT_TRUE(wait([&] { return toastCount("成功") == toldBefore + 1; }));
     const auto quick = sent("SendQuickNotice").front();
     EXPECT_EQ(quick.field("push"), "4");
     EXPECT_EQ(quick.field("content"), "周五下午三点在二教108面试，请准时参加。");
@@ -400,6 +429,13 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_EQ(moved.field("push"), "5");
     settle();
     ASSERT_TRUE(wait([&] { return shows("冯嘉乐"); }));
+    // His tile names his new position.
+    const auto holds = [&](const std::string& title) {
+        const auto titles = buttonsBeside("冯嘉乐");
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    EXPECT_TRUE(wait([&] { return holds("宣传部长"); })) << ::testing::PrintToString(buttonsBeside("冯嘉乐"));
+    EXPECT_FALSE(holds("干事")) << ::testing::PrintToString(buttonsBeside("冯嘉乐"));
     ASSERT_TRUE(tapButtonBeside("冯嘉乐", "保存"));
 
     // The introduction, edited and saved; the page shows it.
@@ -436,6 +472,9 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_NE(saved.find("每周六上午集合出发。"), std::string::npos);
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
     settle();
+    // Back on the club's page, its information gives the new introduction.
+    EXPECT_TRUE(wait([&] { return showsPart("每周六上午集合出发。"); })) << kit::testing::describeScreen();
+    EXPECT_TRUE(save("08-information-saved"));
 
     // The club's cover picture, from the album through the picture picker: the server's answer
     // is what the officer is told, and the change goes out once with the uploaded address.

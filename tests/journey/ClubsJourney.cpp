@@ -49,6 +49,19 @@ protected:
         }
         return count;
     }
+    // The applications the stand-in keeps: one row each.
+    std::size_t keptApplications() const { return standIn.rowsOf("clubApplicants").size(); }
+    // From the organisations module: the club found by part of its name, its page opened.
+    void openClub(const std::string& part, const std::string& found, const std::string& number) {
+        ASSERT_TRUE(waitDrawn("搜索社团")) << describeScreen();
+        ASSERT_TRUE(tapOn("搜索社团"));
+        ASSERT_TRUE(kit::testing::tapField("搜索社团"));
+        ASSERT_TRUE(kit::testing::type(part));
+        settle();
+        ASSERT_TRUE(waitDrawn(found)) << describeScreen();
+        ASSERT_TRUE(tapOn(found));
+        ASSERT_TRUE(waitDrawn(number)) << describeScreen();
+    }
 };
 
 TEST_F(ClubsJourney, AStudentInNoClubSeesTheLatestActivitiesOnOnePage) {
@@ -177,6 +190,72 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     EXPECT_FALSE(kit::testing::visibleAlert()) << "nothing is asked first";
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
     pass("scanned");
+}
+
+// Applications the servers refuse, as the student meets them: a one-stage club and a two-stage one
+// stop taking members while she reads their pages, and she scans the code of a club she applied
+// to already. Each refusal says why, never that she applied, and the stand-in keeps no new
+// application; the page still offers to apply, the label chooser stays with her choice.
+TEST_F(ClubsJourney, ARefusedApplicationSaysWhyAndIsKeptNowhere) {
+    launch();
+    skipGuide();
+    logIn("13800000001", "xuesheng123");
+    ASSERT_TRUE(tapOn("社团组织"));
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    const auto kept = keptApplications();
+
+    // The one-stage street dance club: its officers close the intake meanwhile.
+    ASSERT_NO_FATAL_FAILURE(openClub("街舞", "街舞社(10507)", "社团ID:10507"));
+    ASSERT_TRUE(isDrawn("申请加入")) << describeScreen();
+    ASSERT_TRUE(standIn.updateRow("clubs", 507, R"({"visible": "0"})"));
+    ASSERT_TRUE(tapOn("申请加入"));
+    ASSERT_TRUE(waitFor([] { return toasted("申请失败"); })) << describeScreen();
+    EXPECT_FALSE(toasted("申请成功"));
+    EXPECT_TRUE(received(kApply, "clubId", "507"));
+    EXPECT_EQ(keptApplications(), kept);
+    EXPECT_TRUE(isDrawn("申请加入")) << describeScreen();
+    EXPECT_FALSE(isDrawn("已申请")) << describeScreen();
+    pass("refused-one-stage");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(goBack());
+
+    // The two-stage drama club asks for labels first; refused, the chooser stays, the server's
+    // reason shown.
+    ASSERT_NO_FATAL_FAILURE(openClub("话剧", "话剧社(10504)", "社团ID:10504"));
+    ASSERT_TRUE(waitDrawn("申请加入")) << describeScreen();
+    ASSERT_TRUE(tapOn("申请加入"));
+    ASSERT_TRUE(waitDrawn("有表演经验")) << describeScreen();
+    ASSERT_TRUE(tapOn("有表演经验"));
+    ASSERT_TRUE(standIn.updateRow("clubs", 504, R"({"visible": "0"})"));
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitFor([] { return toasted("该社团暂未招新"); })) << describeScreen();
+    EXPECT_TRUE(received(kApply, "clubId", "504"));
+    EXPECT_EQ(keptApplications(), kept);
+    EXPECT_TRUE(isDrawn("组织申请标签")) << describeScreen();
+    EXPECT_TRUE(isDrawn("有表演经验") && isDrawn("确认")) << describeScreen();
+    EXPECT_FALSE(toasted("申请成功，请等待社团审核"));
+    pass("refused-two-stage");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("社团ID:10504")) << describeScreen();
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(goBack());
+
+    // The robotics club's code, though she applied there already: the server's word, the scanner
+    // closes, nothing kept.
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    ASSERT_TRUE(tapOn("更多"));
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
+    const auto sent = applications();
+    choosePicturesFrom(codePicture(R"({"id": 503})"));
+    ASSERT_TRUE(tapOn("扫一扫"));
+    EXPECT_TRUE(kit::testing::runUntil([&] { return applications() == sent + 1; }, kHangSeconds));
+    settle(2);
+    EXPECT_TRUE(received(kApply, "clubId", "503"));
+    EXPECT_TRUE(toasted("你已提交过申请，请耐心等待审核")) << describeScreen();
+    EXPECT_FALSE(toasted("申请成功，请等待社团审核"));
+    EXPECT_EQ(keptApplications(), kept);
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
+    pass("refused-scanned");
 }
 
 // The scanner on the desktop without a webcam: the line under its window says how to give a

@@ -93,6 +93,10 @@ TEST_F(CornersJourney, AClubsNameAndIntroductionCountAstralCharactersAsTwo) {
     ASSERT_TRUE(tapOn("保存"));
     ASSERT_TRUE(waitFor([&] { return requestCount("yardmesh/ClubOrganization/ClubEditInfo") == 1; }));
     EXPECT_TRUE(received("yardmesh/ClubOrganization/ClubEditInfo", "clubName", "𠮷𠮷𠮷𠮷𠮷𠮷"));
+    // Back on the club's page, its new name heads it.
+    ASSERT_TRUE(waitDrawn("社团ID:10501")) << describeScreen();
+    EXPECT_TRUE(waitDrawn("𠮷𠮷𠮷𠮷𠮷𠮷")) << describeScreen();
+    pass("club-astral-saved");
 }
 
 // The officer on his own activity's page, offline: its organiser's name is himself, and a tap on

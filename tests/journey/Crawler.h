@@ -392,6 +392,9 @@ inline const std::vector<NoOpener> kNoOpener = {
     {"RegisterTwoCon", "a registration step the registration does not pass"},
     {"RegisterFourCon", "an empty registration step the registration does not pass"},
     {"SchoolSelectController", "the school picker of a many-school build: this build serves one school"},
+    {"PayPasswordWithBackForWebView",
+     "the pay-password sheet over a page: it opens only with an order to pay, and the page command that "
+     "asks for it names none (the wallet page's 输入支付密码 says the order is incomplete)"},
     // The circle and the timetable.
     {"PraiseController", "the older likers screen: a post's likes open the likes list instead"},
     {"CourseSystemImageViewcontroller", "the picture timetable: the grid's picture mode does the same, and "

@@ -110,6 +110,10 @@ TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
             EXPECT_EQ(request.field("text"), "谢谢关注");
         }
     }
+    // The bar goes, and she is told the reply went.
+    EXPECT_TRUE(toasted("回复成功")) << kit::testing::describeScreen();
+    EXPECT_FALSE(kit::testing::isDrawn(prefix)) << kit::testing::describeScreen();
+    pass("replied");
     ASSERT_TRUE(goBack());
 
     // The chat with the teacher: three messages, each sent with Return.
@@ -186,6 +190,12 @@ TEST_F(MessagesJourney, TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndO
     EXPECT_EQ(sentTo("rest/blackUser/add"), 1u);
     ASSERT_EQ(blacklisted().size(), 1u);
     EXPECT_NE(blacklisted().front().find("\"blackUserId\":2"), std::string::npos) << blacklisted().front();
+    // The chat's actions now offer to take him off again.
+    ASSERT_TRUE(tapOn("•••"));
+    ASSERT_TRUE(waitDrawn("从黑名单中移除")) << kit::testing::describeScreen();
+    EXPECT_FALSE(kit::testing::isDrawn("拉入黑名单")) << kit::testing::describeScreen();
+    pass("blacklisted");
+    ASSERT_TRUE(tapOn("取消"));
 
     // The blacklist of the user centre shows him; his row goes with a swipe and a confirmation.
     ASSERT_TRUE(goBack());

@@ -18,6 +18,7 @@
 #include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,40 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会", kit::testing::SwipeDirection::Down) ||
                 kit::testing::scrollUntilDrawn("读书分享会"))
         << describeScreen();
+}
+
+// A sign-up the server no longer takes: the activity ends while her page is open. Her 报名参加 is
+// answered with why, never with a sign-up under review; the stand-in keeps no sign-up of hers, and
+// the page shown again offers none.
+TEST_F(PagesJourney, ASignUpToAnActivityThatEndedMeanwhileSaysSoAndKeepsNothing) {
+    const auto signedUp = [&] {
+        for (const auto& text : standIn.rowsOf("campusParticipants")) {
+            const auto row = nlohmann::json::parse(text);
+            if (row.value("activityId", nlohmann::json()).dump() == "103" &&
+                row.value("userId", nlohmann::json()).dump() == "1") {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn(kActivity.title)) << describeScreen();
+    ASSERT_TRUE(tapOn(kActivity.title));
+    ASSERT_TRUE(page::shows("报名参加")) << page::html();
+    ASSERT_FALSE(signedUp());
+    // The organiser ends it early (the day before the app's clock).
+    ASSERT_TRUE(
+        standIn.updateRow("campusActivities", 103,
+                          R"({"startTime": "2025-12-11 14:00:00", "endTime": "2025-12-11 16:00:00"})"));
+    ASSERT_TRUE(tapPage("报名参加"));
+    EXPECT_TRUE(page::shows("活动已结束")) << page::html();
+    EXPECT_FALSE(page::shows("报名成功")) << page::html();
+    EXPECT_FALSE(page::shows("报名审核中")) << page::html();
+    EXPECT_EQ(page::html().find("value=\"join\""), std::string::npos) << page::html();
+    EXPECT_FALSE(signedUp());
+    pass("sign-up-refused");
 }
 
 // A teacher is a participant: the hot list's row opens the page, where she signs up and collects,

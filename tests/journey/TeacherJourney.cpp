@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace pellak::testing {
@@ -23,6 +25,20 @@ protected:
     void SetUp() override {
         WalkJourney::SetUp();
         journey = "teacher";
+    }
+    // The count the user centre's order panel draws above "待支付", or nothing.
+    static std::optional<std::string> toPayCount() {
+        const auto caption = frameOf("待支付");
+        if (!caption) {
+            return std::nullopt;
+        }
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (std::abs(drawn.frame.midX() - caption->midX()) < 4 &&
+                drawn.frame.maxY() <= caption->minY() + 1 && drawn.frame.maxY() > caption->minY() - 30) {
+                return drawn.text;
+            }
+        }
+        return std::nullopt;
     }
 };
 
@@ -86,7 +102,9 @@ TEST_F(TeacherJourney, EverythingTheBuiltAppOffers) {
 }
 
 // The teacher's seeded pay password (369258) pays the teacher's unpaid order from the wallet:
-// 订单, 去支付 on the page, 余额支付, the six digits on the pad and 完成.
+// 订单, 去支付 on the page, 余额支付, the six digits on the pad and 完成. Coming back, she sees what
+// the payment changed: the order page lists it paid, with nothing left to pay, and 我的 gives the
+// new balance and no order to pay.
 TEST_F(TeacherJourney, PaysAnOrderFromTheWalletWithTheSeededPayPassword) {
     launch();
     skipGuide();
@@ -94,6 +112,7 @@ TEST_F(TeacherJourney, PaysAnOrderFromTheWalletWithTheSeededPayPassword) {
     ASSERT_TRUE(kit::testing::tapTab("我的"));
     settle();
     ASSERT_TRUE(waitDrawn("100.00")) << describeScreen();
+    EXPECT_EQ(toPayCount(), std::optional<std::string>("1")) << describeScreen();
     ASSERT_TRUE(tapOn("订单"));
     settle();
     ASSERT_TRUE(waitFor([] { return page::shows("运动会纪念T恤"); })) << page::html();
@@ -117,7 +136,24 @@ TEST_F(TeacherJourney, PaysAnOrderFromTheWalletWithTheSeededPayPassword) {
     EXPECT_TRUE(received("cbuy/order/UGF5", "orderId", "1004"));
     const auto said = kit::testing::toastHistory();
     EXPECT_TRUE(std::find(said.begin(), said.end(), std::string("支付密码错误")) == said.end());
+    // The result: the order among the paid ones.
+    ASSERT_TRUE(waitFor([] { return page::shows("已付款 运动会纪念T恤"); })) << page::html();
     pass("paid");
+
+    // Back on the payment screen, then on the order page she paid from: it shows the order paid.
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("余额支付")) << describeScreen();
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitFor([] { return page::shows("待付款 暂无订单"); })) << page::html();
+    EXPECT_TRUE(page::shows("已付款 运动会纪念T恤")) << page::html();
+    EXPECT_FALSE(page::shows("去支付")) << page::html();
+    pass("orders-after-paying");
+    // Back on 我的: the balance less the order's 49.00, and no order to pay.
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("51.00")) << describeScreen();
+    EXPECT_FALSE(isDrawn("100.00")) << describeScreen();
+    EXPECT_EQ(toPayCount(), std::optional<std::string>("0")) << describeScreen();
+    pass("centre-after-paying");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The seeded student's wallet as she meets it, acting only on what is drawn: a pay password set
-// from the profile, then her unpaid order paid from her cash on its payment screen, the pay
-// password typed on the sheet's pad; the stand-in takes the money once and the order shows paid;
-// then the paid order is shown in the campus circle from its page.
+// from the profile (the pad staying up from the new password to its confirmation), then her unpaid
+// order paid from her cash on its payment screen, the pay password typed on the sheet's pad; the
+// stand-in takes the money once and the order shows paid; then the paid order is shown in the
+// campus circle from its page. The wallet page's 输入支付密码, which names no order, asks for no
+// pay password.
 
 #include "Steps.h"
 
@@ -45,8 +47,17 @@ protected:
         ASSERT_TRUE(kit::testing::type(kStudentPassword));
         ASSERT_TRUE(tapOn("下一步"));
         ASSERT_NO_FATAL_FAILURE(enterPayPassword("请输入6位数字作为支付密码", digits));
-        ASSERT_NO_FATAL_FAILURE(enterPayPassword("请重复刚才设置的6位数字支付密码", digits));
+        // The sixth digit brings the confirmation with the pad still up: the digits go on into it,
+        // its boxes not tapped first.
+        ASSERT_TRUE(waitDrawn("请重复刚才设置的6位数字支付密码")) << describeScreen();
+        ASSERT_TRUE(isDrawn("删除")) << "the pad went down: " << describeScreen();
+        pass("pay-password-confirm");
+        for (char digit : digits) {
+            ASSERT_TRUE(kit::testing::tapText(std::string(1, digit))) << describeScreen();
+        }
+        settle();
         ASSERT_TRUE(tapOn("确定"));
+        EXPECT_FALSE(toasted("密码不一致~~~"));
         ASSERT_TRUE(waitDrawn("修改支付密码")) << describeScreen();
         for (int i = 0; i < 3 && !isDrawn("钱包"); ++i) {
             ASSERT_TRUE(goBack());
@@ -69,13 +80,25 @@ TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
     EXPECT_TRUE(isDrawn("￥29.90")) << describeScreen();
     pass("pay-screen");
 
-    // Put off once: the sheet goes and nothing is paid.
-    ASSERT_TRUE(tapOn("余额支付"));
-    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
-    pass("pay-sheet");
-    ASSERT_TRUE(tapOn("取消"));
-    EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
-    EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
+    // Put off twice, with the pad's 取消 and with Escape: the sheet goes with its pad, the payment
+    // screen stays, and nothing is paid.
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        ASSERT_TRUE(tapOn("余额支付"));
+        ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
+        ASSERT_TRUE(isDrawn("删除")) << describeScreen();
+        if (!escape) {
+            pass("pay-sheet");
+            ASSERT_TRUE(tapOn("取消"));
+        } else {
+            EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+            settle();
+        }
+        EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
+        EXPECT_FALSE(isDrawn("删除")) << describeScreen();
+        EXPECT_EQ(topTitle(), "支付") << describeScreen();
+        EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
+    }
 
     ASSERT_TRUE(tapOn("余额支付"));
     ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
@@ -119,27 +142,23 @@ TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
     pass("order-shared");
 }
 
-// The wallet page's pay-password sheet, opened with no order, comes with its digit pad; Escape
-// closes both at once and leaves the wallet page as it was, then leaves the page itself.
-TEST_F(WalletJourney, EscapeClosesTheWalletPagesPayPasswordSheetWithItsPad) {
+// The wallet page's 输入支付密码 names no order: nothing could be paid, so the person is told so at
+// once and asked for no pay password; the page stays as it was, and Escape then leaves it.
+TEST_F(WalletJourney, TheWalletPagesPayPasswordButtonAsksForNoSecretWithoutAnOrder) {
     start();
     ASSERT_TRUE(kit::testing::tapTab("我的"));
     settle();
     ASSERT_TRUE(tapOn("钱包"));
     ASSERT_TRUE(waitFor([] { return page::shows("输入支付密码"); })) << page::html();
     ASSERT_TRUE(page::tap("输入支付密码")) << page::html();
-    settle();
-    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
-    ASSERT_TRUE(isDrawn("完成")) << describeScreen(); // the pad's bar
-    pass("escape-pay-sheet");
-    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
-    settle();
+    settle(0.5);
+    EXPECT_TRUE(toasted("订单信息不完整")) << describeScreen();
     EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
+    EXPECT_FALSE(isDrawn("删除")) << describeScreen(); // no pad
     EXPECT_FALSE(isDrawn("完成")) << describeScreen();
-    EXPECT_FALSE(isDrawn("现金：")) << describeScreen();
     EXPECT_TRUE(page::shows("输入支付密码")) << page::html();
     EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
-    pass("escape-pay-sheet-closed");
+    pass("no-order");
     EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
     settle();
     EXPECT_TRUE(isDrawn("钱包") && isDrawn("现金：")) << describeScreen();

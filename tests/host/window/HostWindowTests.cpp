@@ -898,10 +898,12 @@ bool teal(const kit::Color& c) {
            std::abs(c.blue() - kPageTeal.blue()) < 0.1;
 }
 
-// The wallet page, its pay-password pad presented over it: the pad and its dimming are drawn over
-// the page and its keys take the clicks; closing the pad shows the page again, live; the page's own
-// back command returns to 我的 with its own header, no empty bar left over it. On both roads.
-TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
+// The wallet page's 输入支付密码 names no order: the app says so over the page (a toast, drawn
+// above it) and brings no pad, so nothing dims the page and its button stays live; Escape then
+// returns to 我的 with its own header, no empty bar left over it. On both roads. (Escape, not the
+// page's own back link: on the module's road a click on the part of the page the toast leaves
+// drawn as a picture does not reach the page while the toast shows.)
+TEST_F(AppPagesTest, APagesPayPasswordButtonWithoutAnOrderBringsAWordAndNoPadOnBothRoads) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
@@ -911,38 +913,25 @@ TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBoth
                                "wait-pages\n" +
                                shotStep(p + "-wallet") +
                                "click 187 188\n"
-                               "wait-label 请输入支付密码\n" +
-                               shotStep(p + "-pad") +
-                               "click 62 450\n"
-                               "click 187 450\n" +
-                               shotStep(p + "-typed") +
-                               "click 24 395\n"
+                               "now wait-label 订单信息不完整\n"
                                "wait-idle\n" +
-                               pageDrawnAgain(road, "输入支付密码") + shotStep(p + "-closed") +
-                               "click 37 43\n"
+                               shotStep(p + "-told") +
+                               "press-key Escape\n"
                                "wait-label 我的圈子\n" +
                                shotStep(p + "-back"),
                            settings(), road.program);
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        auto wallet = shot(p + "-wallet"), pad = shot(p + "-pad"), typed = shot(p + "-typed"),
-             closed = shot(p + "-closed"), back = shot(p + "-back");
-        ASSERT_TRUE(wallet && pad && typed && closed && back);
+        auto wallet = shot(p + "-wallet"), told = shot(p + "-told"), back = shot(p + "-back");
+        ASSERT_TRUE(wallet && told && back);
         // The page's button, live.
         const kit::Rect button{40, 170, 295, 36};
         EXPECT_GT(count(wallet, button, teal), 295 * 36 * 4 * 8 / 10);
-        // The pad's keys and its title over where the page was; the page's button under the dim.
+        // No pad came up where the phone's keyboard stands, and nothing dims the page: its button
+        // is as bright as before.
         const kit::Color key(0.83, 0.84, 0.86);
-        EXPECT_GT(count(pad, {10, 425, 355, 230}, [&](auto c) { return near(c, key); }), 355 * 230 * 4 / 2);
-        EXPECT_GT(count(pad, {120, 125, 135, 25}, dark), 200);
-        EXPECT_EQ(count(pad, button, teal), 0);
-        EXPECT_GT(count(pad, {18, 175, 18, 26}, [](auto c) { return c.green() > c.red() + 0.1 && dark(c); }),
-                  18 * 26 * 4 * 8 / 10);
-        // The two digits went to the pad: two dots in its field.
-        EXPECT_EQ(count(pad, {82, 220, 70, 30}, dark), 0);
-        EXPECT_GT(count(typed, {82, 220, 70, 30}, dark), 20);
-        // Closed: the page again, live (its button takes the next click: the page's back).
-        EXPECT_GT(count(closed, button, teal), 295 * 36 * 4 * 8 / 10);
+        EXPECT_LT(count(told, {10, 425, 355, 230}, [&](auto c) { return near(c, key); }), 355 * 230 * 4 / 10);
+        EXPECT_GT(count(told, button, teal), 295 * 36 * 4 * 8 / 10);
         // 我的 with its own header at the top: the avatar where it belongs, not 64 points lower.
         EXPECT_GT(count(back, {170, 110, 34, 30}, pinkish), 500);
     }

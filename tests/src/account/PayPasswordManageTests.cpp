@@ -9,6 +9,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/Timer.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -140,6 +141,13 @@ TEST_F(PayPasswordManageTest, SettingChecksTheLoginPasswordThenAsksTwice) {
     EXPECT_EQ(confirm->type, 2);
     EXPECT_EQ(confirm->TempPassStr, "246802");
     EXPECT_EQ(confirm->title(), std::optional<std::string>("设置支付密码"));
+    // The entry goes on: the pad is back, on the confirmation's first box.
+    EXPECT_TRUE(confirm->array()[0]->isFirstResponder());
+    EXPECT_EQ(confirm->index(), 0);
+    EXPECT_TRUE(kit::Keyboard::shared().isVisible());
+    for (const auto& box : fresh->array()) {
+        EXPECT_FALSE(box->isFirstResponder());
+    }
 
     keys(confirm, "111111");
     confirm->clickQueDing();

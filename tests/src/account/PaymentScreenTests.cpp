@@ -230,19 +230,15 @@ TEST_F(PaymentScreenTest, WebPagesOpenThePaymentScreenAndTheSheetByName) {
     EXPECT_EQ(screen->goToResultUrl, "http://own.host/r");
     EXPECT_EQ(screen->topviewContentLable->text(), std::optional<std::string>("￥1.00"));
 
-    // The page's pay-password command: the sheet over the page, gone with its screen on cancel.
+    // The page's pay-password command carries no order: the person is told so at once, asked for
+    // no pay password, and the page stays as it was.
     WebServices::shared().showPayPassword(screen);
     kit::testing::advance(1);
-    auto host = std::dynamic_pointer_cast<PayPasswordWebSheetScreen>(screen->presentedViewController());
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(host->sheet);
-    EXPECT_EQ(host->sheet->fatherCon, screen);
-    EXPECT_EQ(host->sheet->frame().y(), 0);
-    EXPECT_TRUE(host->sheet->paypasswordView->firstFiled->isFirstResponder());
-    pressBar(host->sheet->paypasswordView, "取消");
-    kit::testing::advance(1);
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_FALSE(host->sheet);
+    EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+    EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
     WebServices::setShared(nullptr);
 }
 
@@ -253,15 +249,18 @@ TEST_F(PaymentScreenTest, SheetOverAPageWithAnOrderPaysAfterItHasGone) {
         kit::ScreenRegistry::shared().make("PayPasswordWithBackForWebView"));
     ASSERT_TRUE(host);
     host->attach("fatherCon", kit::Value(std::static_pointer_cast<kit::Object>(screen)));
+    host->attach("totalPay", kit::Value("29.90"));
+    host->attach("orderID", kit::Value("1001"));
+    host->attach("orderType", kit::Value("goods"));
+    host->attach("goToResultUrl", kit::Value("http://pages.example/r"));
     host->modalPresentationStyle = kit::ModalPresentationStyle::OverFullScreen;
     screen->presentViewController(host, false);
     kit::testing::advance(1);
     ASSERT_TRUE(host->sheet);
     auto sheet = host->sheet;
-    sheet->setTotalPay("29.90");
-    sheet->setOrderID("1001");
-    sheet->setOrderType("goods");
-    sheet->setGoToResultUrl("http://pages.example/r");
+    EXPECT_EQ(sheet->fatherCon, screen);
+    EXPECT_EQ(sheet->frame().y(), 0);
+    EXPECT_TRUE(sheet->paypasswordView->firstFiled->isFirstResponder());
     pressKeys(sheet->paypasswordView, "135790");
     pressBar(sheet->paypasswordView, "完成");
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty()); // not while the sheet slides away
@@ -307,12 +306,13 @@ protected:
         navigation = showInStack(father);
         return father;
     }
+    static paysheet::Order order() { return {"29.90", "1001", "goods", "http://pages.example/r"}; }
 };
 
 TEST_F(PaymentWebSheetTest, SlidesDownAndCancelLeavesThePage) {
     auto father = page();
-    auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father);
-    ASSERT_TRUE(sheet->window());
+    auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, order());
+    ASSERT_TRUE(sheet && sheet->window());
     EXPECT_EQ(sheet->fatherCon, father);
     kit::testing::advance(0.3);
     EXPECT_EQ(sheet->frame().y(), 0);
@@ -325,31 +325,37 @@ TEST_F(PaymentWebSheetTest, SlidesDownAndCancelLeavesThePage) {
     EXPECT_FALSE(kit::Keyboard::shared().isVisible());
     EXPECT_EQ(navigation->topViewController(), father);
     // Every command makes a new sheet with empty boxes.
-    auto again = PayPasswordWithBackForWebView::alipyPayPassword(father);
+    auto again = PayPasswordWithBackForWebView::alipyPayPassword(father, order());
+    ASSERT_TRUE(again);
     EXPECT_NE(again, sheet);
     EXPECT_EQ(again->paypasswordView->password(), "");
 }
 
-TEST_F(PaymentWebSheetTest, WithoutAnOrderTheSheetSaysSoAndSendsNothing) {
+// Without an order id or an amount there is nothing to pay: no sheet, no pad, the missing order
+// said at once, nothing sent.
+TEST_F(PaymentWebSheetTest, WithoutAnOrderNoSheetAsksForThePassword) {
     auto father = page();
-    auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father);
-    kit::testing::advance(0.3);
-    pressKeys(sheet->paypasswordView, "135790");
-    pressBar(sheet->paypasswordView, "完成");
-    kit::testing::advance(0.3);
-    EXPECT_FALSE(MyMBProgressHUD::isShow());
-    EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
+    for (const auto& [amount, id] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""}, {"29.90", ""}, {"", "1001"}, {" ", "1001"}}) {
+        SCOPED_TRACE(amount + "/" + id);
+        kit::ToastCenter::resetDefaultCenter();
+        auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(
+            father, {amount, id, "goods", "http://pages.example/r"});
+        kit::testing::advance(0.3);
+        EXPECT_FALSE(sheet);
+        EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+        EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+    }
+    EXPECT_EQ(navigation->topViewController(), father);
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
 }
 
 TEST_F(PaymentWebSheetTest, WithAnOrderItPaysAndPushesTheResultOnThePage) {
     setPayPassword("135790");
     auto father = page();
-    auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father);
-    sheet->setTotalPay("29.90");
-    sheet->setOrderID("1001");
-    sheet->setOrderType("goods");
-    sheet->setGoToResultUrl("http://pages.example/r");
+    auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, order());
+    ASSERT_TRUE(sheet);
     kit::testing::advance(0.3);
     pressKeys(sheet->paypasswordView, "135790");
     pressBar(sheet->paypasswordView, "完成");
