@@ -416,23 +416,18 @@ std::shared_ptr<kit::View> ActivityTableView::viewForHeaderInSection(kit::TableV
     if (isCancelClicked) {
         return nullptr;
     }
-    const double width = orgScreenWidth();
-    auto hint = kit::create<kit::View>(kit::Rect(0, 0, width, 17));
-    hint->setBackgroundColor(orgHex("#FFF8E1"));
-    auto label = activityRowLabel(11, "#F7A645");
-    label->setFrame(kit::Rect(10, 0, width - 40, 17));
-    label->setText(std::string(kActivityPublishHint));
-    hint->addSubview(label);
-    auto close = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 28, 0, 24, 17));
-    close->setTitle(std::string("×"));
-    close->setTitleColor(orgHex("#F7A645"));
-    close->addTarget(kit::ControlEventTouchUpInside,
-                     kit::weakly(sharedAs<ActivityTableView>(), [](ActivityTableView& me, kit::Control&) {
-                         me.isCancelClicked = true;
-                         me.tableView->reloadData();
-                     }));
-    hint->addSubview(close);
+    auto hint = TableViewTopHintView::tableViewTopHintView();
+    hint->setFrame(kit::Rect(0, 0, orgScreenWidth(), 17));
+    if (auto label = hint->hintLabel.lock()) {
+        label->setText(std::string(kActivityPublishHint));
+    }
+    hint->delegate = std::static_pointer_cast<TableViewTopHintViewDelegate>(sharedAs<ActivityTableView>());
     return hint;
+}
+
+void ActivityTableView::hintCancelBtnAction() {
+    isCancelClicked = true;
+    tableView->reloadData();
 }
 
 void ActivityTableView::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {

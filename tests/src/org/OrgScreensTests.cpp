@@ -44,6 +44,7 @@
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
+#include "widgets/RatingBar.h"
 
 #include <gtest/gtest.h>
 
@@ -607,6 +608,32 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->clubId, "501");
+}
+
+// The activity tab's hint is the app's hint strip (its pale yellow and grey text); its close
+// button puts it away for the rest of the page's life, the first row then 5 points lower.
+TEST_F(OrgScreens, TheActivityTabsHintIsTheHintStripAndClosesForGood) {
+    student();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    ASSERT_TRUE(kit::testing::isDrawn("发布社团活动请在电脑上进行登录操作"));
+    auto strip = kit::testing::findView<TableViewTopHintView>(tab->tableView);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->backgroundColor(), orgHex("#FBEEC2"));
+    ASSERT_TRUE(strip->hintLabel.lock());
+    EXPECT_EQ(strip->hintLabel.lock()->textColor(), orgHex("#949393"));
+    EXPECT_EQ(strip->frame().height(), 17);
+    ASSERT_TRUE(kit::testing::tap(strip->cancelBtn.lock()));
+    settle();
+    EXPECT_TRUE(tab->isCancelClicked);
+    EXPECT_FALSE(kit::testing::isDrawn("发布社团活动请在电脑上进行登录操作"));
+    auto first = std::dynamic_pointer_cast<ActivityDisplayCell>(
+        tab->tableView->cellForRowAtIndexPath(kit::IndexPath{0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->topSpace, 5);
 }
 
 // A pin answers with its word and reloads the list; a pin whose answer comes after a newer list
