@@ -12,6 +12,7 @@
 #include "kit/graphics/QR.h"
 #include "kit/net/Session.h"
 #include "kit/render/LookCheck.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
@@ -599,6 +600,17 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     search->searchTextFieldText("ess1");
     // The rows are the quick search's own, its bar the quick search's bar.
     EXPECT_TRUE(std::dynamic_pointer_cast<SchoolSearchNaviBar>(search->naviBar));
+    // What is typed is light grey, on a box drawn darker than it over the bar.
+    EXPECT_EQ(search->naviBar->searchTextField->textColor(), orgHex("#D9D9D9"));
+    const auto bar = kit::render::snapshot(search->naviBar, 1);
+    ASSERT_TRUE(bar);
+    const auto luminance = [](const kit::Color& c) {
+        return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue();
+    };
+    const auto box = search->naviBar->searchView->frame();
+    const kit::Color behindText =
+        bar->colorAt(static_cast<int>(box.maxX() - 40), static_cast<int>(box.midY()));
+    EXPECT_LT(luminance(behindText) + 0.2, luminance(orgHex("#D9D9D9")));
     search->tableView->layoutIfNeeded();
     const auto rows = kit::testing::findViews<SchoolOrgSearchCell>(search->tableView);
     ASSERT_EQ(rows.size(), 2U);
