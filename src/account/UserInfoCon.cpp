@@ -363,7 +363,7 @@ void UserInfoCon::routeCertification(const UserInfoVo& row) {
 
 bool UserInfoCon::judgeHaveEdu() {
     // The school's timetable source for the signed-in user's type, from the entry that has
-    // student information.
+    // student information: the last such entry, as the timetable's own choice of it.
     const kit::Value entries = GetConfigureInfoTool::getConfigureByType(2);
     const std::string userType = account::storedText("userType");
     std::shared_ptr<EduCourseConfigureVO> course;
@@ -372,7 +372,6 @@ bool UserInfoCon::judgeHaveEdu() {
             auto edu = std::dynamic_pointer_cast<EduVO>(item.object());
             if (edu && edu->identity.value_or("") == userType && edu->info) {
                 course = edu->course;
-                break;
             }
         }
     }

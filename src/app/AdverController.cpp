@@ -1,7 +1,6 @@
 #include "app/AdverController.h"
 
 #include "CoreLib/Color+Custom.h"
-#include "app/AppDelegate.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "app/ScreenNames.h"
@@ -32,12 +31,8 @@ std::string AdverController::pictureSet(double screenHeight) {
     return "adver4";
 }
 
-void AdverController::viewWillAppear(bool animated) {
-    kit::ViewController::viewWillAppear(animated);
-    AppDelegate::recordNowCon(sharedAs<kit::ViewController>());
-}
-
 void AdverController::viewDidLoad() {
+    BSViewController::viewDidLoad();
     count = 4;
     frame = kit::Screen::main().bounds();
     const double W = frame.width();

@@ -3,9 +3,9 @@
 // horizontally; a tap on one of the first three pictures shows the next page, "跳过" on them and
 // "立即体验" on the last one fade the pages and put the login screen at the root of the key window.
 
+#include "base/BSViewController.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/ScrollView.h"
-#include "kit/ui/ViewController.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@ class ImageView;
 
 namespace pellak {
 
-class AdverController : public kit::ViewController, public kit::ScrollViewDelegate {
+class AdverController : public BSViewController, public kit::ScrollViewDelegate {
 public:
     static constexpr const char* kStartTitle = "立即体验";
     static constexpr const char* kSkipTitle = "跳过";
@@ -26,7 +26,6 @@ public:
     static constexpr double kFadeDuration = 0.3;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     void buttonAction(const kit::Button& button);
     void buttonAction2();

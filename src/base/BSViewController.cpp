@@ -65,11 +65,20 @@ void BSViewController::viewDidLoad() {
 
 void BSViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
+    baseWillAppear(*this, keepsCoachMarks());
+}
+
+void BSViewController::viewWillDisappear(bool animated) {
+    kit::ViewController::viewWillDisappear(animated);
+    baseWillDisappear(*this);
+}
+
+void BSViewController::baseWillAppear(kit::ViewController& screen, bool keepsCoachMarks) {
     if (auto& hook = baseHooks().screenWillAppear) {
-        hook(sharedAs<kit::ViewController>());
+        hook(screen.sharedAs<kit::ViewController>());
     }
     // Leaving the home screen takes its coach marks away.
-    if (!keepsCoachMarks()) {
+    if (!keepsCoachMarks) {
         auto delegate = kit::Application::shared().delegate();
         auto window = delegate ? delegate->window() : nullptr;
         if (!window) {
@@ -82,10 +91,9 @@ void BSViewController::viewWillAppear(bool animated) {
     }
 }
 
-void BSViewController::viewWillDisappear(bool animated) {
-    kit::ViewController::viewWillDisappear(animated);
+void BSViewController::baseWillDisappear(kit::ViewController& screen) {
     if (auto& hook = baseHooks().screenWillDisappear) {
-        hook(sharedAs<kit::ViewController>());
+        hook(screen.sharedAs<kit::ViewController>());
     }
 }
 

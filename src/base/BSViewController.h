@@ -74,6 +74,11 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotate() const override { return false; }
+    // What a base screen does as it comes on screen (recorded as the screen on display, counted in
+    // the page statistics, the home screen's coach marks taken away unless kept) and as it goes;
+    // for the screens that show the app's frame without deriving from it too.
+    static void baseWillAppear(kit::ViewController& screen, bool keepsCoachMarks = false);
+    static void baseWillDisappear(kit::ViewController& screen);
 
     // ---- Frame ---------------------------------------------------------------------------------
 
@@ -130,6 +135,8 @@ public:
     static std::shared_ptr<kit::ImageView> createSpaiderView(double y);
     // A bar for screens shown without the navigation bar: the gradient and a back button.
     void addTempNavBarWithLeftButton(std::function<void()> action);
+    // That bar, tagged kTempNavBarTag, for any screen's view.
+    static std::shared_ptr<kit::View> tempNavBar(std::function<void()> action);
     void removeTempNavBar();
     // Whether the coach marks of the home screen may stay when this screen appears.
     virtual bool keepsCoachMarks() const { return false; }

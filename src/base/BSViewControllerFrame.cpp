@@ -362,6 +362,10 @@ std::shared_ptr<kit::ImageView> BSViewController::createSpaiderView(double y) {
 }
 
 void BSViewController::addTempNavBarWithLeftButton(std::function<void()> action) {
+    view()->addSubview(tempNavBar(std::move(action)));
+}
+
+std::shared_ptr<kit::View> BSViewController::tempNavBar(std::function<void()> action) {
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 64));
     bar->setBackgroundColor(baseBarGradient(bar->bounds()));
     auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
@@ -372,7 +376,7 @@ void BSViewController::addTempNavBarWithLeftButton(std::function<void()> action)
     }
     bar->addSubview(back);
     bar->tag = kTempNavBarTag;
-    view()->addSubview(bar);
+    return bar;
 }
 
 void BSViewController::removeTempNavBar() {

@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Payment.h"
 #include "net/UploadPhotoService.h"
@@ -46,24 +47,29 @@ void PublicOrderCon::viewDidLoad() {
     publish->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({publish});
 
-    const double width = view()->bounds().width() - 20;
-    const double height = 300;
-    backMainView = kit::create<kit::View>(kit::Rect(10, 10, width, height));
+    selectIndex = 0;
+    tempH = 0.6 * kit::Screen::main().bounds().height();
+    backMainView = kit::create<kit::View>();
     backMainView->setBackgroundColor(kit::Color::whiteColor());
     backMainView->layer.cornerRadius = 5;
     backMainView->layer.masksToBounds = true;
     view()->addSubview(backMainView);
-    mainBodyTextView = kit::create<YYPlaceholderTextView>(kit::Rect(0, 0, width, 0.55 * height));
+    mainBodyTextView = kit::create<YYPlaceholderTextView>(kit::Rect());
+    mainBodyTextView->tag = -1;
     mainBodyTextView->setFont(kit::Font::systemFont(17));
     mainBodyTextView->setPlaceholder(std::string("获奖感言"));
+    mainBodyTextView->placeholderTextColor = kit::Color(0.6, 0.6, 0.6);
     mainBodyTextView->setTextColor(circle::hex("666666"));
+    mainBodyTextView->setBackgroundColor(kit::Color::clearColor());
+    mainBodyTextView->returnKeyType = kit::ReturnKeyType::Done;
     backMainView->addSubview(mainBodyTextView);
-    auto line = kit::create<kit::View>(kit::Rect(0, 0.55 * height, width, 1));
-    line->setBackgroundColor(circle::hex("e3e1e2"));
-    backMainView->addSubview(line);
-    tipsLable = kit::create<kit::Label>(kit::Rect(6, 0.55 * height + 1, width - 12, 30));
+    backLineView = kit::create<kit::View>();
+    backLineView->setBackgroundColor(circle::hex("e3e1e2"));
+    backMainView->addSubview(backLineView);
+    tipsLable = kit::create<kit::Label>();
     tipsLable->setFont(kit::Font::systemFont(17));
     tipsLable->setTextColor(circle::hex("666666"));
+    tipsLable->setText(std::string("添加图片（0/5）:"));
     backMainView->addSubview(tipsLable);
     addButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     addButton->setImage(kit::Image::named("addBtn"), kit::ControlStateNormal);
@@ -73,20 +79,43 @@ void PublicOrderCon::viewDidLoad() {
                          kit::weakly(sharedAs<PublicOrderCon>(),
                                      [](PublicOrderCon& self, kit::Control&) { self.clickAdd(); }));
     backMainView->addSubview(addButton);
-    reloadImageScrollV();
+    layoutPanel();
+    updateUI();
 }
 
-void PublicOrderCon::reloadImageScrollV() {
-    for (const auto& tile : tempBtnArray) {
-        tile->removeFromSuperview();
-    }
-    tempBtnArray.clear();
+void PublicOrderCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    layoutPanel();
+    updateAddBtnFrame();
+}
+
+// The panel at its height, the text over seven tenths of it, the line, and the hint over a tenth.
+void PublicOrderCon::layoutPanel() {
+    const double height = tempH;
+    backMainView->setFrame(kit::Rect(10, 10, kit::Screen::main().bounds().width() - 20, height));
     const double width = backMainView->bounds().width();
-    const double top = tipsLable->frame().origin.y + tipsLable->frame().size.height + 3;
-    const double side = (width - 6 * 3) / 5;
-    for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
+    mainBodyTextView->setFrame(kit::Rect(0, 0, width, 0.7 * height));
+    backLineView->setFrame(kit::Rect(0, mainBodyTextView->frame().maxY(), width, 1));
+    tipsLable->setFrame(kit::Rect(3, backLineView->frame().maxY(), width, 0.1 * height));
+}
+
+void PublicOrderCon::updateAddBtnFrame() {
+    addButton->setFrame(kit::Rect(uploadImageButtonX, uploadImageButtonY, btnWidth, btnWidth));
+}
+
+void PublicOrderCon::updateUI() {
+    const double hintBottom = tipsLable->frame().maxY();
+    uploadImageButtonY = hintBottom + 3;
+    uploadImageButtonX = 3;
+    btnWidth = backMainView->frame().height() - hintBottom - 6;
+    updateAddBtnFrame();
+}
+
+void PublicOrderCon::addUpLoadViewOnBackView() {
+    const double width = backMainView->bounds().width();
+    for (std::size_t i = selectIndex; i < upLoadViewList.size(); ++i) {
         auto tile = kit::create<ImageButton>(kit::ButtonType::Custom);
-        tile->setFrame(kit::Rect(3 + (side + 3) * static_cast<double>(i), top, side, side));
+        tile->setFrame(kit::Rect(uploadImageButtonX, uploadImageButtonY, btnWidth, btnWidth));
         tile->setBackgroundColor(kit::Color::redColor());
         tile->setBackgroundImage(upLoadViewList[i], kit::ControlStateNormal);
         tile->strID = std::to_string(i);
@@ -94,13 +123,38 @@ void PublicOrderCon::reloadImageScrollV() {
         tile->addTarget(kit::ControlEventTouchUpInside,
                         kit::weakly(sharedAs<PublicOrderCon>(),
                                     [i](PublicOrderCon& self, kit::Control&) { self.checkBigPic(i); }));
+        uploadImageButtonX = tile->frame().maxX() + 3;
+        addButton->setHidden(upLoadViewList.size() > kMaxPhotos - 1);
+        if (uploadImageButtonX + btnWidth > width) {
+            uploadImageButtonX = 3;
+            uploadImageButtonY = tile->frame().maxY() + 3;
+        }
         backMainView->addSubview(tile);
         tempBtnArray.push_back(tile);
+        selectIndex += 1;
     }
-    const std::size_t count = upLoadViewList.size();
-    addButton->setFrame(kit::Rect(3 + (side + 3) * static_cast<double>(count % kMaxPhotos), top, side, side));
-    addButton->setHidden(count >= kMaxPhotos);
-    tipsLable->setText(kit::format("添加图片（%lu/5）:", kit::Value(static_cast<std::int64_t>(count))));
+    updateAddBtnFrame();
+    if (addButton->frame().maxY() + 3 > backMainView->frame().height()) {
+        tempH = addButton->frame().maxY() + 3;
+        auto frame = backMainView->frame();
+        frame.size.height = tempH;
+        backMainView->setFrame(frame);
+    }
+    tipsLable->setText(
+        kit::format("添加图片（%lu/5）:", kit::Value(static_cast<std::int64_t>(upLoadViewList.size()))));
+}
+
+void PublicOrderCon::reloadImageScrollV() {
+    selectIndex = 0;
+    tempH = 0.6 * kit::Screen::main().bounds().height();
+    backMainView->setFrame(kit::Rect(10, 10, kit::Screen::main().bounds().width() - 20, tempH));
+    updateUI();
+    for (const auto& tile : tempBtnArray) {
+        tile->removeFromSuperview();
+    }
+    tempBtnArray.clear();
+    addButton->setHidden(upLoadViewList.size() > kMaxPhotos - 1);
+    addUpLoadViewOnBackView();
 }
 
 void PublicOrderCon::clickAdd() {
@@ -136,7 +190,7 @@ void PublicOrderCon::addPhotos(const std::optional<std::vector<std::shared_ptr<k
             upLoadViewList.push_back(image);
         }
     }
-    reloadImageScrollV();
+    addUpLoadViewOnBackView();
 }
 
 void PublicOrderCon::checkBigPic(std::size_t index) {

@@ -16,6 +16,8 @@
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/PagedList.h"
 
+#include <algorithm>
+
 namespace pellak {
 
 namespace {
@@ -90,13 +92,17 @@ void OrgActivityRow::layoutSubviews() {
     leftImage->setFrame(kit::Rect(10, top + 14, 110, 110));
     cornerImage->setFrame(kit::Rect(10, top + 14, 30, 30));
     describeLabel->setFrame(kit::Rect(130, top + 14, width - 140, 20));
+    // Each tag has its own place, hidden or not, so an empty one leaves its place empty and moves no
+    // other: the organiser (a club's name) two shares of the line, the others one each; a text
+    // longer than its place shrinks.
+    constexpr double kShares[] = {1, 2, 1, 1, 1};
+    constexpr double kGap = 4;
+    const double share = std::max(0.0, width - 140 - kGap * 4) / 6;
     double x = 130;
-    for (const auto& tag : tags) {
-        if (!tag->isHidden()) {
-            const double tagWidth = 14 + 10.0 * static_cast<double>(tag->text().value_or("").size()) / 3.0;
-            tag->setFrame(kit::Rect(x, top + 40, tagWidth, 16));
-            x += tagWidth + 4;
-        }
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const double tagWidth = share * kShares[i];
+        tags[i]->setFrame(kit::Rect(x, top + 40, tagWidth, 16));
+        x += tagWidth + kGap;
     }
     activityHintLabel->setFrame(kit::Rect(130, top + 62, width - 140, 15));
     activityTime->setFrame(kit::Rect(130, top + 80, width - 140, 15));
@@ -410,23 +416,18 @@ std::shared_ptr<kit::View> ActivityTableView::viewForHeaderInSection(kit::TableV
     if (isCancelClicked) {
         return nullptr;
     }
-    const double width = orgScreenWidth();
-    auto hint = kit::create<kit::View>(kit::Rect(0, 0, width, 17));
-    hint->setBackgroundColor(orgHex("#FFF8E1"));
-    auto label = activityRowLabel(11, "#F7A645");
-    label->setFrame(kit::Rect(10, 0, width - 40, 17));
-    label->setText(std::string(kActivityPublishHint));
-    hint->addSubview(label);
-    auto close = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 28, 0, 24, 17));
-    close->setTitle(std::string("×"));
-    close->setTitleColor(orgHex("#F7A645"));
-    close->addTarget(kit::ControlEventTouchUpInside,
-                     kit::weakly(sharedAs<ActivityTableView>(), [](ActivityTableView& me, kit::Control&) {
-                         me.isCancelClicked = true;
-                         me.tableView->reloadData();
-                     }));
-    hint->addSubview(close);
+    auto hint = TableViewTopHintView::tableViewTopHintView();
+    hint->setFrame(kit::Rect(0, 0, orgScreenWidth(), 17));
+    if (auto label = hint->hintLabel.lock()) {
+        label->setText(std::string(kActivityPublishHint));
+    }
+    hint->delegate = std::static_pointer_cast<TableViewTopHintViewDelegate>(sharedAs<ActivityTableView>());
     return hint;
+}
+
+void ActivityTableView::hintCancelBtnAction() {
+    isCancelClicked = true;
+    tableView->reloadData();
 }
 
 void ActivityTableView::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {

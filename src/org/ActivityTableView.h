@@ -7,6 +7,7 @@
 
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableViewCell.h"
+#include "widgets/RatingBar.h"
 
 #include <functional>
 #include <memory>
@@ -133,7 +134,8 @@ public:
 class ActivityTableView : public kit::View,
                           public kit::TableViewDataSource,
                           public kit::TableViewDelegate,
-                          public ActivityCellDelegate {
+                          public ActivityCellDelegate,
+                          public TableViewTopHintViewDelegate {
 public:
     static std::shared_ptr<ActivityTableView> activityTableView();
     using kit::View::View;
@@ -155,6 +157,8 @@ public:
     void leftBtnAction(const std::shared_ptr<ActivityCell>& cell) override;
     void rightBtnAction(const std::shared_ptr<ActivityCell>& cell) override;
     std::shared_ptr<EmptyHintView> emptyHint();
+    // The hint's close button: the hint goes for the rest of the club page's life.
+    void hintCancelBtnAction() override;
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,

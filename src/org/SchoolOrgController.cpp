@@ -86,6 +86,14 @@ void NaviBar::didCreate() {
     addSubview(searchButton);
 }
 
+void SchoolSearchNaviBar::didCreate() {
+    NaviBar::didCreate();
+    // The light grey of the typed text would be lost on the main page's light box: here the box
+    // darkens the bar behind it instead.
+    searchTextField->setTextColor(orgHex("#D9D9D9"));
+    searchView->setBackgroundColor(kit::Color(0, 0, 0, 0.25));
+}
+
 void NaviBar::layoutSubviews() {
     kit::View::layoutSubviews();
     setBackgroundColor(orgGradient(bounds()));

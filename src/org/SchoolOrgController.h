@@ -48,11 +48,13 @@ public:
 };
 
 // The quick search's bar: the same back button and field, the field always editable, every change
-// of its text reported through textChanged; the search button does nothing.
+// of its text reported through textChanged; the search button does nothing. What is typed shows in
+// light grey on a box darker than the bar.
 class SchoolSearchNaviBar : public NaviBar {
 public:
     using NaviBar::NaviBar;
     static std::shared_ptr<SchoolSearchNaviBar> schoolSearchNaviBar();
+    void didCreate() override;
 };
 
 // The banner: pictures that page by themselves every 4 seconds when there are two or more.

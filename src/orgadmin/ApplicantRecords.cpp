@@ -69,13 +69,13 @@ std::vector<kit::Value> notRefusedRows(const std::vector<kit::Value>& rows) {
     return kept;
 }
 
-// An applicant's or member's sex is the user's own, as registration and the profile keep it:
-// "1" male, "2" female, anything else unknown (no mark).
+// The club routes give an applicant's or member's sex in their own code: "2" a man, "1" a woman
+// (the other way round from the account's), anything else unknown (no mark).
 std::optional<std::string> sexImageName(const std::optional<std::string>& sex) {
-    if (sex == "1") {
+    if (sex == "2") {
         return std::string("male_circle");
     }
-    if (sex == "2") {
+    if (sex == "1") {
         return std::string("female_circle");
     }
     return std::nullopt;

@@ -109,7 +109,7 @@ std::string joinIds(const std::vector<std::string>& ids);
 bool isRefusedRow(const kit::Value& row);
 // The rows that are not refused, in list order.
 std::vector<kit::Value> notRefusedRows(const std::vector<kit::Value>& rows);
-// The sex mark of applicants and members: the app's one mapping, "1" male and "2" female; any
+// The sex mark of applicants and members, from the club routes' code: "2" male, "1" female; any
 // other value shows none.
 std::optional<std::string> sexImageName(const std::optional<std::string>& sex);
 // The parameters of a change of applications, in the server's order; no `push` when absent.

@@ -195,7 +195,7 @@ CourseDetailViewController::cellForRowAtIndexPath(kit::TableView&, const kit::In
         detailLabel(kit::Rect(0, 0, 80, 20),
                     kit::format("%@-%@节", kit::Value(slot.begin), kit::Value(slot.end)), "666666");
     periods->sizeToFit();
-    periods->setCenter(kit::Point(40, h / 2 + 5 + periods->frame().height() / 2));
+    periods->setCenter(kit::Point(40, h / 2 + 5 + periods->frame().height()));
     content->addSubview(periods);
     // A long list of weeks (odd weeks of the whole term) takes a second line.
     auto weeks = detailLabel(kit::Rect(90, 0, w - 95, h / 2),

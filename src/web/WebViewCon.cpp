@@ -14,6 +14,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/PortPramaTool.h"
 #include "util/Common.h"
@@ -92,6 +93,7 @@ void WebViewCon::viewDidLoad() {
     }
     makeWebView(frame);
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    webView_->scrollView()->bounces = false;
     // A page not loaded (or missing) shows a white page, as the platform's web view does.
     view()->setBackgroundColor(kit::Color::whiteColor());
     webView_->setBackgroundColor(kit::Color::whiteColor());
@@ -111,10 +113,17 @@ void WebViewCon::viewDidLoad() {
 
 void WebViewCon::viewWillAppear(bool animated) {
     WebBridgeScreen::viewWillAppear(animated);
+    BSViewController::baseWillAppear(*this);
     isShowNav ? showNav() : hiddenNav();
 }
 
+void WebViewCon::viewWillDisappear(bool animated) {
+    WebBridgeScreen::viewWillDisappear(animated);
+    BSViewController::baseWillDisappear(*this);
+}
+
 void WebViewCon::didReceiveMemoryWarning() {
+    // Responses are not cached by the HTTP client here: there is no shared cache to empty.
     WebBridgeScreen::didReceiveMemoryWarning();
 }
 
@@ -122,18 +131,9 @@ void WebViewCon::addTempNavBar() {
     if (view()->viewWithTag(kTempNavBarTag)) {
         return;
     }
-    auto bar = kit::create<kit::View>();
-    bar->tag = kTempNavBarTag;
-    bar->setFrame({{0, 0}, {view()->bounds().size.width, 64}});
-    bar->setBackgroundColor(kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0));
-    auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    back->setFrame({{0, 20}, {44, 44}});
-    back->setImage(kit::Image::named("common_navbar_back_nor"));
-    back->addTarget(kit::ControlEventTouchUpInside,
-                    kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
-                                [](WebViewCon& me, kit::Control&) { me.leftButtonClick(); }));
-    bar->addSubview(back);
-    view()->addSubview(bar);
+    // The base screen's temporary bar: the app's gradient under the back arrow.
+    view()->addSubview(BSViewController::tempNavBar(kit::weakly(
+        std::static_pointer_cast<WebViewCon>(self()), [](WebViewCon& me) { me.leftButtonClick(); })));
 }
 
 void WebViewCon::removeTempNavBar() {

@@ -27,7 +27,10 @@ public:
 
     void applyAttachedFields() override;
     void viewDidLoad() override;
+    // As every screen of the app: recorded as the screen on display and counted in the page
+    // statistics while it shows.
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
     bool webViewShouldStartLoad(kit::WebView& view, const kit::WebRequest& request,

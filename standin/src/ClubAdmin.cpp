@@ -68,12 +68,25 @@ bool adminIsOfficer(int level) {
     return level == -1 || level == 1 || level == 2;
 }
 
-// The person's card: a seeded or registered user, else what the club's rows keep of them.
+// The club routes give a person's sex in their own code, the other way round from the account's
+// ("1" a man, "2" a woman): "2" a man, "1" a woman; any other value as it is.
+json adminSex(const json& accountSex) {
+    if (accountSex == "1") {
+        return "2";
+    }
+    if (accountSex == "2") {
+        return "1";
+    }
+    return accountSex;
+}
+
+// The person's card: a seeded or registered user, else what the club's rows keep of them (the
+// sex in the account's code, as the users keep it).
 json adminPerson(Context& context, std::int64_t userId, const json& fallback) {
     if (auto user = userById(context, userId)) {
         return {{"name", user->value("name", "")},
                 {"header", user->value("header", "")},
-                {"sex", user->value("sex", "")},
+                {"sex", adminSex(user->value("sex", json("")))},
                 {"year", user->value("grade", "")},
                 {"classes", user->value("classGradeName", "")},
                 {"department", user->value("organizationName", "")}};
@@ -83,6 +96,9 @@ json adminPerson(Context& context, std::int64_t userId, const json& fallback) {
         if (fallback.contains(key)) {
             card[key] = fallback[key];
         }
+    }
+    if (card.contains("sex")) {
+        card["sex"] = adminSex(card["sex"]);
     }
     return card;
 }

@@ -171,6 +171,10 @@ TEST_F(ClubAdminTest, ProfilesComeFromUsersOrTheClubsRows) {
     const json user = call("ClubJoinerInfo", {{"userId", "1"}}, token);
     ASSERT_EQ(user["error"], 0) << user.dump();
     EXPECT_EQ(user["data"].value("classes", ""), "软件工程2301班");
+    // The club routes' sex code is the other way round from the account's: "2" a man, "1" a woman,
+    // for a registered user (林小雨, a woman) and a club's own row (王浩然, a man) alike.
+    EXPECT_EQ(user["data"].value("sex", ""), "1");
+    EXPECT_EQ(seeded["data"].value("sex", ""), "2");
     const std::string member = student();
     EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "1"}}, member)["error"], 0);
     EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "3001"}}, member)["error"], 403);

@@ -138,30 +138,40 @@ TEST_F(ProfileTest, SexIsChosenOnceAndOnlyWhileUnknown) {
 }
 
 TEST_F(ProfileTest, CertificationRoutesByIdentityAndRecordsSource) {
+    // The school's records configuration: none; one source for students; two entries for students
+    // with information, of which the last decides (the timetable's import takes that one too).
+    const char* none = R"({"edu":[]})";
+    const char* one =
+        R"({"edu":[{"identity":"2","info":{"url":"u"},"course":{"hasCodede":"0","dataUrl":"http://d"}}]})";
+    const char* lastWithout = R"({"edu":[
+        {"identity":"2","info":{"url":"u"},"course":{"hasCodede":"0","dataUrl":"http://d"}},
+        {"identity":"2","info":{"url":"v"},"course":{"hasCodede":"0"}}]})";
+    const char* lastWith = R"({"edu":[
+        {"identity":"2","info":{"url":"u"},"course":{"hasCodede":"1","dataUrl":"http://d"}},
+        {"identity":"2","course":{"hasCodede":"0"}},
+        {"identity":"2","info":{"url":"v"},"course":{"hasCodede":"0","dataUrl":"http://e"}}]})";
     struct Case {
         bool authed;
         const char* userType;
-        bool recordsSource;
+        const char* records;
         bool boundAccount;
         long page; // 0: the toast instead
     };
     const Case cases[] = {
-        {false, "1", false, false, 15}, {false, "2", true, false, 10}, {false, "2", false, false, 0},
-        {true, "1", false, false, 14},  {true, "2", false, false, 0},  {true, "2", true, true, 13},
-        {true, "2", true, false, 11},
+        {false, "1", none, false, 15},     {false, "2", one, false, 10},
+        {false, "2", none, false, 0},      {true, "1", none, false, 14},
+        {true, "2", none, false, 0},       {true, "2", one, true, 13},
+        {true, "2", one, false, 11},       {false, "2", lastWithout, false, 0},
+        {false, "2", lastWith, false, 10}, {true, "2", lastWith, true, 13},
     };
     auto screen = open();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.page) + " " + c.userType);
+        SCOPED_TRACE(std::to_string(c.page) + " " + c.userType + " " + c.records);
         pages.clear();
         defaults().setBool(c.authed, "authed");
         defaults().setObject(kit::Value(c.userType), "userType");
         // The school's records configuration, through the stored school configuration.
-        kit::Value config = kit::json::parse(
-            c.recordsSource
-                ? R"({"edu":[{"identity":"2","info":{"url":"u"},"course":{"hasCodede":"0","dataUrl":"http://d"}}]})"
-                : R"({"edu":[]})");
-        storeSchoolConfiguration(config);
+        storeSchoolConfiguration(kit::json::parse(c.records));
         if (c.boundAccount) {
             defaults().setObject(kit::Value("2023"), "userNewStudyNumber");
             kit::SecureStore::standard().setObject(kit::Value("pw"), "userNewStudyPassword");

@@ -179,10 +179,11 @@ TEST_F(LaunchTest, DeviceServicesAreSetUpWithKeysFromTheSettings) {
     ASSERT_TRUE(share.platforms().count("qq"));
     EXPECT_EQ(share.platforms().at("qq").appId, "1104000000");
     EXPECT_EQ(share.platforms().at("qq").url, "http://web.example/");
+    // The first run's guide is on screen and counted as a page, as every screen of the app is.
     EXPECT_EQ(kit::Analytics::analytics().log(),
-              (std::vector<std::string>{"start fedcba9876543210fedcba98", "online config"}));
+              (std::vector<std::string>{"begin PageOne", "start fedcba9876543210fedcba98", "online config"}));
     EXPECT_EQ(kit::Analytics::analytics().appVersion(), "1.4.1");
-    EXPECT_TRUE(kit::Analytics::statistics().log().empty());
+    EXPECT_EQ(kit::Analytics::statistics().log(), std::vector<std::string>{"begin AdverController"});
     EXPECT_TRUE(NetworkObject::isReachable());
     // The custom push messages reach the messages' handler once the launch is over.
     int received = 0;

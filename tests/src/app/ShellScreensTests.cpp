@@ -103,6 +103,14 @@ TEST_F(GuideTest, EachPagesPictureComesBeforeThePageShows) {
     EXPECT_EQ(decoded(), (std::vector<bool>{true, true, true, true}));
 }
 
+// The guide is a screen of the app's like any other: on screen it is the one a push message is
+// shown over, and the page statistics count it.
+TEST_F(GuideTest, TheGuideIsTheScreenOnDisplayAndCountedAsAPage) {
+    EXPECT_EQ(delegate->nowCon(), guide);
+    EXPECT_EQ(kit::Analytics::statistics().log(), std::vector<std::string>{"begin AdverController"});
+    EXPECT_EQ(kit::Analytics::analytics().log(), std::vector<std::string>{"begin PageOne"});
+}
+
 TEST_F(GuideTest, SkipOnTheFirstPageGoesStraightToLogin) {
     auto skips = kit::testing::findViews<kit::Button>(guide->contentScrollView, [](const kit::Button& b) {
         return b.frame() == kit::Rect(kit::Screen::main().bounds().width() - 74, 25, 60, 60);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace pellak {
@@ -111,6 +113,64 @@ TEST_F(OrgActivityRows, AClubsRowsHideAnEmptyHeadlineOnlyForOfficers) {
     EXPECT_EQ(shown(visitor->tags[0]), "");
     EXPECT_EQ(shown(officer->describeLabel), "hidden");
     EXPECT_EQ(shown(officer->tags[0]), "hidden");
+}
+
+// Every tag keeps its place whatever the others show: an empty online tag (or, on the officers'
+// row, an empty type) leaves a gap rather than drawing the tags after it over its place, on the
+// narrowest and the widest phone alike; and every place lies inside the row.
+TEST_F(OrgActivityRows, AnEmptyTagLeavesItsPlaceAndMovesNoOther) {
+    const char* full = R"({"title": "迎新晚会", "type": "文艺", "sponsor": "青年志愿者协会", "online": "线下",
+                           "vote": "投票", "volunteer": "志愿时长"})";
+    const char* gaps = R"({"title": "迎新晚会", "type": "", "sponsor": "青年志愿者协会", "online": "",
+                           "vote": "投票", "volunteer": "志愿时长"})";
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<OrgActivityRow>(const char* record)> make;
+    };
+    const Row rows[] = {
+        {"latest",
+         [](const char* record) {
+             auto row = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, "AllTableViewCellId");
+             row->setLatestNewsModel(SchoolOrgLatestNewsModel::fromDictionary(json(record)));
+             return std::static_pointer_cast<OrgActivityRow>(row);
+         }},
+        {"visitor",
+         [](const char* record) {
+             auto row = kit::create<ActivityDisplayCell>(kit::TableViewCellStyle::Default,
+                                                         "DetailActivityDispalyCellId");
+             row->setModel(OrgActivityModel::fromDictionary(json(record)));
+             return std::static_pointer_cast<OrgActivityRow>(row);
+         }},
+        {"officer",
+         [](const char* record) {
+             auto row = kit::create<ActivityCell>("DetailActivityCellId");
+             row->setModel(OrgActivityModel::fromDictionary(json(record)));
+             return std::static_pointer_cast<OrgActivityRow>(row);
+         }},
+    };
+    for (const auto& kind : rows) {
+        for (const double width : {320.0, 414.0}) {
+            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(width));
+            auto laidOut = [&](const char* record) {
+                auto row = kind.make(record);
+                row->setFrame(kit::Rect(0, 0, width, 214));
+                row->layoutIfNeeded();
+                return row;
+            };
+            const auto all = laidOut(full);
+            const auto some = laidOut(gaps);
+            EXPECT_EQ(shown(some->tags[2]), "hidden");
+            for (std::size_t i = 0; i < all->tags.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_FALSE(all->tags[i]->isHidden());
+                EXPECT_EQ(some->tags[i]->frame(), all->tags[i]->frame());
+                EXPECT_LE(all->tags[i]->frame().maxX(), all->contentView()->bounds().width());
+                if (i > 0) {
+                    EXPECT_GT(all->tags[i]->frame().minX(), all->tags[i - 1]->frame().maxX());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

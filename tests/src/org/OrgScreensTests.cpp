@@ -12,6 +12,7 @@
 #include "kit/graphics/QR.h"
 #include "kit/net/Session.h"
 #include "kit/render/LookCheck.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
@@ -44,6 +45,7 @@
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
+#include "widgets/RatingBar.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +600,17 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     search->searchTextFieldText("ess1");
     // The rows are the quick search's own, its bar the quick search's bar.
     EXPECT_TRUE(std::dynamic_pointer_cast<SchoolSearchNaviBar>(search->naviBar));
+    // What is typed is light grey, on a box drawn darker than it over the bar.
+    EXPECT_EQ(search->naviBar->searchTextField->textColor(), orgHex("#D9D9D9"));
+    const auto bar = kit::render::snapshot(search->naviBar, 1);
+    ASSERT_TRUE(bar);
+    const auto luminance = [](const kit::Color& c) {
+        return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue();
+    };
+    const auto box = search->naviBar->searchView->frame();
+    const kit::Color behindText =
+        bar->colorAt(static_cast<int>(box.maxX() - 40), static_cast<int>(box.midY()));
+    EXPECT_LT(luminance(behindText) + 0.2, luminance(orgHex("#D9D9D9")));
     search->tableView->layoutIfNeeded();
     const auto rows = kit::testing::findViews<SchoolOrgSearchCell>(search->tableView);
     ASSERT_EQ(rows.size(), 2U);
@@ -607,6 +620,32 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->clubId, "501");
+}
+
+// The activity tab's hint is the app's hint strip (its pale yellow and grey text); its close
+// button puts it away for the rest of the page's life, the first row then 5 points lower.
+TEST_F(OrgScreens, TheActivityTabsHintIsTheHintStripAndClosesForGood) {
+    student();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    ASSERT_TRUE(kit::testing::isDrawn("发布社团活动请在电脑上进行登录操作"));
+    auto strip = kit::testing::findView<TableViewTopHintView>(tab->tableView);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->backgroundColor(), orgHex("#FBEEC2"));
+    ASSERT_TRUE(strip->hintLabel.lock());
+    EXPECT_EQ(strip->hintLabel.lock()->textColor(), orgHex("#949393"));
+    EXPECT_EQ(strip->frame().height(), 17);
+    ASSERT_TRUE(kit::testing::tap(strip->cancelBtn.lock()));
+    settle();
+    EXPECT_TRUE(tab->isCancelClicked);
+    EXPECT_FALSE(kit::testing::isDrawn("发布社团活动请在电脑上进行登录操作"));
+    auto first = std::dynamic_pointer_cast<ActivityDisplayCell>(
+        tab->tableView->cellForRowAtIndexPath(kit::IndexPath{0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->topSpace, 5);
 }
 
 // A pin answers with its word and reloads the list; a pin whose answer comes after a newer list

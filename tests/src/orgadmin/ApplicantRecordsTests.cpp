@@ -48,8 +48,8 @@ TEST(ApplicantRecords, RefusedRowsAndSexMarksReadNumbersAsText) {
     EXPECT_EQ(kept[0]["userId"].stringValue(), "2");
     EXPECT_EQ(kept[1]["userId"].stringValue(), "3");
 
-    EXPECT_EQ(sexImageName(std::string("1")), "male_circle");
-    EXPECT_EQ(sexImageName(std::string("2")), "female_circle");
+    EXPECT_EQ(sexImageName(std::string("2")), "male_circle");
+    EXPECT_EQ(sexImageName(std::string("1")), "female_circle");
     for (const auto& other :
          {std::optional<std::string>("0"), std::optional<std::string>(""), std::optional<std::string>()}) {
         EXPECT_FALSE(sexImageName(other));

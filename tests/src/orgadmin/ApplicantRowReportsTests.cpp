@@ -1,7 +1,8 @@
 // The applicant rows report every touch to their delegate with the row itself: which operation a
 // button reaches depends on the row's kind, a row without a delegate drops the touch, and the row
-// never keeps its delegate alive.
+// never keeps its delegate alive. Both rows draw the sex mark of the club routes' code.
 
+#include "kit/testing/Drawn.h"
 #include "kit/testing/Fixture.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellak {
@@ -68,6 +70,11 @@ protected:
     static kit::Value applicant(const char* id, const char* state = "1") {
         return kit::Value(kit::Dictionary{
             {"userId", kit::Value(id)}, {"name", kit::Value("王浩然")}, {"selected", kit::Value(state)}});
+    }
+    static kit::Value withSex(kit::Value row, const kit::Value& sex) {
+        auto fields = row.dictionary().value_or(kit::Dictionary());
+        fields.set("sex", sex);
+        return kit::Value(fields);
     }
     std::shared_ptr<kit::ViewController> root;
     std::shared_ptr<kit::Window> window;
@@ -131,6 +138,45 @@ TEST_F(ApplicantRowReports, TheEditRowReportsEachTickWithItsNewStateAndItsHead) 
     ASSERT_TRUE(kit::testing::tap(cell->selectedButton));
     ASSERT_TRUE(kit::testing::tap(cell->info->head));
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"unticked 3005", "ticked 3005", "edit head 3005"}));
+}
+
+// The club routes' code: "2" a man, "1" a woman (a number as well as a text), nothing for any other
+// value. A reused row shows its new applicant's mark, or none.
+TEST_F(ApplicantRowReports, BothRowsDrawTheSexMarkOfTheClubRoutesCode) {
+    struct Case {
+        kit::Value sex;
+        std::string_view mark;
+    };
+    const Case cases[] = {
+        {kit::Value("2"), "male_circle"},
+        {kit::Value("1"), "female_circle"},
+        {kit::Value(2), "male_circle"},
+        {kit::Value("0"), ""},
+        {kit::Value(""), ""},
+        {kit::Value(), ""},
+    };
+    auto row = shown(kit::create<CommunityCell>("row"), CommunityCell::kHeight);
+    auto edit = shown(kit::create<CommunityEditCell>("edit"), CommunityEditCell::kHeight);
+    edit->setFrame(kit::Rect(0, CommunityCell::kHeight, edit->frame().width(), CommunityEditCell::kHeight));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sex.description());
+        for (const bool editRow : {false, true}) {
+            SCOPED_TRACE(editRow ? "edit row" : "normal row");
+            row->setHidden(editRow);
+            edit->setHidden(!editRow);
+            if (editRow) {
+                edit->setModel(withSex(applicant("3001"), c.sex), false);
+                edit->layoutIfNeeded();
+            } else {
+                row->model = withSex(applicant("3001"), c.sex);
+                row->configButtons();
+                row->layoutIfNeeded();
+            }
+            kit::testing::runUntilIdle();
+            EXPECT_EQ(kit::testing::isPictureDrawn("male_circle"), c.mark == "male_circle");
+            EXPECT_EQ(kit::testing::isPictureDrawn("female_circle"), c.mark == "female_circle");
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/Session.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -512,7 +513,7 @@ TEST_F(ApplicantScreens, AFailedRecountKeepsTheFirstScreenedStripAndItsPanelUnti
 
 TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {
     openUserCard(navigation->topViewController(), "3001", std::nullopt, std::string("王浩然"),
-                 std::string("1"));
+                 std::string("2"));
     settle();
     auto card = std::dynamic_pointer_cast<ShowUserDetailCon>(navigation->topViewController());
     ASSERT_TRUE(card);
@@ -521,7 +522,9 @@ TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {
         [&] { return card->schoolNameLabel->text() == std::optional<std::string>("软件工程2501班"); }));
     EXPECT_EQ(card->yuanXiLabel->text(), "计算机科学与技术学院");
     EXPECT_EQ(card->userNickLabelView->text(), "王浩然");
+    // The club routes' "2" is a man.
     EXPECT_FALSE(card->cicrleImageV->isHidden());
+    EXPECT_TRUE(kit::testing::isPictureDrawn("male_circle"));
     EXPECT_EQ(card->commentEntity->userId, 3001);
     ASSERT_TRUE(card->classNameLable && card->banJiLabel);
     EXPECT_TRUE(card->classNameLable->isHidden());

@@ -347,6 +347,34 @@ TEST_F(TimetableScreenTest, DeletingACourseGoesAtOnceAndReturnsToTheGrid) {
     EXPECT_TRUE(CourceDataService::selectCourceTimeByID("1", "1", ObjectStore::context()).empty());
 }
 
+// Each slot's row stacks the weekday above the periods at the left of its 80-point row: the weekday
+// centred 5 points above the middle less half its height, the periods 5 points below it plus its
+// whole height.
+TEST_F(TimetableScreenTest, TheDetailPlacesEachSlotsWeekdayAndPeriodsAroundTheRowsMiddle) {
+    login();
+    auto grid = openGrid();
+    ASSERT_TRUE(waitFor([&] { return !blocks(grid).empty(); }));
+    const auto slots = CourceDataService::selectCourceTimeByID("1", "1", ObjectStore::context());
+    ASSERT_FALSE(slots.empty());
+    auto detail = kit::create<CourseDetailViewController>();
+    detail->courseID = "1";
+    navigation->pushViewController(detail, false);
+    kit::testing::runUntilIdle();
+    kit::Application::shared().layoutWindows();
+    ASSERT_EQ(detail->courceTimeArry.size(), slots.size());
+    const auto& slot = *detail->courceTimeArry[0];
+    auto row = detail->myTableView->cellForRowAtIndexPath(kit::IndexPath{0, 0});
+    ASSERT_TRUE(row);
+    auto day = kit::testing::findLabel(row, "周  " + slot.day);
+    auto periods = kit::testing::findLabel(row, slot.begin + "-" + slot.end + "节");
+    ASSERT_TRUE(day && periods);
+    EXPECT_DOUBLE_EQ(day->frame().midX(), 40);
+    EXPECT_DOUBLE_EQ(periods->frame().midX(), 40);
+    EXPECT_DOUBLE_EQ(day->frame().midY(), 40 - 5 - day->frame().height() / 2);
+    EXPECT_DOUBLE_EQ(periods->frame().midY(), 40 + 5 + periods->frame().height());
+    EXPECT_LE(periods->frame().maxY(), 80);
+}
+
 TEST_F(TimetableScreenTest, ACetQueryByTicketStoresTheResultAndShowsAFreshCard) {
     login();
     auto root = kit::create<kit::ViewController>();

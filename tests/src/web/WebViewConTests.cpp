@@ -1,11 +1,14 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "WebScreenFixture.h"
+#include "base/BSViewController.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/render/Renderer.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
 #include "util/Common.h"
 #include "web/FileTool.h"
 #include "web/VornWebViewController.h"
@@ -64,12 +67,43 @@ TEST_F(WebViewConTest, FirstPageOfTheNoticeDetail) {
     EXPECT_FALSE(screen->view()->viewWithTag(WebViewCon::kTempNavBarTag));
 }
 
+// A local page is a screen of the app's as any other: while it shows it is the screen recorded on
+// display and counted in the page statistics; and its page does not bounce.
+TEST_F(WebViewConTest, ALocalPageIsRecordedAndCountedWhileItShows) {
+    const BaseHooks saved = baseHooks();
+    std::vector<std::string> heard;
+    baseHooks().screenWillAppear = [&](const std::shared_ptr<kit::ViewController>& screen) {
+        heard.push_back("appear " + screen->className());
+    };
+    baseHooks().screenWillDisappear = [&](const std::shared_ptr<kit::ViewController>& screen) {
+        heard.push_back("disappear " + screen->className());
+    };
+    auto screen = make(13);
+    screen->noticeId = "42";
+    show(screen);
+    EXPECT_EQ(heard, std::vector<std::string>{"appear WebViewCon"});
+    EXPECT_FALSE(screen->webView()->scrollView()->bounces);
+    screen->leftButtonClick();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_EQ(heard, (std::vector<std::string>{"appear WebViewCon", "disappear WebViewCon"}));
+    baseHooks() = saved;
+}
+
 TEST_F(WebViewConTest, MissingPageShowsTheLoadFailureAndKeepsTheBar) {
     std::filesystem::remove_all(package);
     auto screen = make(1);
     show(screen);
     EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
-    EXPECT_TRUE(screen->view()->viewWithTag(WebViewCon::kTempNavBarTag));
+    auto bar = screen->view()->viewWithTag(WebViewCon::kTempNavBarTag);
+    ASSERT_TRUE(bar);
+    // The base screen's temporary bar: the app's gradient, from its first colour to its second.
+    auto drawn = kit::render::snapshot(bar, 1);
+    ASSERT_TRUE(drawn);
+    const kit::Color left = drawn->colorAt(1, 10);
+    const kit::Color right = drawn->colorAt(static_cast<int>(bar->bounds().width()) - 2, 10);
+    EXPECT_NEAR(left.green(), 0xcb / 255.0, 0.02);
+    EXPECT_NEAR(right.green(), 0xde / 255.0, 0.02);
     EXPECT_NE(std::find(services->calls.begin(), services->calls.end(), "updateHtml"), services->calls.end());
     // Nothing was loaded: an address without a file would name the root folder.
     EXPECT_TRUE(kit::HeadlessWebEngine::of(*screen->webView())->history().empty());
