@@ -167,13 +167,13 @@ void PayMainCon::clickCancleDelegate() {
 
 void PayMainCon::clickDoneDelegate() {
     const std::string digits = paypasswordView ? paypasswordView->password() : std::string();
-    if (!PayPasswordBoxes::isSixDigits(digits)) {
-        // The sheet stays so the user can finish the password.
-        paysheet::toastBeside(paypasswordView, paysheet::kFewerThanSix);
-        return;
-    }
+    // 完成 closes the sheet whatever it holds; an unfinished password pays nothing and says
+    // nothing, as a cancel would.
     if (backdrop) {
         paysheet::slideOut(backdrop);
+    }
+    if (!PayPasswordBoxes::isSixDigits(digits)) {
+        return;
     }
     paysheet::payCash(me(), {totalPay, orderID, orderType, goToResultUrl}, digits,
                       kit::weakly(me(), [](PayMainCon& self, const kit::Value& payment) {

@@ -56,8 +56,8 @@ void PayPasswordWithBackForWebView::clickCancleDelegate() {
 void PayPasswordWithBackForWebView::clickDoneDelegate() {
     const std::string digits = paypasswordView->password();
     if (!PayPasswordBoxes::isSixDigits(digits)) {
-        // The sheet stays so the user can finish the password.
-        paysheet::toastBeside(paypasswordView, paysheet::kFewerThanSix);
+        // An unfinished password closes the sheet as a cancel does: nothing paid, nothing said.
+        clickCancleDelegate();
         return;
     }
     // The payment starts once the sheet has gone, so its result page opens on the page itself.

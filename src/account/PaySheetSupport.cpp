@@ -118,14 +118,6 @@ void toast(const std::shared_ptr<kit::ViewController>& screen, const std::string
     }
 }
 
-void toastBeside(const std::shared_ptr<kit::View>& sheet, const std::string& text) {
-    kit::Rect area;
-    if (sheet && sheet->window()) {
-        area = sheet->convertRectTo(sheet->bounds(), nullptr);
-    }
-    kit::ToastCenter::defaultCenter().addToast(text, area);
-}
-
 void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const std::string& url) {
     auto navigation = screen ? screen->navigationController() : nullptr;
     auto page = kit::ScreenRegistry::shared().make(screens::VornWebViewController);

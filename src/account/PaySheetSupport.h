@@ -25,7 +25,6 @@ namespace paysheet {
 
 inline constexpr const char* kHeading = "请输入支付密码";
 inline constexpr const char* kTip = "请输入已设置的6位数字支付密码:";
-inline constexpr const char* kFewerThanSix = "请输入6位数字支付密码";
 inline constexpr const char* kCashChannel = "cash";
 inline constexpr const char* kAlipayChannel = "alipay";
 inline constexpr double kSlideDuration = 0.3;
@@ -67,8 +66,6 @@ void reloadPages(const std::vector<std::shared_ptr<kit::ViewController>>& screen
 void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const std::string& url);
 // A toast over the screen (over the window when there is no screen).
 void toast(const std::shared_ptr<kit::ViewController>& screen, const std::string& text);
-// A toast that leaves the sheet on screen readable: shown beside it, not over its tip and boxes.
-void toastBeside(const std::shared_ptr<kit::View>& sheet, const std::string& text);
 
 } // namespace paysheet
 } // namespace pellak

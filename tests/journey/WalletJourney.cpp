@@ -80,23 +80,29 @@ TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
     EXPECT_TRUE(isDrawn("￥29.90")) << describeScreen();
     pass("pay-screen");
 
-    // Put off twice, with the pad's 取消 and with Escape: the sheet goes with its pad, the payment
-    // screen stays, and nothing is paid.
-    for (bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "取消");
+    // Put off three times, with the pad's 取消, with Escape and with 完成 after five digits: the
+    // sheet goes with its pad, the payment screen stays, nothing is said and nothing is paid.
+    for (const std::string way : {"取消", "Escape", "完成"}) {
+        SCOPED_TRACE(way);
         ASSERT_TRUE(tapOn("余额支付"));
         ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
         ASSERT_TRUE(isDrawn("删除")) << describeScreen();
-        if (!escape) {
+        if (way == "取消") {
             pass("pay-sheet");
             ASSERT_TRUE(tapOn("取消"));
-        } else {
+        } else if (way == "Escape") {
             EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
             settle();
+        } else {
+            for (char digit : std::string("25803")) {
+                ASSERT_TRUE(kit::testing::tapText(std::string(1, digit))) << describeScreen();
+            }
+            ASSERT_TRUE(tapOn("完成"));
         }
         EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
         EXPECT_FALSE(isDrawn("删除")) << describeScreen();
         EXPECT_EQ(topTitle(), "支付") << describeScreen();
+        EXPECT_FALSE(toasted("请输入6位数字支付密码")) << describeScreen();
         EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
     }
 

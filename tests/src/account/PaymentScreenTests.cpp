@@ -133,31 +133,27 @@ TEST_F(PaymentScreenTest, RefusedPaymentShowsTheServersTextAndStays) {
     EXPECT_EQ(sheet->password(), "");
 }
 
-TEST_F(PaymentScreenTest, FewerThanSixDigitsKeepTheSheetAndSendNothing) {
-    auto screen = open();
-    screen->clickCashPay();
-    kit::testing::advance(0.3);
-    pressKeys(screen->paypasswordView, "123456x");
-    pressBar(screen->paypasswordView, "完成");
-    kit::testing::advance(1);
-    EXPECT_EQ(latestToast(), std::optional<std::string>("请输入6位数字支付密码"));
-    // The toast leaves the sheet's tip and boxes readable, and stands above the pad.
-    const auto label = kit::ToastCenter::defaultCenter().visibleLabel();
-    ASSERT_TRUE(label && label->superview());
-    const auto box = label->superview()->convertRectTo(label->superview()->bounds(), nullptr);
-    const auto sheet = screen->paypasswordView->convertRectTo(screen->paypasswordView->bounds(), nullptr);
-    EXPECT_FALSE(box.intersects(sheet))
-        << "the toast at y " << box.minY() << " covers the sheet ending at " << sheet.maxY();
-    ASSERT_TRUE(kit::Keyboard::shared().isVisible());
-    EXPECT_LE(box.maxY(), kit::Keyboard::shared().frame().minY());
-    EXPECT_TRUE(screen->backdrop->window());
-    EXPECT_FALSE(MyMBProgressHUD::isShow());
+// 完成 with an unfinished password closes the sheet as 取消 does: nothing is sent, nothing said,
+// and the next sheet starts empty.
+TEST_F(PaymentScreenTest, FewerThanSixDigitsCloseTheSheetSilentlyAndSendNothing) {
+    for (const std::string typed : {"", "1", "12345"}) {
+        SCOPED_TRACE("typed " + typed);
+        kit::ToastCenter::resetDefaultCenter();
+        auto screen = open();
+        screen->clickCashPay();
+        kit::testing::advance(0.3);
+        pressKeys(screen->paypasswordView, typed);
+        pressBar(screen->paypasswordView, "完成");
+        kit::testing::advance(1);
+        EXPECT_FALSE(screen->backdrop->window());
+        EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+        EXPECT_EQ(latestToast(), std::nullopt);
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+        EXPECT_EQ(navigation->topViewController(), screen);
+        screen->clickCashPay();
+        EXPECT_EQ(screen->paypasswordView->password(), "");
+    }
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
-
-    pressBar(screen->paypasswordView, "取消");
-    kit::testing::advance(0.3);
-    EXPECT_FALSE(screen->backdrop->window());
-    EXPECT_FALSE(kit::Keyboard::shared().isVisible());
 }
 
 TEST_F(PaymentScreenTest, MissingOrderPartsShowAMessageAndHideTheIndicator) {
@@ -345,6 +341,26 @@ TEST_F(PaymentWebSheetTest, WithoutAnOrderNoSheetAsksForThePassword) {
         EXPECT_FALSE(sheet);
         EXPECT_FALSE(kit::Keyboard::shared().isVisible());
         EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+    }
+    EXPECT_EQ(navigation->topViewController(), father);
+    EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
+}
+
+TEST_F(PaymentWebSheetTest, FewerThanSixDigitsCloseTheSheetSilentlyAndLeaveThePage) {
+    auto father = page();
+    for (const std::string typed : {"", "12345"}) {
+        SCOPED_TRACE("typed " + typed);
+        kit::ToastCenter::resetDefaultCenter();
+        auto sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, order());
+        ASSERT_TRUE(sheet);
+        kit::testing::advance(0.3);
+        pressKeys(sheet->paypasswordView, typed);
+        pressBar(sheet->paypasswordView, "完成");
+        kit::testing::advance(1);
+        EXPECT_FALSE(sheet->window());
+        EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+        EXPECT_EQ(latestToast(), std::nullopt);
         EXPECT_FALSE(MyMBProgressHUD::isShow());
     }
     EXPECT_EQ(navigation->topViewController(), father);
