@@ -844,16 +844,31 @@ std::vector<std::string> ownTexts(const Target& target) {
     return out;
 }
 
+// The view a tap on the target lands on as its own: the control, the view taking taps or the row
+// under the finger.
+std::shared_ptr<kit::View> controlAt(const Target& target) {
+    for (auto up = hitViewAt(target.point); up; up = up->superview()) {
+        if (dynamic_cast<const kit::Control*>(up.get()) || takesTaps(*up) || isCell(*up)) {
+            return up;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a screen field of Crawler.h's lists names the screen: its drawn title (or a pattern of
+// it), or "[picture]": any screen drawing that picture.
+bool onScreen(std::string_view field, const std::string& title) {
+    if (field.size() > 2 && field.front() == '[' && field.back() == ']') {
+        return isPictureDrawn(std::string(field.substr(1, field.size() - 2)));
+    }
+    return matches(field, title);
+}
+
 // `me` is the signed-in person's name as the app draws it, for the entries written "{me}".
 bool inert(const std::string& screen, const Target& target, const std::string& me) {
     const Tap& tap = target.tap;
     const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
-        // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
-        const bool onScreen =
-            entry.screen.size() > 2 && entry.screen.front() == '[' && entry.screen.back() == ']'
-                ? isPictureDrawn(std::string(entry.screen.substr(1, entry.screen.size() - 2)))
-                : matches(entry.screen, screen);
         // A kind "row Class" is a row (or a control inside one) of that class alone.
         const bool ofKind = matches(entry.kind, tap.kind) ||
                             (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
@@ -864,8 +879,14 @@ bool inert(const std::string& screen, const Target& target, const std::string& m
         }
         const bool named = matches(control, tap.words) ||
                            (inRow && control.starts_with("^") && matches(control, rowWords(target)));
-        if (onScreen && ofKind && named) {
-            return true;
+        if (ofKind && named && onScreen(entry.screen, screen)) {
+            if (entry.picture.empty()) {
+                return true;
+            }
+            auto control = controlAt(target);
+            if (control && pictureOf(control) == entry.picture) {
+                return true;
+            }
         }
     }
     return false;

@@ -98,14 +98,17 @@ inline const std::vector<std::string_view> kOpeningWords = {
 
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
-// ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone) and
-// its drawn words; an empty field matches any, one starting with "^" is a pattern (for a row, also
-// matched against all its words), in which "{me}" stands for the signed-in person's name.
+// ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone,
+// "button Class": a button inside one) and its drawn words; an empty field matches any, one
+// starting with "^" is a pattern (for a row, also matched against all its words), in which "{me}"
+// stands for the signed-in person's name. An entry naming a picture matches only the control that
+// draws it, told apart by it from a control alike beside it.
 struct Inert {
     std::string_view screen;
     std::string_view kind;
     std::string_view control;
     std::string_view why;
+    std::string_view picture = {};
 };
 
 inline const std::vector<Inert> kInertControls = {
@@ -155,6 +158,14 @@ inline const std::vector<Inert> kInertControls = {
     {"^二维码 ", "row InfoCell", "", "a club's information is a panel: its edit button acts, for an officer"},
     {"^二维码 ", "row InfoSecondCell", "",
      "a club's members are a panel: the heads in it act, and its edit button for an officer"},
+    // A lost-and-found notice's detail, built as the market item's: a tap on a row only starts a
+    // reply to another user's comment.
+    {"失物招领", "row FindLostDetailCell", "",
+     "the notice's photos, summary, publisher, buttons and comment count"},
+    {"失物招领", "row SchoolActivityDatailCell", "", "the notice's description"},
+    {"失物招领", "row CircleMessageCell", "^{me} ", "one's own comment"},
+    // A post's comment button shows the count of its comments; no screen acts on its tap.
+    {"", "button CircleListCell", "^[0-9]+$", "a post's comment button only shows the count", "message"},
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
@@ -164,13 +175,21 @@ inline const std::vector<Inert> kInertControls = {
      "a notice of the system or of maintenance opens nothing"},
     {"黑名单", "row", "加载失败",
      "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
-    {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},
-    {"[chat_bottom_up_nor]", "row", "", "the rows of a chat, its times and messages, take no tap"},
+    {"", "button ZBChatCell", "^([0-9]{2}-[0-9]{2} )?[0-9]{2}:[0-9]{2}$",
+     "a chat's time row draws its time on a button that does nothing"},
+    {"系统通知", "button SystemNotifyCell", "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$",
+     "a system notice's time is drawn on a button over its card and does nothing; the card opens its target"},
+    {"[chat_bottom_up_nor]", "row ZBChatCell", "",
+     "a chat with its input bar is one between two people: its rows, the times and their messages, do "
+     "nothing on a tap (only a notice from the assistant, in its chat without an input bar, opens its "
+     "target)"},
     {"", "button", "[chat_bottom_up_nor]", "the send button sends nothing while the input is empty"},
     {"四六级查询", "button", "^(身份证号|.*成绩查询|成绩预计.*)$",
      "the form's headings take no tap; 身份证号 is the way of entry chosen already"},
-    {"四六级查询", "button", "[pic_reload]", "a new captcha from the stand-in is the same picture"},
     {"计算机等级考试", "button", "身份证号", "the way of entry chosen already"},
+    // The pay password's pad: after six digits a further digit takes the sixth's place, drawn as
+    // the same dot.
+    {"我的钱包", "button", "^[0-9]$", "a digit on the pay password's pad once its six boxes are full"},
 };
 
 // Screens whose way back leads elsewhere on purpose, by their drawn titles.
