@@ -10,6 +10,9 @@
 // the walk goes on over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
+//  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
+//    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
+//    its tab by it;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
@@ -844,6 +847,53 @@ std::vector<std::string> ownTexts(const Target& target) {
     return out;
 }
 
+// A count drawn as a badge: "7", or "99+" for a hundred and more.
+std::optional<long> badgeCount(const std::string& text) {
+    static const std::regex count(R"(^([0-9]{1,4})(\+?)$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, count)) {
+        return std::nullopt;
+    }
+    return std::stol(match[1]) + (match[2].length() > 0 ? 1 : 0);
+}
+
+// The count of unread items a row (or cell) marks: a small label of its own drawn as a badge, a
+// rounded patch of colour with a count in it.
+std::optional<long> unreadMark(const Target& target) {
+    auto cell = cellOf(target);
+    if (!cell) {
+        return std::nullopt;
+    }
+    for (const auto& drawn : drawnViews()) {
+        const auto* label = dynamic_cast<const kit::Label*>(drawn.view.get());
+        if (!label || drawn.cell != cell || isEmptyArea(drawn.visible) || drawn.visible.width() > 40 ||
+            drawn.visible.height() > 30 || drawn.view->layer.cornerRadius <= 0) {
+            continue;
+        }
+        const auto background = drawn.view->backgroundColor();
+        if (background && background->alpha() > 0.5) {
+            if (auto count = badgeCount(label->displayText())) {
+                return count;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The count drawn on the tab of that title, if it draws one.
+std::optional<long> tabBadge(const std::string& tab) {
+    for (const auto& drawn : drawnTexts()) {
+        auto button = std::dynamic_pointer_cast<kit::TabBarButton>(drawn.view);
+        auto item = button ? button->item() : nullptr;
+        if (item && item->title() == tab && drawn.text != tab) {
+            if (auto count = badgeCount(drawn.text)) {
+                return count;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The view a tap on the target lands on as its own: the control, the view taking taps or the row
 // under the finger.
 std::shared_ptr<kit::View> controlAt(const Target& target) {
@@ -855,6 +905,37 @@ std::shared_ptr<kit::View> controlAt(const Target& target) {
     return nullptr;
 }
 
+// Whether a control inside a row is one of several alike there (a strip of clubs' pictures): each
+// stands for an item of its own, which the row does not name.
+bool oneOfAStrip(const Target& target) {
+    auto control = controlAt(target);
+    auto cell = cellOf(target);
+    if (!control || !cell || control == cell) {
+        return false;
+    }
+    const kit::Rect frame = control->bounds();
+    for (const auto& drawn : drawnViews()) {
+        if (drawn.cell == cell && drawn.view != control && drawn.view->className() == control->className() &&
+            std::abs(drawn.view->bounds().width() - frame.width()) < 0.5 &&
+            std::abs(drawn.view->bounds().height() - frame.height()) < 0.5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts of the tile a control inside a row is drawn on, where the row lays out tiles (a club's
+// picture over its name in a strip of the person's clubs): what names the tile's own item.
+std::vector<std::string> tileTexts(const Target& target) {
+    auto control = controlAt(target);
+    auto cell = cellOf(target);
+    auto tile = control ? control->superview() : nullptr;
+    if (!cell || !tile || tile == cell || tile->superview() == cell || !tile->isDescendantOf(cell)) {
+        return {};
+    }
+    return allTexts(tile);
+}
+
 // Whether a screen field of Crawler.h's lists names the screen: its drawn title (or a pattern of
 // it), or "[picture]": any screen drawing that picture.
 bool onScreen(std::string_view field, const std::string& title) {
@@ -862,6 +943,28 @@ bool onScreen(std::string_view field, const std::string& title) {
         return isPictureDrawn(std::string(field.substr(1, field.size() - 2)));
     }
     return matches(field, title);
+}
+
+// Whether a row (or a control inside one) opens on purpose a screen that shows none of its words
+// (Crawler.h), judged on the screen it is drawn on: a row by its first own words, a control by its
+// own, either by the class of its row.
+bool opensUnnamed(const std::string& screen, const Target& target, const std::vector<std::string>& item) {
+    const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+    for (const auto& entry : crawl::kOpensUnnamed) {
+        if (!onScreen(entry.screen, screen)) {
+            continue;
+        }
+        if (entry.row.starts_with("row ")) {
+            if (target.cellClass == entry.row.substr(4)) {
+                return true;
+            }
+            continue;
+        }
+        if (matches(entry.row, row ? (item.empty() ? std::string() : item.front()) : target.tap.words)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // `me` is the signed-in person's name as the app draws it, for the entries written "{me}".
@@ -1688,14 +1791,11 @@ private:
     // tell the row from the others (its title, its content, its number), or a part of one. Beside
     // a longer text, one under four characters is most often a name shared by all the items of one
     // person (the poster of one is a commenter of the next): it tells the item only where the
-    // screen is titled by it (its bar's title, or a club's name drawn largest over the club).
-    void checkItem(const Road& road, const std::string& screen, const std::vector<std::string>& item,
-                   const Sight& opened) {
-        for (const auto& entry : crawl::kOpensUnnamed) {
-            if (entry.screen == screen && matches(entry.row, item.front())) {
-                return;
-            }
-        }
+    // screen is titled by it (its bar's title, or a club's name drawn largest over the club). A
+    // control inside a row opens the row's item or its person, named by the row's name (`person`),
+    // which a person's page shows anywhere (one's own page, titled as such, names nobody).
+    void checkItem(const Road& road, const std::vector<std::string>& item, const Sight& opened,
+                   const std::string& what = "the row", const std::string& person = {}) {
         std::vector<std::string> shown = opened.texts;
         shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
         shown.push_back(opened.title);
@@ -1704,11 +1804,18 @@ private:
         for (std::string word; words >> word;) {
             heading.insert(word);
         }
+        if (!person.empty() && person == options_.me && opened.title == crawl::kOwnPageTitle) {
+            return;
+        }
         const bool longer = std::any_of(item.begin(), item.end(),
                                         [](const std::string& text) { return characters(text) >= 4; });
         std::optional<std::string> wanted;
         for (const auto& text : item) {
-            if (longer && characters(text) < 4) {
+            const bool brief = characters(text) < 4;
+            if (!person.empty() && brief && text != person) {
+                continue; // another name the row draws (the one a comment answers) is not its person
+            }
+            if (person.empty() && longer && brief) {
                 if (heading.contains(text)) {
                     return;
                 }
@@ -1722,7 +1829,7 @@ private:
                 }
             }
         }
-        fail(road, "the row opens \"" + opened.title + "\", which shows nothing of the row's \"" +
+        fail(road, what + " opens \"" + opened.title + "\", which shows nothing of the row's \"" +
                        wanted.value_or(item.front()) + "\"");
     }
 
@@ -1730,20 +1837,38 @@ private:
     // when another entry of its list opens a screen alike (the same kind, the same title). Entries
     // leading to screens alike are the items of a list (classmates, each opening their timetable),
     // or one entry opens another's screen: each, the first too, shows its own item.
-    void checkEntry(const Road& road, const std::string& screen, const std::vector<std::string>& item,
-                    Sight opened) {
+    void checkEntry(const Road& road, const std::vector<std::string>& item, Sight opened) {
         opened.picture.reset();
         auto& menu = entriesOpened_[describe(Road(road.begin(), road.end() - 1))];
-        const auto [found, added] =
-            menu.try_emplace(opened.signature, EntryOpened{road, screen, item, opened});
+        const auto [found, added] = menu.try_emplace(opened.signature, EntryOpened{road, item, opened});
         if (added || describe(found->second.road) == describe(road)) {
             return;
         }
         if (!found->second.checked) {
             found->second.checked = true;
-            checkItem(found->second.road, found->second.screen, found->second.item, found->second.opened);
+            checkItem(found->second.road, found->second.item, found->second.opened);
         }
-        checkItem(road, screen, item, opened);
+        checkItem(road, item, opened);
+    }
+
+    // Back from the row read: its unread mark is gone (or lower), and the count on the tab, where it
+    // drew one, is lower by at least the row's (reading one row may mark others read too).
+    void checkMarkRead(const Road& road, const Target& target, long count, std::optional<long> tabBefore,
+                       const std::string& tab) {
+        if (auto shown = drawnAt(target)) {
+            if (const auto now = unreadMark(*shown); now && *now >= count) {
+                fail(road, "the row's unread mark still reads " + std::to_string(*now) + " once it is read");
+            }
+        }
+        if (tabBefore) {
+            const long wanted = std::max(0L, *tabBefore - count);
+            const long now = tabBadge(tab).value_or(0);
+            if (now > wanted) {
+                fail(road, "the count on " + tab + " reads " + std::to_string(now) + " once a row of " +
+                               std::to_string(count) + " unread is read (" + std::to_string(*tabBefore) +
+                               " before)");
+            }
+        }
     }
 
     // The servers that keep data (not those of pages, pictures and files).
@@ -2298,8 +2423,26 @@ private:
                                         ? linkPath(page::resolved(target.address))
                                         : std::string();
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
-        const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
-        const bool entry = !item.empty() && menuRow(target);
+        // A control inside a row (a head, a name, a picture) opens what is the row's, its item or its
+        // person (named by the row's name, which other rows may draw too), or what its tile in the row
+        // names, unless it is one of a strip of items of their own.
+        const bool inRow =
+            !row && !target.cellClass.empty() && target.tap.kind != "swipe" && !oneOfAStrip(target);
+        auto item = (row || inRow) && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
+        const std::string person = inRow && !item.empty() ? rowName(cellOf(target)) : std::string();
+        if (!person.empty() && std::find(item.begin(), item.end(), person) == item.end()) {
+            item.push_back(person);
+        }
+        for (auto& text : inRow && !item.empty() ? tileTexts(target) : std::vector<std::string>()) {
+            if (characters(text) >= 2 && std::find(item.begin(), item.end(), text) == item.end()) {
+                item.push_back(std::move(text));
+            }
+        }
+        const bool entry = row && !item.empty() && menuRow(target);
+        const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
+        // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
+        const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
+        const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
         const std::size_t laidOver = overlaysShown();
         // A control that may be a tab of the screen, showing other rows in place: the rows drawn
         // before it, to tell those it shows anew.
@@ -2408,18 +2551,24 @@ private:
             }
             // Which item or entry a row opens is judged with the servers answering: failing, the
             // screen it opens has nothing of its item to show.
-            if (deeper && !item.empty() && !options_.serversFail) {
+            if (deeper && !item.empty() && !unnamed && !options_.serversFail) {
                 after.heading = headingTexts();
                 if (entry) {
-                    checkEntry(next, before.title, item, after);
+                    checkEntry(next, item, after);
+                } else if (row) {
+                    checkItem(next, item, after);
                 } else {
-                    checkItem(next, before.title, item, after);
+                    checkItem(next, item, after, "\"" + target.tap.words + "\" in its row", person);
                 }
             }
             // What a tab's row opens is looked at and left: the screens of its kind are walked
             // where the screen's own rows open them.
             const bool first = visit(next, after, !inPlace_);
-            return leave(next, before, after, first);
+            auto back = leave(next, before, after, first);
+            if (back && mark) {
+                checkMarkRead(next, target, *mark, tabCount, road.front().words);
+            }
+            return back;
         }
         std::vector<kit::Rect> own;
         if (target.tap.kind == "row" || target.tap.kind == "cell") {
@@ -2895,7 +3044,6 @@ private:
     // signature), with the entry that opened each.
     struct EntryOpened {
         Road road;
-        std::string screen;
         std::vector<std::string> item;
         Sight opened;
         bool checked = false;

@@ -251,9 +251,11 @@ inline const std::vector<std::string_view> kLatinWordsShownRightly = {
     "QQ",     // a social network the share panel offers by its name ("QQ", "QQ空间")
 };
 
-// Rows that open a screen showing none of the row's words, by the drawn title of the screen and
-// the row's first own words (a pattern when it starts with "^"), each for its reason (any other row
-// opening a screen opens its own item; an entry of a menu is told apart by the walk).
+// Rows (or controls inside rows) that open a screen showing none of the row's words, by the drawn
+// title of the screen (or "[picture]": any screen drawing that picture) and the row's first own
+// words, or a control's words (a pattern when it starts with "^"; "row Class": the rows of that
+// class and the controls in them), each for its reason (any other row opening a screen opens its
+// own item; an entry of a menu is told apart by the walk).
 struct OpensUnnamed {
     std::string_view screen;
     std::string_view row;
@@ -271,7 +273,26 @@ inline const std::vector<OpensUnnamed> kOpensUnnamed = {
     {"班级通讯录", "^.+班$",
      "a class's row opens the class's contacts, titled as the address book is and headed by the initials "
      "of their names: the class is named only on its row"},
+    {"[chat_bottom_up_nor]", "row ZBChatCell",
+     "a chat's rows draw no name: a head opens the page of the person whose message it is, the one the "
+     "chat is titled by or the person themself"},
+    {"宝贝详情", "发小纸条",
+     "the call and message row draws no name: its message button opens the chat with the seller, named "
+     "in the row above"},
+    {"失物招领", "发小纸条",
+     "the call and message row draws no name: its message button opens the chat with the publisher, "
+     "named in the row above"},
+    {"搜索社团 社团&组织", "[jiaruzuzhi@2x]",
+     "the strip of the person's clubs shows one who is in none a join tile, which opens the list of all "
+     "clubs to join"},
+    {"全部 学校", "扫一扫",
+     "an activity's scan button opens the scanner that signs its participants in, titled as every "
+     "scanner is: the activity is named on its row alone"},
 };
+
+// The title of the person's own page, which names them by no text the walk reads: a control inside
+// a row of theirs (their head on their post) that opens it opens their person.
+inline constexpr std::string_view kOwnPageTitle = "我的主页";
 
 // Routes that one step sends more than once on purpose, each for its reason: every other route
 // of a data server sent twice on one tap is a doubled send or load.
