@@ -13,6 +13,8 @@
 //  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
 //    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
 //    its tab by it;
+//  - a list that refreshes when pulled down shows the first page it loads in place of what it
+//    showed: the same rows at its top, none of them twice;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
@@ -49,6 +51,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PageControl.h"
+#include "kit/ui/RefreshTableView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ScrollView.h"
@@ -229,6 +232,9 @@ struct Tap {
     std::string name() const {
         if (kind == "scroll") {
             return "a screenful down";
+        }
+        if (kind == "pull") {
+            return "the list pulled down";
         }
         std::string shown = words;
         if (kind == "row" || kind == "cell" || kind == "link" || kind == "form" || kind == "swipe") {
@@ -1648,9 +1654,10 @@ public:
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
-                    "%.0f s\n",
-                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
+        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %d lists "
+                    "pulled down, %zu pages, %.0f s\n",
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, pulls_, shownPages_.size(),
+                    seconds);
         if (!options_.serversFail && !tabsWalked()) {
             coverage();
         }
@@ -2715,9 +2722,9 @@ private:
     }
 
     // Walks the rows a tab of the screen shows anew (the road ends with the tab's tap), each from
-    // the screen as the tab shows it: what the screen shows then is checked and saved too. The
-    // tab's other controls are the screen's, walked already; a tab shown within a tab's rows is
-    // not walked again.
+    // the screen as the tab shows it, and pulls its lists down: what the screen shows then is
+    // checked and saved too. The tab's other controls are the screen's, walked already; a tab shown
+    // within a tab's rows is not walked again.
     void walkInPlace(const Road& road, const Sight& shown, const std::set<std::string>& rowsBefore) {
         checkShown(road, shown, " (" + road.back().words + ")");
         std::vector<Target> planned;
@@ -2733,7 +2740,9 @@ private:
         std::map<std::string, std::vector<std::string>> did;
         std::optional<Sight> current = shown;
         inPlace_ = true;
-        tapAll(road, shown, planned, did, current);
+        if (tapAll(road, shown, planned, did, current)) {
+            pullLists(road, shown, current);
+        }
         inPlace_ = false;
     }
 
@@ -2814,6 +2823,7 @@ private:
             return;
         }
         trySwipes(road, here, current);
+        pullLists(road, here, current);
 
         // One screenful further down: the rows and controls under the fold (a detail's comments),
         // those not drawn at first.
@@ -3024,6 +3034,154 @@ private:
         }
     }
 
+    // ---- Lists pulled down ----
+
+    // The lists drawn that refresh when a finger pulls them down (their header shown), where a
+    // finger reaches their top, in drawing order.
+    static std::vector<std::shared_ptr<kit::RefreshTableView>> refreshingLists() {
+        std::vector<std::shared_ptr<kit::RefreshTableView>> out;
+        for (const auto& drawn : drawnViews()) {
+            auto list = std::dynamic_pointer_cast<kit::RefreshTableView>(drawn.view);
+            if (!list || list->headerHidden() || !list->scrollEnabled || drawn.visible.width() < 100 ||
+                drawn.visible.height() < 100) {
+                continue;
+            }
+            auto hit = hitViewAt({centre(drawn.visible).x, drawn.visible.y() + 30});
+            if (hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))) {
+                out.push_back(list);
+            }
+        }
+        return out;
+    }
+
+    // A row a list draws: all its words, its name, and where it lies in the list.
+    struct ListRow {
+        std::string words;
+        std::string name;
+        double at = 0;
+    };
+
+    // The rows the list draws now, from its top down.
+    static std::vector<ListRow> rowsOf(const std::shared_ptr<kit::RefreshTableView>& list) {
+        std::vector<ListRow> out;
+        for (const auto& drawn : drawnViews()) {
+            if (drawn.list == list.get() && isCell(*drawn.view) && !isEmptyArea(drawn.visible)) {
+                out.push_back({firstWords(drawn.view, true), rowName(drawn.view),
+                               drawn.view->convertRectTo(drawn.view->bounds(), list).y()});
+            }
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ListRow& a, const ListRow& b) { return a.at < b.at; });
+        return out;
+    }
+
+    // Each list of the screen that refreshes when pulled down is pulled down, from the screen as the
+    // road shows it, and checked (pullDown).
+    void pullLists(const Road& road, const Sight& here, std::optional<Sight>& current) {
+        if (options_.serversFail || here.alert || here.keyboard || !here.page.empty()) {
+            return;
+        }
+        for (std::size_t index = 0;; ++index) {
+            if (!current || !backTo(here, *current)) {
+                if (!reach(road)) {
+                    return;
+                }
+            }
+            current.reset();
+            const auto lists = refreshingLists();
+            if (index >= lists.size()) {
+                return;
+            }
+            pullDown(road, lists[index]);
+        }
+    }
+
+    // Pulls the list down past its header's mark and lets go. A list that asks its servers then
+    // shows the first page they answer in place of what it showed: the rows drawn at its top are
+    // those drawn before, by their names (what they count, views or likes, may have moved on),
+    // and it grows by none; grown, it is read down to the row shown twice.
+    void pullDown(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list) {
+        Road pulled = road;
+        pulled.push_back(Tap{"pull", "down", 0});
+        const auto rowsBefore = rowsOf(list);
+        const double lengthBefore = list->contentSize().height;
+        const std::size_t sentBefore = sent_().size();
+        const kit::Rect area = list->convertRectTo(list->bounds(), nullptr);
+        dragFrom({area.x() + area.width() / 2, std::max(area.y(), 0.0) + 30}, 0,
+                 2.5 * kit::RefreshTableView::threshold);
+        rest();
+        const auto sent = sent_();
+        const bool asked = std::any_of(
+            sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
+            [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
+        if (!asked) {
+            return; // a list refreshed from what the device holds, or not at all
+        }
+        ++pulls_;
+        checkSentOnce(pulled, sent, sentBefore);
+        const auto rowsAfter = rowsOf(list);
+        std::printf("crawler %s: %s: %zu rows drawn, %.0f points long, before %zu rows, %.0f points\n",
+                    role_.c_str(), describe(pulled).c_str(), rowsAfter.size(), list->contentSize().height,
+                    rowsBefore.size(), lengthBefore);
+        auto names = [](const std::vector<ListRow>& rows) {
+            std::vector<std::string> out;
+            for (const auto& row : rows) {
+                out.push_back(row.name);
+            }
+            return out;
+        };
+        const double lengthAfter = list->contentSize().height;
+        if (lengthAfter > lengthBefore + 0.5) {
+            char grown[96];
+            std::snprintf(grown, sizeof grown, "the list pulled down grows from %.0f to %.0f points",
+                          lengthBefore, lengthAfter);
+            const auto twice = rowShownTwice(list, lengthBefore);
+            fail(pulled, std::string(grown) + (twice.empty() ? ": its first page is added to what it showed"
+                                                             : ": \"" + twice + "\" is shown twice"));
+            return;
+        }
+        const auto was = names(rowsBefore);
+        const auto is = names(rowsAfter);
+        if (is != was) {
+            std::size_t at = 0;
+            while (at < is.size() && at < was.size() && is[at] == was[at]) {
+                ++at;
+            }
+            auto row = [](const std::vector<std::string>& rows, std::size_t at) {
+                return at < rows.size() ? "\"" + rows[at] + "\"" : std::string("no row");
+            };
+            fail(pulled, "the list pulled down shows " + row(is, at) + " where it showed " + row(was, at) +
+                             " (row " + std::to_string(at + 1) + " of those drawn)");
+        }
+    }
+
+    // Reads the list down, a screenful at a time, no further than `length` points (where its first
+    // page ended before: further down it may load its next page); answers the words of the first
+    // row drawn in two places, or nothing.
+    static std::string rowShownTwice(const std::shared_ptr<kit::RefreshTableView>& list, double length) {
+        std::map<std::string, std::set<long>> places;
+        for (int screenful = 0; screenful < 16; ++screenful) {
+            for (const auto& row : rowsOf(list)) {
+                auto& where = places[row.words];
+                where.insert(std::lround(row.at));
+                if (where.size() > 1) {
+                    return row.words;
+                }
+            }
+            const kit::Rect area = list->convertRectTo(list->bounds(), nullptr);
+            const double shown = list->contentOffset().y + list->bounds().height();
+            const double room =
+                std::min(length + list->bounds().height(), list->contentSize().height) - shown;
+            const double step = std::min(area.height() - 60, room);
+            if (step < 1) {
+                break;
+            }
+            dragFrom({area.x() + area.width() / 2, area.y() + area.height() - 20}, 0, -step);
+            rest();
+        }
+        return {};
+    }
+
     std::string role_;
     std::function<void()> startAnew_;
     std::function<std::vector<std::string>()> sent_;
@@ -3050,6 +3208,7 @@ private:
     };
     std::map<std::string, std::map<std::string, EntryOpened>> entriesOpened_;
     std::vector<Finding> findings_;
+    int pulls_ = 0;                         // the lists pulled down that refreshed
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
     bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
