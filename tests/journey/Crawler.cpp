@@ -4,10 +4,11 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (a club's
-// activities beside its photos) has those rows walked as the screen's own are, each from the
-// screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again, so
-// the walk goes on over the data as it found it. The crawler checks:
+// (Crawler.h) are left alone on the walk; at its end the steps of most of them (a delete, a save, a
+// send, an application) are taken, with the servers refusing every request. A tab of a screen that shows
+// other rows in place (a club's activities beside its photos) has those rows walked as the screen's own are,
+// each from the screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again,
+// so the walk goes on over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
 //  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
@@ -15,6 +16,8 @@
 //    its tab by it;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
+//  - a step refused by the servers sends each request once, changes nothing they keep, says why
+//    on the screen and shows nothing that reads as success;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
@@ -61,6 +64,7 @@
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextEditing.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
@@ -684,6 +688,26 @@ bool lasting(std::string words) {
         }
     }
     return false;
+}
+
+// Whether a control's words are those of a step the walk takes with the servers refusing
+// (Crawler.h): one of those words, and no other that keeps a step untaken.
+bool refusedStep(std::string words) {
+    for (const auto& [picture, read] : crawl::kStepPictures) {
+        if (words == picture) {
+            words = read;
+        }
+    }
+    for (auto opening : crawl::kOpeningWords) {
+        for (auto at = words.find(opening); at != std::string::npos; at = words.find(opening, at)) {
+            words.replace(at, opening.size(), " ");
+        }
+    }
+    const auto holds = [&](const std::vector<std::string_view>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](std::string_view word) { return words.find(word) != std::string::npos; });
+    };
+    return holds(crawl::kRefusedWords) && !holds(crawl::kNeverRefused);
 }
 
 // How many characters a text has (not bytes: a Chinese character is three).
@@ -1627,19 +1651,31 @@ public:
         bool serversFail = false;
         // The signed-in person's name as the app draws it (their own comments take no tap).
         std::string me;
+        // The steps whose words change data for good (Crawler.h) are taken at the walk's end with
+        // the servers refusing: not where no server answers at all.
+        bool refusedSteps = true;
     };
 
-    // `sent` lists the requests the servers received so far, each by its server and route (a tap
-    // that sends one did something).
-    Crawl(std::string role, std::function<void()> startAnew, std::function<std::vector<std::string>()> sent,
-          Options options)
-        : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
-          folder_(crawlerOut() / role_) {
+    // What the walk asks of the servers: the requests they received so far, each by its server and
+    // route (a tap that sends one did something); a switch that has them refuse every request with
+    // a server error before handling it, or answer again; and a mark of all they keep, which
+    // differs once anything they keep changed.
+    struct Servers {
+        std::function<std::vector<std::string>()> sent;
+        std::function<void(bool)> refuse;
+        std::function<std::string()> kept;
+    };
+
+    Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options)
+        : role_(std::move(role)), startAnew_(std::move(startAnew)), servers_(std::move(servers)),
+          options_(std::move(options)), folder_(crawlerOut() / role_) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
 
-    void walk() {
+    // Walks every road from the tabs, and takes the steps it noted with the servers refusing
+    // unless they are left for later (takeRefused), then reports.
+    void walk(bool refusedLater = false) {
         const auto started = std::chrono::steady_clock::now();
         const auto only = tabsWalked();
         for (const auto& tab : tabTitles()) {
@@ -1652,12 +1688,24 @@ public:
             queue_.pop_front();
             expand(road);
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %d lists "
-                    "pulled down, %zu pages, %.0f s\n",
-                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, pulls_, shownPages_.size(),
-                    seconds);
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!refusedLater) {
+            takeRefused();
+        }
+    }
+
+    // Takes the steps noted on the walk with the servers refusing (in an app started anew with the
+    // servers answering, when the walk's app has gone since), then reports the walk.
+    void takeRefused() {
+        const auto started = std::chrono::steady_clock::now();
+        if (options_.refusedSteps) {
+            takeRefusedSteps();
+        }
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words, %zu of their "
+                    "steps refused), %d lists pulled down, %zu pages, %.0f s\n",
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, refusedSteps_.size(), pulls_,
+                    shownPages_.size(), seconds_);
         if (!options_.serversFail && !tabsWalked()) {
             coverage();
         }
@@ -2424,7 +2472,7 @@ private:
         // An address handed to the desktop (its browser opens it) is something done, as the file
         // chooser opening is.
         const std::size_t opened = kit::Application::shared().openedURLs().size();
-        std::size_t sentBefore = sent_().size();
+        std::size_t sentBefore = servers_.sent().size();
         // The page a link leads to, as the browser resolves it against the page shown.
         const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
                                         ? linkPath(page::resolved(target.address))
@@ -2470,7 +2518,7 @@ private:
                 return std::nullopt;
             }
             next.push_back(Tap{"option", target.option, 0});
-            sentBefore = sent_().size();
+            sentBefore = servers_.sent().size();
             tapAlertButton(target.option);
             rest();
         }
@@ -2484,13 +2532,18 @@ private:
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
         checkTexts(next, after, toasts);
-        const auto sentNow = sent_();
+        const auto sentNow = servers_.sent();
         checkSentOnce(next, sentNow, sentBefore);
         if (after.alert && !before.alert) {
             outcome_ = "alert " + after.title;
             if (target.option.empty()) {
                 for (const auto& option : after.alert->buttonTitles) {
-                    if (!lasting(option) && !closesAlert(option)) {
+                    if (lasting(option)) {
+                        // An alert's one button only closes it, whatever it reads.
+                        if (after.alert->buttonTitles.size() > 1) {
+                            noteLasting(road, before, target.tap, target.alike, option);
+                        }
+                    } else if (!closesAlert(option)) {
                         alertOptions_.push_back(option);
                     }
                 }
@@ -2732,7 +2785,7 @@ private:
         for (auto& target : targetsDrawn()) {
             const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
             if (row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words)) {
-                plan(std::move(target), kinds, planned);
+                plan(road, shown, std::move(target), kinds, planned);
             }
         }
         std::printf("crawler %s: %s shows %zu rows to walk in place\n", role_.c_str(), describe(road).c_str(),
@@ -2759,10 +2812,13 @@ private:
         return std::nullopt;
     }
 
-    // Adds the target to the plan unless its words change data for good or it is one more of a
-    // kind planned already: rows of one kind until two of them do alike (tapAll), a control inside
-    // a row once.
-    void plan(Target target, std::map<std::string, std::size_t>& kinds, std::vector<Target>& planned) {
+    // Adds the target to the plan unless its words change data for good (its step, taken at the
+    // walk's end with the servers refusing, if it is one of those) or it is one more of a kind
+    // planned already: rows of one kind until two of them do alike (tapAll), a control inside a
+    // row once.
+    void plan(const Road& road, const Sight& here, Target target, std::map<std::string, std::size_t>& kinds,
+              std::vector<Target>& planned) {
+        noteLasting(road, here, target.tap, target.alike);
         if (lasting(target.tap.words)) {
             ++skipped_;
             return;
@@ -2796,7 +2852,7 @@ private:
         for (auto& target : targetsDrawn()) {
             drawnFirst.insert(placeOf(target));
             drawnFirst.insert(target.tap.kind + " " + target.tap.words);
-            plan(std::move(target), kinds, planned);
+            plan(road, here, std::move(target), kinds, planned);
         }
         // The page's links and buttons, as many again; of links alike (to one page or command with
         // other arguments) the first few stand for the rest.
@@ -2805,6 +2861,7 @@ private:
         for (auto& target : pageTargets()) {
             if (lasting(target.tap.words)) {
                 ++skipped_;
+                noteLasting(road, here, target.tap, "");
                 continue;
             }
             if ((leadsToPage(target.address) && !target.address.empty() &&
@@ -2847,7 +2904,7 @@ private:
         for (auto& target : targetsDrawn()) {
             if (!drawnFirst.contains(placeOf(target)) &&
                 !drawnFirst.contains(target.tap.kind + " " + target.tap.words)) {
-                plan(std::move(target), kinds, planned);
+                plan(down, below, std::move(target), kinds, planned);
             }
         }
         current = below;
@@ -3010,6 +3067,7 @@ private:
             for (const auto& action : actions) {
                 if (lasting(action.words)) {
                     ++skipped_;
+                    noteLasting(swiped, here, action, "swipe " + swipe.words);
                     continue;
                 }
                 if (!reach(road)) {
@@ -3105,12 +3163,12 @@ private:
         pulled.push_back(Tap{"pull", "down", 0});
         const auto rowsBefore = rowsOf(list);
         const double lengthBefore = list->contentSize().height;
-        const std::size_t sentBefore = sent_().size();
+        const std::size_t sentBefore = servers_.sent().size();
         const kit::Rect area = list->convertRectTo(list->bounds(), nullptr);
         dragFrom({area.x() + area.width() / 2, std::max(area.y(), 0.0) + 30}, 0,
                  2.5 * kit::RefreshTableView::threshold);
         rest();
-        const auto sent = sent_();
+        const auto sent = servers_.sent();
         const bool asked = std::any_of(
             sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
             [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
@@ -3182,9 +3240,207 @@ private:
         return {};
     }
 
+    // ---- Steps refused ----
+
+    // A step whose words change data for good, met on the walk: the control on the screen the road
+    // shows, or the option of the alert or sheet its tap brings up.
+    struct RefusedStep {
+        Road road;
+        Tap tap;
+        std::string option;
+    };
+
+    // Notes the step of a control whose words change data for good, when its words are among those
+    // taken with the servers refusing; of controls alike (each row's 删除) the first stands for the
+    // rest.
+    void noteLasting(const Road& road, const Sight& here, const Tap& tap, const std::string& alike,
+                     const std::string& option = {}) {
+        if (!refusedStep(option.empty() ? tap.words : option)) {
+            return;
+        }
+        const std::string key =
+            here.signature + "\n" + (alike.empty() ? tap.kind + " " + tap.words : alike) + "\n" + option;
+        if (refusedMet_.insert(key).second) {
+            refusedSteps_.push_back({road, tap, option});
+        }
+    }
+
+    // The steps noted, each taken from the screen its road shows with the servers refusing every
+    // request, the deepest first: a step that takes something away for good where nothing refuses
+    // it (a conversation deleted on the device) comes after those on the screens it leads to.
+    void takeRefusedSteps() {
+        // How many screens deep a step's road goes: a swipe, a screenful down and an option stay on
+        // the screen.
+        auto depth = [](const RefusedStep& step) {
+            return std::count_if(step.road.begin(), step.road.end(), [](const Tap& tap) {
+                return tap.kind != "swipe" && tap.kind != "scroll" && tap.kind != "option";
+            });
+        };
+        std::stable_sort(refusedSteps_.begin(), refusedSteps_.end(),
+                         [&](const RefusedStep& a, const RefusedStep& b) { return depth(a) > depth(b); });
+        for (const auto& step : refusedSteps_) {
+            takeRefused(step);
+            servers_.refuse(options_.serversFail);
+        }
+    }
+
+    // Types into each empty input drawn where a finger reaches it (a comment's, a chat's, a form's
+    // fields), as a person does before sending; the characters a field refuses (letters in a
+    // number's field) are left out. Answers the text typed, or nothing when no input was empty.
+    std::string fillInputs() {
+        static const std::string kTyped = "很好2026";
+        bool typed = false;
+        for (const auto& drawn : drawnViews()) {
+            auto field = std::dynamic_pointer_cast<kit::TextField>(drawn.view);
+            auto text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
+            if ((!field && !text) || isEmptyArea(drawn.visible) || !drawn.view->userInteractionEnabled ||
+                (field ? !field->displayText().empty() : !text->text().empty()) ||
+                !landsOn(centre(drawn.visible), drawn.view)) {
+                continue;
+            }
+            const std::size_t laidOver = overlaysShown();
+            touch(centre(drawn.visible));
+            if (!drawn.view->isFirstResponder()) {
+                // A field that chooses rather than takes typing (a date's): its chooser closed.
+                if (overlaysShown() > laidOver || visibleAlert()) {
+                    press(Key::Escape);
+                    rest();
+                }
+                continue;
+            }
+            for (const auto& character : kit::textediting::characters(kTyped)) {
+                if (field) {
+                    field->insertText(character);
+                } else {
+                    text->insertText(character);
+                }
+            }
+            runUntilIdle();
+            typed = true;
+        }
+        return typed ? kTyped : std::string();
+    }
+
+    // How many pictures that tell of a failure are drawn (Crawler.h).
+    static std::size_t failurePicturesDrawn() {
+        std::size_t count = 0;
+        for (const auto& drawn : drawnViews()) {
+            const bool own = dynamic_cast<const kit::ImageView*>(drawn.view.get()) ||
+                             dynamic_cast<const kit::Button*>(drawn.view.get());
+            if (own && !isEmptyArea(drawn.visible)) {
+                const std::string picture = pictureOf(drawn.view);
+                count += std::count(crawl::kFailurePictures.begin(), crawl::kFailurePictures.end(), picture);
+            }
+        }
+        return count;
+    }
+
+    // Takes the step with the servers refusing, its inputs filled first, and a confirmation it asks
+    // for before sending anything given. When it sent the servers anything: it sent each request
+    // once, the screen says why it did not go through (a toast, an alert, a text drawn anew) and
+    // shows nothing that tells of success, and nothing the servers keep changed.
+    void takeRefused(const RefusedStep& step) {
+        Road next = step.road;
+        next.push_back(step.tap);
+        if (!reach(step.road)) {
+            return;
+        }
+        const std::string typed = fillInputs();
+        auto target = findTarget(step.tap);
+        if (!target) {
+            std::printf("crawler %s: %s is no longer drawn for its step\n", role_.c_str(),
+                        describe(next).c_str());
+            return;
+        }
+        const Sight before = look(false);
+        const std::size_t failuresDrawn = failurePicturesDrawn();
+        const std::size_t toastsBefore = toastHistory().size();
+        const std::size_t sentBefore = servers_.sent().size();
+        const std::string kept = servers_.kept();
+        ++taps_;
+        servers_.refuse(true);
+        act(*target);
+        rest();
+        const auto alert = visibleAlert();
+        std::string option = step.option;
+        if (option.empty() && alert && servers_.sent().size() == sentBefore) {
+            // Asked to confirm before anything is sent: confirmed.
+            for (const auto& title : alert->buttonTitles) {
+                if (!closesAlert(title) && alert->buttonTitles.size() > 1) {
+                    option = title;
+                    break;
+                }
+            }
+        }
+        if (!option.empty()) {
+            next.push_back(Tap{"option", option, 0});
+            if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), option) ==
+                              alert->buttonTitles.end()) {
+                std::printf("crawler %s: %s is no longer offered for its step\n", role_.c_str(),
+                            describe(next).c_str());
+                return;
+            }
+            tapAlertButton(option);
+            rest();
+        }
+        const Sight after = look(false);
+        const auto sent = servers_.sent();
+        servers_.refuse(options_.serversFail);
+        checkSentOnce(next, sent, sentBefore);
+        if (servers_.kept() != kept) {
+            fail(next, "with the servers refusing, what they keep changed");
+        }
+        const bool refused = std::any_of(
+            sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
+            [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
+        if (!refused) {
+            std::printf("crawler %s: %s sent the servers nothing to refuse\n", role_.c_str(),
+                        describe(next).c_str());
+            return;
+        }
+        // What the screen says now: the toasts since the step, the alert on top, the texts drawn anew
+        // on the screen or its page (not those the person typed, nor a time or a count), a picture
+        // that tells of a failure drawn anew.
+        const auto history = toastHistory();
+        std::vector<std::string> said(
+            history.begin() + static_cast<long>(std::min(toastsBefore, history.size())), history.end());
+        if (after.alert) {
+            said.push_back(after.alert->title.value_or(""));
+            said.push_back(after.alert->message.value_or(""));
+        }
+        static const std::regex figures(R"(^[\s0-9:.,/%+-]*$)");
+        auto addNew = [&](const std::vector<std::string>& now, const std::vector<std::string>& was) {
+            for (const auto& text : now) {
+                if (std::find(was.begin(), was.end(), text) == was.end() &&
+                    !std::regex_match(text, figures) &&
+                    (typed.empty() || text.find(typed) == std::string::npos)) {
+                    said.push_back(text);
+                }
+            }
+        };
+        addNew(after.texts, before.texts);
+        addNew(after.pageTexts, before.pageTexts);
+        if (failurePicturesDrawn() > failuresDrawn) {
+            said.emplace_back("[a picture telling of a failure]");
+        }
+        said.erase(std::remove(said.begin(), said.end(), std::string()), said.end());
+        for (const auto& text : said) {
+            for (auto word : crawl::kSuccessWords) {
+                if (text.find(word) != std::string::npos) {
+                    fail(next, "with the servers refusing, the step shows \"" + text + "\"");
+                }
+            }
+        }
+        if (said.empty()) {
+            fail(next, "with the servers refusing, the step says nothing of it on \"" + after.title + "\"");
+        }
+        std::printf("crawler %s: %s refused: %s\n", role_.c_str(), describe(next).c_str(),
+                    said.empty() ? "" : said.front().c_str());
+    }
+
     std::string role_;
     std::function<void()> startAnew_;
-    std::function<std::vector<std::string>()> sent_;
+    Servers servers_;
     Options options_;
     std::filesystem::path folder_;
     std::deque<Road> queue_;
@@ -3208,7 +3464,10 @@ private:
     };
     std::map<std::string, std::map<std::string, EntryOpened>> entriesOpened_;
     std::vector<Finding> findings_;
+    std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
+    std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
     int pulls_ = 0;                         // the lists pulled down that refreshed
+    double seconds_ = 0;                    // the time the walk and its steps took
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
     bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
@@ -3243,7 +3502,8 @@ protected:
     }
 
     // Walks as the role, then again, nearer the tabs, with every request refused with a server
-    // error, and once more with the servers stopped.
+    // error, and once more with the servers stopped. The steps that change data for good met by
+    // the first two are taken with the servers refusing.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
                  const std::string& me) {
         ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
@@ -3255,18 +3515,43 @@ protected:
             }
             rest();
         };
-        auto sent = [this] { return requestsSent(); };
-        Crawl(role, startAnew, sent, {kExpandedDepth, false, me}).walk();
+        const Crawl::Servers servers{[this] { return requestsSent(); },
+                                     [this](bool refuse) { standIn.setFailingAll(refuse); },
+                                     [this] { return keptMark(); }};
+        // The steps the walk noted are taken after the walk with the servers failing, so that what
+        // they leave on the device (a conversation deleted there) is not that walk's.
+        Crawl answering(role, startAnew, servers, {kExpandedDepth, false, me});
+        answering.walk(true);
 
         standIn.setFailingAll(true);
         startAnew();
-        Crawl(role + " failing", startAnew, sent, {kFailingDepth, true, me}).walk();
+        Crawl(role + " failing", startAnew, servers, {kFailingDepth, true, me}).walk();
         standIn.setFailingAll(false);
+        startAnew();
+        answering.takeRefused();
 
         cancelNetworkWork();
         standIn.stop();
         startAnew();
-        Crawl(role + " offline", startAnew, sent, {kOfflineDepth, true, me}).walk();
+        Crawl(role + " offline", startAnew, servers, {kOfflineDepth, true, me, false}).walk();
+    }
+
+    // A mark of all the stand-in keeps: its state file with the changes written beside it (the
+    // index of those changes is only read), and the uploaded files by name and size. Any write
+    // changes it.
+    std::string keptMark() const {
+        std::string mark;
+        for (const char* name : {"standin.sqlite", "standin.sqlite-wal"}) {
+            std::ifstream file(standInState() / name, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            mark +=
+                std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes)) + " ";
+        }
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(standInState() / "uploads", error)) {
+            mark += entry.path().filename().string() + ":" + std::to_string(entry.file_size(error)) + " ";
+        }
+        return mark;
     }
 };
 

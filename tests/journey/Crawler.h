@@ -4,6 +4,7 @@
 // texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellak::testing::crawl {
@@ -85,6 +86,39 @@ inline const std::vector<std::string_view> kLastingWords = {
     "存入",
     // MessagesJourney.TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain (拉入黑名单)
     "拉入",
+};
+
+// Of the words above, those whose steps the walk takes after all, each once at its end with the
+// servers refusing every request (a server error before any is handled: nothing they keep can
+// change): the step is refused, and the screen must say so. The others stay untaken (a logout, a
+// payment behind its password, clearing the device).
+inline const std::vector<std::string_view> kRefusedWords = {
+    "删除", "保存", "发送", "发表", "申请", "报名", "确定",
+};
+// Pictures a control draws in place of words, read as those words: the arrow that sends what a
+// chat's or a comment's input bar holds. With the bar empty it sends nothing and is tapped on the
+// walk; its step, the bar filled, is taken with the servers refusing.
+inline const std::vector<std::pair<std::string_view, std::string_view>> kStepPictures = {
+    {"[chat_bottom_up_nor]", "发送"},
+};
+// Words that keep a control untaken beside one of those: a step those words leave untaken ("确定支付"),
+// or one that keeps what it saves on the device alone (a picture saved to the albums, a contact to
+// the address book), where no server refuses anything.
+inline const std::vector<std::string_view> kNeverRefused = {
+    "退出", "注销", "支付", "付款", "购买", "下单", "清空", "解散", "充值", "提现", "转让", "图片", "通讯录",
+};
+
+// Pictures drawn anew that tell a person a step did not go through, as a text would: the resend
+// control beside a chat message the servers did not take (the chat toasts no refusal that reaches
+// it as a failed request).
+inline const std::vector<std::string_view> kFailurePictures = {
+    "message_no_send",
+};
+
+// Texts that tell a person a step went through: after a refused step none may be toasted, put in
+// an alert or drawn anew.
+inline const std::vector<std::string_view> kSuccessWords = {
+    "成功", "已保存", "已发送", "已删除", "已申请", "已报名", "已发表",
 };
 
 // Words holding one of those above whose tap only opens a screen, the first step of something that
