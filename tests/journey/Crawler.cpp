@@ -3134,7 +3134,7 @@ private:
     }
 
     // Each list of the screen that refreshes when pulled down is pulled down, from the screen as the
-    // road shows it, and checked (pullDown).
+    // road shows it, and checked (pullDown), unless one like it was.
     void pullLists(const Road& road, const Sight& here, std::optional<Sight>& current) {
         if (options_.serversFail || here.alert || here.keyboard || !here.page.empty()) {
             return;
@@ -3149,6 +3149,16 @@ private:
             const auto lists = refreshingLists();
             if (index >= lists.size()) {
                 return;
+            }
+            // Lists alike (each club's activities, each group of the circle) stand for the rest: of
+            // a kind of screen, the list drawn in one place is pulled once.
+            const kit::Rect frame = lists[index]->convertRectTo(lists[index]->bounds(), nullptr);
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f %.0fx%.0f", frame.x(), frame.y(), frame.width(),
+                          frame.height());
+            if (!listsPulled_.insert(here.screen + " " + lists[index]->className() + place).second) {
+                current = here;
+                continue;
             }
             pullDown(road, lists[index]);
         }
@@ -3467,6 +3477,7 @@ private:
     std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
     std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
     int pulls_ = 0;                         // the lists pulled down that refreshed
+    std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
     double seconds_ = 0;                    // the time the walk and its steps took
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
