@@ -66,6 +66,12 @@ protected:
     std::shared_ptr<kit::ScrollView> scroll_;
 };
 
+// An album as a person reads its name.
+std::string albumTitle(const std::string& album) {
+    return album == kit::PhotoLibrary::kSavedPhotosAlbum ? std::string(PlatformImagePicker::kSavedPhotosTitle)
+                                                         : album;
+}
+
 // The albums that hold pictures, each with its count; a tap opens the album.
 class AlbumsPage : public PickerPage {
 public:
@@ -95,7 +101,7 @@ protected:
             if (count == 0) {
                 continue;
             }
-            auto row = addRow(album + " (" + std::to_string(count) + ")", y, width);
+            auto row = addRow(albumTitle(album) + " (" + std::to_string(count) + ")", y, width);
             row->addTarget(
                 kit::ControlEventTouchUpInside,
                 onPicker(picker_, [album](PlatformImagePicker& picker) { picker.showAlbum(album); }));
@@ -120,7 +126,7 @@ public:
         : PickerPage(std::move(picker)), album_(std::move(album)) {}
     void didCreate() override {
         PickerPage::didCreate();
-        setTitle(album_);
+        setTitle(albumTitle(album_));
     }
 
 protected:

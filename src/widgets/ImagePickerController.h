@@ -52,6 +52,9 @@ public:
     static constexpr const char* kEditedImage = "editedImage";
     static constexpr const char* kAlbumsTitle = "照片";
     static constexpr const char* kFilesTitle = "从文件选择";
+    // The album pictures are saved to without an album of their own, as the device names it to a
+    // person (its folder keeps the library's own name).
+    static constexpr const char* kSavedPhotosTitle = "相机胶卷";
     static constexpr double kThumbnailGap = 4;
     static constexpr int kThumbnailColumns = 4;
 

@@ -5,9 +5,11 @@
 // issued), "key" (optional: the object key; the store makes one when it is missing) and "file"
 // (the bytes). It answers {"key", "hash"}; an unknown token gets 401 and {"error"}, a key taken
 // by other bytes 614 (the key it chose itself names the bytes, so the same bytes again succeed). The image
-// host serves every stored object at "/<key>" and the seed's pictures at "/seed/<name>".
+// host serves every stored object at "/<key>" and the seed's pictures at "/seed/<name>", the
+// captcha's drawn anew for each captcha handed out.
 
 #include "kit/foundation/FileManager.h"
+#include "kit/graphics/Image.h"
 #include "standin/src/Addresses.h"
 #include "standin/src/CampusActivities.h"
 #include "standin/src/ClubPages.h"
@@ -16,6 +18,10 @@
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
 #include "standin/src/State.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace standin {
 
@@ -109,6 +115,44 @@ Reply fileUnder(const fs::path& folder, const std::string& relative) {
     return Reply::file(kit::FileManager::readText(path).value_or(std::string()), contentTypeOf(relative));
 }
 
+// A captcha's picture asked with its state ("seed/captcha@2x.png?c=<state>"): the seed's picture
+// crossed by three strokes that the state places and colours, so each captcha handed out is drawn
+// anew while its code stays the seed's.
+Reply captchaPicture(const fs::path& seedPicture, const std::string& state) {
+    auto picture = kit::Image::fromFile(seedPicture);
+    if (!picture) {
+        return notFound();
+    }
+    const int width = picture->pixelWidth();
+    const int height = picture->pixelHeight();
+    std::vector<std::uint32_t> pixels = picture->pixels();
+    std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(state)));
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        const std::uint32_t colour = 0xFF000000U | (random() & 0x7F7F7FU);
+        const double x0 = random() % static_cast<unsigned>(width);
+        const double y0 = random() % static_cast<unsigned>(height);
+        const double x1 = random() % static_cast<unsigned>(width);
+        const double y1 = random() % static_cast<unsigned>(height);
+        const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const int cx = static_cast<int>(x0 + (x1 - x0) * i / steps);
+            const int cy = static_cast<int>(y0 + (y1 - y0) * i / steps);
+            for (int y = std::max(0, cy - 2); y <= std::min(height - 1, cy + 2); ++y) {
+                for (int x = std::max(0, cx - 2); x <= std::min(width - 1, cx + 2); ++x) {
+                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)] = colour;
+                }
+            }
+        }
+    }
+    auto drawn = kit::Image::fromPixels(width, height, std::move(pixels), picture->scale());
+    if (!drawn) {
+        return notFound();
+    }
+    const auto png = drawn->pngData();
+    return Reply::file(std::string(png.begin(), png.end()), "image/png");
+}
+
 } // namespace
 
 std::string pagePath(const std::string& path) {
@@ -151,6 +195,9 @@ Reply servePage(Context& context, const Request& request, const HostFolders& fol
 Reply serveImage(Context& context, const Request& request, const HostFolders& folders) {
     const std::string key = request.path.substr(request.path.empty() ? 0 : 1);
     static const std::string seed = "seed/";
+    if (key == "seed/captcha@2x.png" && !request.field("c").empty()) {
+        return captchaPicture(folders.pictures / "captcha@2x.png", request.field("c"));
+    }
     if (key.rfind(seed, 0) == 0) {
         return fileUnder(folders.pictures, key.substr(seed.size()));
     }

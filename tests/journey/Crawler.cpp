@@ -4,12 +4,20 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (a club's
-// activities beside its photos) has those rows walked as the screen's own are, each from the
-// screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again, so
-// the walk goes on over the data as it found it. The crawler checks:
+// (Crawler.h) are left alone on the walk; at its end the steps of most of them (a delete, a save, a
+// send, an application) are taken, with the servers refusing every request. A tab of a screen that shows
+// other rows in place (a club's activities beside its photos) has those rows walked as the screen's own are,
+// each from the screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again,
+// so the walk goes on over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
+//  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
+//    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
+//    its tab by it;
+//  - a list that refreshes when pulled down shows the first page it loads in place of what it
+//    showed: the same rows at its top, none of them twice;
+//  - a step refused by the servers sends each request once, changes nothing they keep, says why
+//    on the screen and shows nothing that reads as success;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
@@ -46,6 +54,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PageControl.h"
+#include "kit/ui/RefreshTableView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ScrollView.h"
@@ -55,6 +64,7 @@
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextEditing.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
@@ -226,6 +236,9 @@ struct Tap {
     std::string name() const {
         if (kind == "scroll") {
             return "a screenful down";
+        }
+        if (kind == "pull") {
+            return "the list pulled down";
         }
         std::string shown = words;
         if (kind == "row" || kind == "cell" || kind == "link" || kind == "form" || kind == "swipe") {
@@ -677,6 +690,26 @@ bool lasting(std::string words) {
     return false;
 }
 
+// Whether a control's words are those of a step the walk takes with the servers refusing
+// (Crawler.h): one of those words, and no other that keeps a step untaken.
+bool refusedStep(std::string words) {
+    for (const auto& [picture, read] : crawl::kStepPictures) {
+        if (words == picture) {
+            words = read;
+        }
+    }
+    for (auto opening : crawl::kOpeningWords) {
+        for (auto at = words.find(opening); at != std::string::npos; at = words.find(opening, at)) {
+            words.replace(at, opening.size(), " ");
+        }
+    }
+    const auto holds = [&](const std::vector<std::string_view>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](std::string_view word) { return words.find(word) != std::string::npos; });
+    };
+    return holds(crawl::kRefusedWords) && !holds(crawl::kNeverRefused);
+}
+
 // How many characters a text has (not bytes: a Chinese character is three).
 std::size_t characters(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(
@@ -844,16 +877,131 @@ std::vector<std::string> ownTexts(const Target& target) {
     return out;
 }
 
+// A count drawn as a badge: "7", or "99+" for a hundred and more.
+std::optional<long> badgeCount(const std::string& text) {
+    static const std::regex count(R"(^([0-9]{1,4})(\+?)$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, count)) {
+        return std::nullopt;
+    }
+    return std::stol(match[1]) + (match[2].length() > 0 ? 1 : 0);
+}
+
+// The count of unread items a row (or cell) marks: a small label of its own drawn as a badge, a
+// rounded patch of colour with a count in it.
+std::optional<long> unreadMark(const Target& target) {
+    auto cell = cellOf(target);
+    if (!cell) {
+        return std::nullopt;
+    }
+    for (const auto& drawn : drawnViews()) {
+        const auto* label = dynamic_cast<const kit::Label*>(drawn.view.get());
+        if (!label || drawn.cell != cell || isEmptyArea(drawn.visible) || drawn.visible.width() > 40 ||
+            drawn.visible.height() > 30 || drawn.view->layer.cornerRadius <= 0) {
+            continue;
+        }
+        const auto background = drawn.view->backgroundColor();
+        if (background && background->alpha() > 0.5) {
+            if (auto count = badgeCount(label->displayText())) {
+                return count;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The count drawn on the tab of that title, if it draws one.
+std::optional<long> tabBadge(const std::string& tab) {
+    for (const auto& drawn : drawnTexts()) {
+        auto button = std::dynamic_pointer_cast<kit::TabBarButton>(drawn.view);
+        auto item = button ? button->item() : nullptr;
+        if (item && item->title() == tab && drawn.text != tab) {
+            if (auto count = badgeCount(drawn.text)) {
+                return count;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The view a tap on the target lands on as its own: the control, the view taking taps or the row
+// under the finger.
+std::shared_ptr<kit::View> controlAt(const Target& target) {
+    for (auto up = hitViewAt(target.point); up; up = up->superview()) {
+        if (dynamic_cast<const kit::Control*>(up.get()) || takesTaps(*up) || isCell(*up)) {
+            return up;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a control inside a row is one of several alike there (a strip of clubs' pictures): each
+// stands for an item of its own, which the row does not name.
+bool oneOfAStrip(const Target& target) {
+    auto control = controlAt(target);
+    auto cell = cellOf(target);
+    if (!control || !cell || control == cell) {
+        return false;
+    }
+    const kit::Rect frame = control->bounds();
+    for (const auto& drawn : drawnViews()) {
+        if (drawn.cell == cell && drawn.view != control && drawn.view->className() == control->className() &&
+            std::abs(drawn.view->bounds().width() - frame.width()) < 0.5 &&
+            std::abs(drawn.view->bounds().height() - frame.height()) < 0.5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts of the tile a control inside a row is drawn on, where the row lays out tiles (a club's
+// picture over its name in a strip of the person's clubs): what names the tile's own item.
+std::vector<std::string> tileTexts(const Target& target) {
+    auto control = controlAt(target);
+    auto cell = cellOf(target);
+    auto tile = control ? control->superview() : nullptr;
+    if (!cell || !tile || tile == cell || tile->superview() == cell || !tile->isDescendantOf(cell)) {
+        return {};
+    }
+    return allTexts(tile);
+}
+
+// Whether a screen field of Crawler.h's lists names the screen: its drawn title (or a pattern of
+// it), or "[picture]": any screen drawing that picture.
+bool onScreen(std::string_view field, const std::string& title) {
+    if (field.size() > 2 && field.front() == '[' && field.back() == ']') {
+        return isPictureDrawn(std::string(field.substr(1, field.size() - 2)));
+    }
+    return matches(field, title);
+}
+
+// Whether a row (or a control inside one) opens on purpose a screen that shows none of its words
+// (Crawler.h), judged on the screen it is drawn on: a row by its first own words, a control by its
+// own, either by the class of its row.
+bool opensUnnamed(const std::string& screen, const Target& target, const std::vector<std::string>& item) {
+    const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+    for (const auto& entry : crawl::kOpensUnnamed) {
+        if (!onScreen(entry.screen, screen)) {
+            continue;
+        }
+        if (entry.row.starts_with("row ")) {
+            if (target.cellClass == entry.row.substr(4)) {
+                return true;
+            }
+            continue;
+        }
+        if (matches(entry.row, row ? (item.empty() ? std::string() : item.front()) : target.tap.words)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // `me` is the signed-in person's name as the app draws it, for the entries written "{me}".
 bool inert(const std::string& screen, const Target& target, const std::string& me) {
     const Tap& tap = target.tap;
     const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
-        // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
-        const bool onScreen =
-            entry.screen.size() > 2 && entry.screen.front() == '[' && entry.screen.back() == ']'
-                ? isPictureDrawn(std::string(entry.screen.substr(1, entry.screen.size() - 2)))
-                : matches(entry.screen, screen);
         // A kind "row Class" is a row (or a control inside one) of that class alone.
         const bool ofKind = matches(entry.kind, tap.kind) ||
                             (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
@@ -864,8 +1012,14 @@ bool inert(const std::string& screen, const Target& target, const std::string& m
         }
         const bool named = matches(control, tap.words) ||
                            (inRow && control.starts_with("^") && matches(control, rowWords(target)));
-        if (onScreen && ofKind && named) {
-            return true;
+        if (ofKind && named && onScreen(entry.screen, screen)) {
+            if (entry.picture.empty()) {
+                return true;
+            }
+            auto control = controlAt(target);
+            if (control && pictureOf(control) == entry.picture) {
+                return true;
+            }
         }
     }
     return false;
@@ -1497,19 +1651,31 @@ public:
         bool serversFail = false;
         // The signed-in person's name as the app draws it (their own comments take no tap).
         std::string me;
+        // The steps whose words change data for good (Crawler.h) are taken at the walk's end with
+        // the servers refusing: not where no server answers at all.
+        bool refusedSteps = true;
     };
 
-    // `sent` lists the requests the servers received so far, each by its server and route (a tap
-    // that sends one did something).
-    Crawl(std::string role, std::function<void()> startAnew, std::function<std::vector<std::string>()> sent,
-          Options options)
-        : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
-          folder_(crawlerOut() / role_) {
+    // What the walk asks of the servers: the requests they received so far, each by its server and
+    // route (a tap that sends one did something); a switch that has them refuse every request with
+    // a server error before handling it, or answer again; and a mark of all they keep, which
+    // differs once anything they keep changed.
+    struct Servers {
+        std::function<std::vector<std::string>()> sent;
+        std::function<void(bool)> refuse;
+        std::function<std::string()> kept;
+    };
+
+    Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options)
+        : role_(std::move(role)), startAnew_(std::move(startAnew)), servers_(std::move(servers)),
+          options_(std::move(options)), folder_(crawlerOut() / role_) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
 
-    void walk() {
+    // Walks every road from the tabs, and takes the steps it noted with the servers refusing
+    // unless they are left for later (takeRefused), then reports.
+    void walk(bool refusedLater = false) {
         const auto started = std::chrono::steady_clock::now();
         const auto only = tabsWalked();
         for (const auto& tab : tabTitles()) {
@@ -1522,11 +1688,24 @@ public:
             queue_.pop_front();
             expand(road);
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
-                    "%.0f s\n",
-                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!refusedLater) {
+            takeRefused();
+        }
+    }
+
+    // Takes the steps noted on the walk with the servers refusing (in an app started anew with the
+    // servers answering, when the walk's app has gone since), then reports the walk.
+    void takeRefused() {
+        const auto started = std::chrono::steady_clock::now();
+        if (options_.refusedSteps) {
+            takeRefusedSteps();
+        }
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words, %zu of their "
+                    "steps refused), %d lists pulled down, %zu pages, %.0f s\n",
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, refusedSteps_.size(), pulls_,
+                    shownPages_.size(), seconds_);
         if (!options_.serversFail && !tabsWalked()) {
             coverage();
         }
@@ -1667,14 +1846,11 @@ private:
     // tell the row from the others (its title, its content, its number), or a part of one. Beside
     // a longer text, one under four characters is most often a name shared by all the items of one
     // person (the poster of one is a commenter of the next): it tells the item only where the
-    // screen is titled by it (its bar's title, or a club's name drawn largest over the club).
-    void checkItem(const Road& road, const std::string& screen, const std::vector<std::string>& item,
-                   const Sight& opened) {
-        for (const auto& entry : crawl::kOpensUnnamed) {
-            if (entry.screen == screen && matches(entry.row, item.front())) {
-                return;
-            }
-        }
+    // screen is titled by it (its bar's title, or a club's name drawn largest over the club). A
+    // control inside a row opens the row's item or its person, named by the row's name (`person`),
+    // which a person's page shows anywhere (one's own page, titled as such, names nobody).
+    void checkItem(const Road& road, const std::vector<std::string>& item, const Sight& opened,
+                   const std::string& what = "the row", const std::string& person = {}) {
         std::vector<std::string> shown = opened.texts;
         shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
         shown.push_back(opened.title);
@@ -1683,11 +1859,18 @@ private:
         for (std::string word; words >> word;) {
             heading.insert(word);
         }
+        if (!person.empty() && person == options_.me && opened.title == crawl::kOwnPageTitle) {
+            return;
+        }
         const bool longer = std::any_of(item.begin(), item.end(),
                                         [](const std::string& text) { return characters(text) >= 4; });
         std::optional<std::string> wanted;
         for (const auto& text : item) {
-            if (longer && characters(text) < 4) {
+            const bool brief = characters(text) < 4;
+            if (!person.empty() && brief && text != person) {
+                continue; // another name the row draws (the one a comment answers) is not its person
+            }
+            if (person.empty() && longer && brief) {
                 if (heading.contains(text)) {
                     return;
                 }
@@ -1701,7 +1884,7 @@ private:
                 }
             }
         }
-        fail(road, "the row opens \"" + opened.title + "\", which shows nothing of the row's \"" +
+        fail(road, what + " opens \"" + opened.title + "\", which shows nothing of the row's \"" +
                        wanted.value_or(item.front()) + "\"");
     }
 
@@ -1709,20 +1892,38 @@ private:
     // when another entry of its list opens a screen alike (the same kind, the same title). Entries
     // leading to screens alike are the items of a list (classmates, each opening their timetable),
     // or one entry opens another's screen: each, the first too, shows its own item.
-    void checkEntry(const Road& road, const std::string& screen, const std::vector<std::string>& item,
-                    Sight opened) {
+    void checkEntry(const Road& road, const std::vector<std::string>& item, Sight opened) {
         opened.picture.reset();
         auto& menu = entriesOpened_[describe(Road(road.begin(), road.end() - 1))];
-        const auto [found, added] =
-            menu.try_emplace(opened.signature, EntryOpened{road, screen, item, opened});
+        const auto [found, added] = menu.try_emplace(opened.signature, EntryOpened{road, item, opened});
         if (added || describe(found->second.road) == describe(road)) {
             return;
         }
         if (!found->second.checked) {
             found->second.checked = true;
-            checkItem(found->second.road, found->second.screen, found->second.item, found->second.opened);
+            checkItem(found->second.road, found->second.item, found->second.opened);
         }
-        checkItem(road, screen, item, opened);
+        checkItem(road, item, opened);
+    }
+
+    // Back from the row read: its unread mark is gone (or lower), and the count on the tab, where it
+    // drew one, is lower by at least the row's (reading one row may mark others read too).
+    void checkMarkRead(const Road& road, const Target& target, long count, std::optional<long> tabBefore,
+                       const std::string& tab) {
+        if (auto shown = drawnAt(target)) {
+            if (const auto now = unreadMark(*shown); now && *now >= count) {
+                fail(road, "the row's unread mark still reads " + std::to_string(*now) + " once it is read");
+            }
+        }
+        if (tabBefore) {
+            const long wanted = std::max(0L, *tabBefore - count);
+            const long now = tabBadge(tab).value_or(0);
+            if (now > wanted) {
+                fail(road, "the count on " + tab + " reads " + std::to_string(now) + " once a row of " +
+                               std::to_string(count) + " unread is read (" + std::to_string(*tabBefore) +
+                               " before)");
+            }
+        }
     }
 
     // The servers that keep data (not those of pages, pictures and files).
@@ -2271,14 +2472,32 @@ private:
         // An address handed to the desktop (its browser opens it) is something done, as the file
         // chooser opening is.
         const std::size_t opened = kit::Application::shared().openedURLs().size();
-        std::size_t sentBefore = sent_().size();
+        std::size_t sentBefore = servers_.sent().size();
         // The page a link leads to, as the browser resolves it against the page shown.
         const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
                                         ? linkPath(page::resolved(target.address))
                                         : std::string();
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
-        const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
-        const bool entry = !item.empty() && menuRow(target);
+        // A control inside a row (a head, a name, a picture) opens what is the row's, its item or its
+        // person (named by the row's name, which other rows may draw too), or what its tile in the row
+        // names, unless it is one of a strip of items of their own.
+        const bool inRow =
+            !row && !target.cellClass.empty() && target.tap.kind != "swipe" && !oneOfAStrip(target);
+        auto item = (row || inRow) && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
+        const std::string person = inRow && !item.empty() ? rowName(cellOf(target)) : std::string();
+        if (!person.empty() && std::find(item.begin(), item.end(), person) == item.end()) {
+            item.push_back(person);
+        }
+        for (auto& text : inRow && !item.empty() ? tileTexts(target) : std::vector<std::string>()) {
+            if (characters(text) >= 2 && std::find(item.begin(), item.end(), text) == item.end()) {
+                item.push_back(std::move(text));
+            }
+        }
+        const bool entry = row && !item.empty() && menuRow(target);
+        const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
+        // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
+        const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
+        const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
         const std::size_t laidOver = overlaysShown();
         // A control that may be a tab of the screen, showing other rows in place: the rows drawn
         // before it, to tell those it shows anew.
@@ -2299,7 +2518,7 @@ private:
                 return std::nullopt;
             }
             next.push_back(Tap{"option", target.option, 0});
-            sentBefore = sent_().size();
+            sentBefore = servers_.sent().size();
             tapAlertButton(target.option);
             rest();
         }
@@ -2313,13 +2532,18 @@ private:
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
         checkTexts(next, after, toasts);
-        const auto sentNow = sent_();
+        const auto sentNow = servers_.sent();
         checkSentOnce(next, sentNow, sentBefore);
         if (after.alert && !before.alert) {
             outcome_ = "alert " + after.title;
             if (target.option.empty()) {
                 for (const auto& option : after.alert->buttonTitles) {
-                    if (!lasting(option) && !closesAlert(option)) {
+                    if (lasting(option)) {
+                        // An alert's one button only closes it, whatever it reads.
+                        if (after.alert->buttonTitles.size() > 1) {
+                            noteLasting(road, before, target.tap, target.alike, option);
+                        }
+                    } else if (!closesAlert(option)) {
                         alertOptions_.push_back(option);
                     }
                 }
@@ -2387,18 +2611,24 @@ private:
             }
             // Which item or entry a row opens is judged with the servers answering: failing, the
             // screen it opens has nothing of its item to show.
-            if (deeper && !item.empty() && !options_.serversFail) {
+            if (deeper && !item.empty() && !unnamed && !options_.serversFail) {
                 after.heading = headingTexts();
                 if (entry) {
-                    checkEntry(next, before.title, item, after);
+                    checkEntry(next, item, after);
+                } else if (row) {
+                    checkItem(next, item, after);
                 } else {
-                    checkItem(next, before.title, item, after);
+                    checkItem(next, item, after, "\"" + target.tap.words + "\" in its row", person);
                 }
             }
             // What a tab's row opens is looked at and left: the screens of its kind are walked
             // where the screen's own rows open them.
             const bool first = visit(next, after, !inPlace_);
-            return leave(next, before, after, first);
+            auto back = leave(next, before, after, first);
+            if (back && mark) {
+                checkMarkRead(next, target, *mark, tabCount, road.front().words);
+            }
+            return back;
         }
         std::vector<kit::Rect> own;
         if (target.tap.kind == "row" || target.tap.kind == "cell") {
@@ -2545,9 +2775,9 @@ private:
     }
 
     // Walks the rows a tab of the screen shows anew (the road ends with the tab's tap), each from
-    // the screen as the tab shows it: what the screen shows then is checked and saved too. The
-    // tab's other controls are the screen's, walked already; a tab shown within a tab's rows is
-    // not walked again.
+    // the screen as the tab shows it, and pulls its lists down: what the screen shows then is
+    // checked and saved too. The tab's other controls are the screen's, walked already; a tab shown
+    // within a tab's rows is not walked again.
     void walkInPlace(const Road& road, const Sight& shown, const std::set<std::string>& rowsBefore) {
         checkShown(road, shown, " (" + road.back().words + ")");
         std::vector<Target> planned;
@@ -2555,7 +2785,7 @@ private:
         for (auto& target : targetsDrawn()) {
             const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
             if (row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words)) {
-                plan(std::move(target), kinds, planned);
+                plan(road, shown, std::move(target), kinds, planned);
             }
         }
         std::printf("crawler %s: %s shows %zu rows to walk in place\n", role_.c_str(), describe(road).c_str(),
@@ -2563,7 +2793,9 @@ private:
         std::map<std::string, std::vector<std::string>> did;
         std::optional<Sight> current = shown;
         inPlace_ = true;
-        tapAll(road, shown, planned, did, current);
+        if (tapAll(road, shown, planned, did, current)) {
+            pullLists(road, shown, current);
+        }
         inPlace_ = false;
     }
 
@@ -2580,10 +2812,13 @@ private:
         return std::nullopt;
     }
 
-    // Adds the target to the plan unless its words change data for good or it is one more of a
-    // kind planned already: rows of one kind until two of them do alike (tapAll), a control inside
-    // a row once.
-    void plan(Target target, std::map<std::string, std::size_t>& kinds, std::vector<Target>& planned) {
+    // Adds the target to the plan unless its words change data for good (its step, taken at the
+    // walk's end with the servers refusing, if it is one of those) or it is one more of a kind
+    // planned already: rows of one kind until two of them do alike (tapAll), a control inside a
+    // row once.
+    void plan(const Road& road, const Sight& here, Target target, std::map<std::string, std::size_t>& kinds,
+              std::vector<Target>& planned) {
+        noteLasting(road, here, target.tap, target.alike);
         if (lasting(target.tap.words)) {
             ++skipped_;
             return;
@@ -2617,7 +2852,7 @@ private:
         for (auto& target : targetsDrawn()) {
             drawnFirst.insert(placeOf(target));
             drawnFirst.insert(target.tap.kind + " " + target.tap.words);
-            plan(std::move(target), kinds, planned);
+            plan(road, here, std::move(target), kinds, planned);
         }
         // The page's links and buttons, as many again; of links alike (to one page or command with
         // other arguments) the first few stand for the rest.
@@ -2626,6 +2861,7 @@ private:
         for (auto& target : pageTargets()) {
             if (lasting(target.tap.words)) {
                 ++skipped_;
+                noteLasting(road, here, target.tap, "");
                 continue;
             }
             if ((leadsToPage(target.address) && !target.address.empty() &&
@@ -2644,6 +2880,7 @@ private:
             return;
         }
         trySwipes(road, here, current);
+        pullLists(road, here, current);
 
         // One screenful further down: the rows and controls under the fold (a detail's comments),
         // those not drawn at first.
@@ -2667,7 +2904,7 @@ private:
         for (auto& target : targetsDrawn()) {
             if (!drawnFirst.contains(placeOf(target)) &&
                 !drawnFirst.contains(target.tap.kind + " " + target.tap.words)) {
-                plan(std::move(target), kinds, planned);
+                plan(down, below, std::move(target), kinds, planned);
             }
         }
         current = below;
@@ -2830,6 +3067,7 @@ private:
             for (const auto& action : actions) {
                 if (lasting(action.words)) {
                     ++skipped_;
+                    noteLasting(swiped, here, action, "swipe " + swipe.words);
                     continue;
                 }
                 if (!reach(road)) {
@@ -2854,9 +3092,365 @@ private:
         }
     }
 
+    // ---- Lists pulled down ----
+
+    // The lists drawn that refresh when a finger pulls them down (their header shown), where a
+    // finger reaches their top, in drawing order.
+    static std::vector<std::shared_ptr<kit::RefreshTableView>> refreshingLists() {
+        std::vector<std::shared_ptr<kit::RefreshTableView>> out;
+        for (const auto& drawn : drawnViews()) {
+            auto list = std::dynamic_pointer_cast<kit::RefreshTableView>(drawn.view);
+            if (!list || list->headerHidden() || !list->scrollEnabled || drawn.visible.width() < 100 ||
+                drawn.visible.height() < 100) {
+                continue;
+            }
+            auto hit = hitViewAt({centre(drawn.visible).x, drawn.visible.y() + 30});
+            if (hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))) {
+                out.push_back(list);
+            }
+        }
+        return out;
+    }
+
+    // A row a list draws: all its words, its name, and where it lies in the list.
+    struct ListRow {
+        std::string words;
+        std::string name;
+        double at = 0;
+    };
+
+    // The rows the list draws now, from its top down.
+    static std::vector<ListRow> rowsOf(const std::shared_ptr<kit::RefreshTableView>& list) {
+        std::vector<ListRow> out;
+        for (const auto& drawn : drawnViews()) {
+            if (drawn.list == list.get() && isCell(*drawn.view) && !isEmptyArea(drawn.visible)) {
+                out.push_back({firstWords(drawn.view, true), rowName(drawn.view),
+                               drawn.view->convertRectTo(drawn.view->bounds(), list).y()});
+            }
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ListRow& a, const ListRow& b) { return a.at < b.at; });
+        return out;
+    }
+
+    // Each list of the screen that refreshes when pulled down is pulled down, from the screen as the
+    // road shows it, and checked (pullDown), unless one like it was.
+    void pullLists(const Road& road, const Sight& here, std::optional<Sight>& current) {
+        if (options_.serversFail || here.alert || here.keyboard || !here.page.empty()) {
+            return;
+        }
+        for (std::size_t index = 0;; ++index) {
+            if (!current || !backTo(here, *current)) {
+                if (!reach(road)) {
+                    return;
+                }
+            }
+            current.reset();
+            const auto lists = refreshingLists();
+            if (index >= lists.size()) {
+                return;
+            }
+            // Lists alike (each club's activities, each group of the circle) stand for the rest: of
+            // a kind of screen, the list drawn in one place is pulled once.
+            const kit::Rect frame = lists[index]->convertRectTo(lists[index]->bounds(), nullptr);
+            char place[64];
+            std::snprintf(place, sizeof place, " %.0f,%.0f %.0fx%.0f", frame.x(), frame.y(), frame.width(),
+                          frame.height());
+            if (!listsPulled_.insert(here.screen + " " + lists[index]->className() + place).second) {
+                current = here;
+                continue;
+            }
+            pullDown(road, lists[index]);
+        }
+    }
+
+    // Pulls the list down past its header's mark and lets go. A list that asks its servers then
+    // shows the first page they answer in place of what it showed: the rows drawn at its top are
+    // those drawn before, by their names (what they count, views or likes, may have moved on),
+    // and it grows by none; grown, it is read down to the row shown twice.
+    void pullDown(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list) {
+        Road pulled = road;
+        pulled.push_back(Tap{"pull", "down", 0});
+        const auto rowsBefore = rowsOf(list);
+        const double lengthBefore = list->contentSize().height;
+        const std::size_t sentBefore = servers_.sent().size();
+        const kit::Rect area = list->convertRectTo(list->bounds(), nullptr);
+        dragFrom({area.x() + area.width() / 2, std::max(area.y(), 0.0) + 30}, 0,
+                 2.5 * kit::RefreshTableView::threshold);
+        rest();
+        const auto sent = servers_.sent();
+        const bool asked = std::any_of(
+            sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
+            [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
+        if (!asked) {
+            return; // a list refreshed from what the device holds, or not at all
+        }
+        ++pulls_;
+        checkSentOnce(pulled, sent, sentBefore);
+        const auto rowsAfter = rowsOf(list);
+        std::printf("crawler %s: %s: %zu rows drawn, %.0f points long, before %zu rows, %.0f points\n",
+                    role_.c_str(), describe(pulled).c_str(), rowsAfter.size(), list->contentSize().height,
+                    rowsBefore.size(), lengthBefore);
+        auto names = [](const std::vector<ListRow>& rows) {
+            std::vector<std::string> out;
+            for (const auto& row : rows) {
+                out.push_back(row.name);
+            }
+            return out;
+        };
+        const double lengthAfter = list->contentSize().height;
+        if (lengthAfter > lengthBefore + 0.5) {
+            char grown[96];
+            std::snprintf(grown, sizeof grown, "the list pulled down grows from %.0f to %.0f points",
+                          lengthBefore, lengthAfter);
+            const auto twice = rowShownTwice(list, lengthBefore);
+            fail(pulled, std::string(grown) + (twice.empty() ? ": its first page is added to what it showed"
+                                                             : ": \"" + twice + "\" is shown twice"));
+            return;
+        }
+        const auto was = names(rowsBefore);
+        const auto is = names(rowsAfter);
+        if (is != was) {
+            std::size_t at = 0;
+            while (at < is.size() && at < was.size() && is[at] == was[at]) {
+                ++at;
+            }
+            auto row = [](const std::vector<std::string>& rows, std::size_t at) {
+                return at < rows.size() ? "\"" + rows[at] + "\"" : std::string("no row");
+            };
+            fail(pulled, "the list pulled down shows " + row(is, at) + " where it showed " + row(was, at) +
+                             " (row " + std::to_string(at + 1) + " of those drawn)");
+        }
+    }
+
+    // Reads the list down, a screenful at a time, no further than `length` points (where its first
+    // page ended before: further down it may load its next page); answers the words of the first
+    // row drawn in two places, or nothing.
+    static std::string rowShownTwice(const std::shared_ptr<kit::RefreshTableView>& list, double length) {
+        std::map<std::string, std::set<long>> places;
+        for (int screenful = 0; screenful < 16; ++screenful) {
+            for (const auto& row : rowsOf(list)) {
+                auto& where = places[row.words];
+                where.insert(std::lround(row.at));
+                if (where.size() > 1) {
+                    return row.words;
+                }
+            }
+            const kit::Rect area = list->convertRectTo(list->bounds(), nullptr);
+            const double shown = list->contentOffset().y + list->bounds().height();
+            const double room =
+                std::min(length + list->bounds().height(), list->contentSize().height) - shown;
+            const double step = std::min(area.height() - 60, room);
+            if (step < 1) {
+                break;
+            }
+            dragFrom({area.x() + area.width() / 2, area.y() + area.height() - 20}, 0, -step);
+            rest();
+        }
+        return {};
+    }
+
+    // ---- Steps refused ----
+
+    // A step whose words change data for good, met on the walk: the control on the screen the road
+    // shows, or the option of the alert or sheet its tap brings up.
+    struct RefusedStep {
+        Road road;
+        Tap tap;
+        std::string option;
+    };
+
+    // Notes the step of a control whose words change data for good, when its words are among those
+    // taken with the servers refusing; of controls alike (each row's 删除) the first stands for the
+    // rest.
+    void noteLasting(const Road& road, const Sight& here, const Tap& tap, const std::string& alike,
+                     const std::string& option = {}) {
+        if (!refusedStep(option.empty() ? tap.words : option)) {
+            return;
+        }
+        const std::string key =
+            here.signature + "\n" + (alike.empty() ? tap.kind + " " + tap.words : alike) + "\n" + option;
+        if (refusedMet_.insert(key).second) {
+            refusedSteps_.push_back({road, tap, option});
+        }
+    }
+
+    // The steps noted, each taken from the screen its road shows with the servers refusing every
+    // request, the deepest first: a step that takes something away for good where nothing refuses
+    // it (a conversation deleted on the device) comes after those on the screens it leads to.
+    void takeRefusedSteps() {
+        // How many screens deep a step's road goes: a swipe, a screenful down and an option stay on
+        // the screen.
+        auto depth = [](const RefusedStep& step) {
+            return std::count_if(step.road.begin(), step.road.end(), [](const Tap& tap) {
+                return tap.kind != "swipe" && tap.kind != "scroll" && tap.kind != "option";
+            });
+        };
+        std::stable_sort(refusedSteps_.begin(), refusedSteps_.end(),
+                         [&](const RefusedStep& a, const RefusedStep& b) { return depth(a) > depth(b); });
+        for (const auto& step : refusedSteps_) {
+            takeRefused(step);
+            servers_.refuse(options_.serversFail);
+        }
+    }
+
+    // Types into each empty input drawn where a finger reaches it (a comment's, a chat's, a form's
+    // fields), as a person does before sending; the characters a field refuses (letters in a
+    // number's field) are left out. Answers the text typed, or nothing when no input was empty.
+    std::string fillInputs() {
+        static const std::string kTyped = "很好2026";
+        bool typed = false;
+        for (const auto& drawn : drawnViews()) {
+            auto field = std::dynamic_pointer_cast<kit::TextField>(drawn.view);
+            auto text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
+            if ((!field && !text) || isEmptyArea(drawn.visible) || !drawn.view->userInteractionEnabled ||
+                (field ? !field->displayText().empty() : !text->text().empty()) ||
+                !landsOn(centre(drawn.visible), drawn.view)) {
+                continue;
+            }
+            const std::size_t laidOver = overlaysShown();
+            touch(centre(drawn.visible));
+            if (!drawn.view->isFirstResponder()) {
+                // A field that chooses rather than takes typing (a date's): its chooser closed.
+                if (overlaysShown() > laidOver || visibleAlert()) {
+                    press(Key::Escape);
+                    rest();
+                }
+                continue;
+            }
+            for (const auto& character : kit::textediting::characters(kTyped)) {
+                if (field) {
+                    field->insertText(character);
+                } else {
+                    text->insertText(character);
+                }
+            }
+            runUntilIdle();
+            typed = true;
+        }
+        return typed ? kTyped : std::string();
+    }
+
+    // How many pictures that tell of a failure are drawn (Crawler.h).
+    static std::size_t failurePicturesDrawn() {
+        std::size_t count = 0;
+        for (const auto& drawn : drawnViews()) {
+            const bool own = dynamic_cast<const kit::ImageView*>(drawn.view.get()) ||
+                             dynamic_cast<const kit::Button*>(drawn.view.get());
+            if (own && !isEmptyArea(drawn.visible)) {
+                const std::string picture = pictureOf(drawn.view);
+                count += std::count(crawl::kFailurePictures.begin(), crawl::kFailurePictures.end(), picture);
+            }
+        }
+        return count;
+    }
+
+    // Takes the step with the servers refusing, its inputs filled first, and a confirmation it asks
+    // for before sending anything given. When it sent the servers anything: it sent each request
+    // once, the screen says why it did not go through (a toast, an alert, a text drawn anew) and
+    // shows nothing that tells of success, and nothing the servers keep changed.
+    void takeRefused(const RefusedStep& step) {
+        Road next = step.road;
+        next.push_back(step.tap);
+        if (!reach(step.road)) {
+            return;
+        }
+        const std::string typed = fillInputs();
+        auto target = findTarget(step.tap);
+        if (!target) {
+            std::printf("crawler %s: %s is no longer drawn for its step\n", role_.c_str(),
+                        describe(next).c_str());
+            return;
+        }
+        const Sight before = look(false);
+        const std::size_t failuresDrawn = failurePicturesDrawn();
+        const std::size_t toastsBefore = toastHistory().size();
+        const std::size_t sentBefore = servers_.sent().size();
+        const std::string kept = servers_.kept();
+        ++taps_;
+        servers_.refuse(true);
+        act(*target);
+        rest();
+        const auto alert = visibleAlert();
+        std::string option = step.option;
+        if (option.empty() && alert && servers_.sent().size() == sentBefore) {
+            // Asked to confirm before anything is sent: confirmed.
+            for (const auto& title : alert->buttonTitles) {
+                if (!closesAlert(title) && alert->buttonTitles.size() > 1) {
+                    option = title;
+                    break;
+                }
+            }
+        }
+        if (!option.empty()) {
+            next.push_back(Tap{"option", option, 0});
+            if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), option) ==
+                              alert->buttonTitles.end()) {
+                std::printf("crawler %s: %s is no longer offered for its step\n", role_.c_str(),
+                            describe(next).c_str());
+                return;
+            }
+            tapAlertButton(option);
+            rest();
+        }
+        const Sight after = look(false);
+        const auto sent = servers_.sent();
+        servers_.refuse(options_.serversFail);
+        checkSentOnce(next, sent, sentBefore);
+        if (servers_.kept() != kept) {
+            fail(next, "with the servers refusing, what they keep changed");
+        }
+        const bool refused = std::any_of(
+            sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
+            [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
+        if (!refused) {
+            std::printf("crawler %s: %s sent the servers nothing to refuse\n", role_.c_str(),
+                        describe(next).c_str());
+            return;
+        }
+        // What the screen says now: the toasts since the step, the alert on top, the texts drawn anew
+        // on the screen or its page (not those the person typed, nor a time or a count), a picture
+        // that tells of a failure drawn anew.
+        const auto history = toastHistory();
+        std::vector<std::string> said(
+            history.begin() + static_cast<long>(std::min(toastsBefore, history.size())), history.end());
+        if (after.alert) {
+            said.push_back(after.alert->title.value_or(""));
+            said.push_back(after.alert->message.value_or(""));
+        }
+        static const std::regex figures(R"(^[\s0-9:.,/%+-]*$)");
+        auto addNew = [&](const std::vector<std::string>& now, const std::vector<std::string>& was) {
+            for (const auto& text : now) {
+                if (std::find(was.begin(), was.end(), text) == was.end() &&
+                    !std::regex_match(text, figures) &&
+                    (typed.empty() || text.find(typed) == std::string::npos)) {
+                    said.push_back(text);
+                }
+            }
+        };
+        addNew(after.texts, before.texts);
+        addNew(after.pageTexts, before.pageTexts);
+        if (failurePicturesDrawn() > failuresDrawn) {
+            said.emplace_back("[a picture telling of a failure]");
+        }
+        said.erase(std::remove(said.begin(), said.end(), std::string()), said.end());
+        for (const auto& text : said) {
+            for (auto word : crawl::kSuccessWords) {
+                if (text.find(word) != std::string::npos) {
+                    fail(next, "with the servers refusing, the step shows \"" + text + "\"");
+                }
+            }
+        }
+        if (said.empty()) {
+            fail(next, "with the servers refusing, the step says nothing of it on \"" + after.title + "\"");
+        }
+        std::printf("crawler %s: %s refused: %s\n", role_.c_str(), describe(next).c_str(),
+                    said.empty() ? "" : said.front().c_str());
+    }
+
     std::string role_;
     std::function<void()> startAnew_;
-    std::function<std::vector<std::string>()> sent_;
+    Servers servers_;
     Options options_;
     std::filesystem::path folder_;
     std::deque<Road> queue_;
@@ -2874,13 +3468,17 @@ private:
     // signature), with the entry that opened each.
     struct EntryOpened {
         Road road;
-        std::string screen;
         std::vector<std::string> item;
         Sight opened;
         bool checked = false;
     };
     std::map<std::string, std::map<std::string, EntryOpened>> entriesOpened_;
     std::vector<Finding> findings_;
+    std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
+    std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
+    int pulls_ = 0;                         // the lists pulled down that refreshed
+    std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
+    double seconds_ = 0;                    // the time the walk and its steps took
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
     bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
@@ -2915,7 +3513,8 @@ protected:
     }
 
     // Walks as the role, then again, nearer the tabs, with every request refused with a server
-    // error, and once more with the servers stopped.
+    // error, and once more with the servers stopped. The steps that change data for good met by
+    // the first two are taken with the servers refusing.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
                  const std::string& me) {
         ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
@@ -2927,18 +3526,43 @@ protected:
             }
             rest();
         };
-        auto sent = [this] { return requestsSent(); };
-        Crawl(role, startAnew, sent, {kExpandedDepth, false, me}).walk();
+        const Crawl::Servers servers{[this] { return requestsSent(); },
+                                     [this](bool refuse) { standIn.setFailingAll(refuse); },
+                                     [this] { return keptMark(); }};
+        // The steps the walk noted are taken after the walk with the servers failing, so that what
+        // they leave on the device (a conversation deleted there) is not that walk's.
+        Crawl answering(role, startAnew, servers, {kExpandedDepth, false, me});
+        answering.walk(true);
 
         standIn.setFailingAll(true);
         startAnew();
-        Crawl(role + " failing", startAnew, sent, {kFailingDepth, true, me}).walk();
+        Crawl(role + " failing", startAnew, servers, {kFailingDepth, true, me}).walk();
         standIn.setFailingAll(false);
+        startAnew();
+        answering.takeRefused();
 
         cancelNetworkWork();
         standIn.stop();
         startAnew();
-        Crawl(role + " offline", startAnew, sent, {kOfflineDepth, true, me}).walk();
+        Crawl(role + " offline", startAnew, servers, {kOfflineDepth, true, me, false}).walk();
+    }
+
+    // A mark of all the stand-in keeps: its state file with the changes written beside it (the
+    // index of those changes is only read), and the uploaded files by name and size. Any write
+    // changes it.
+    std::string keptMark() const {
+        std::string mark;
+        for (const char* name : {"standin.sqlite", "standin.sqlite-wal"}) {
+            std::ifstream file(standInState() / name, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            mark +=
+                std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes)) + " ";
+        }
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(standInState() / "uploads", error)) {
+            mark += entry.path().filename().string() + ":" + std::to_string(entry.file_size(error)) + " ";
+        }
+        return mark;
     }
 };
 

@@ -4,6 +4,7 @@
 // texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellak::testing::crawl {
@@ -87,6 +88,39 @@ inline const std::vector<std::string_view> kLastingWords = {
     "拉入",
 };
 
+// Of the words above, those whose steps the walk takes after all, each once at its end with the
+// servers refusing every request (a server error before any is handled: nothing they keep can
+// change): the step is refused, and the screen must say so. The others stay untaken (a logout, a
+// payment behind its password, clearing the device).
+inline const std::vector<std::string_view> kRefusedWords = {
+    "删除", "保存", "发送", "发表", "申请", "报名", "确定",
+};
+// Pictures a control draws in place of words, read as those words: the arrow that sends what a
+// chat's or a comment's input bar holds. With the bar empty it sends nothing and is tapped on the
+// walk; its step, the bar filled, is taken with the servers refusing.
+inline const std::vector<std::pair<std::string_view, std::string_view>> kStepPictures = {
+    {"[chat_bottom_up_nor]", "发送"},
+};
+// Words that keep a control untaken beside one of those: a step those words leave untaken ("确定支付"),
+// or one that keeps what it saves on the device alone (a picture saved to the albums, a contact to
+// the address book), where no server refuses anything.
+inline const std::vector<std::string_view> kNeverRefused = {
+    "退出", "注销", "支付", "付款", "购买", "下单", "清空", "解散", "充值", "提现", "转让", "图片", "通讯录",
+};
+
+// Pictures drawn anew that tell a person a step did not go through, as a text would: the resend
+// control beside a chat message the servers did not take (the chat toasts no refusal that reaches
+// it as a failed request).
+inline const std::vector<std::string_view> kFailurePictures = {
+    "message_no_send",
+};
+
+// Texts that tell a person a step went through: after a refused step none may be toasted, put in
+// an alert or drawn anew.
+inline const std::vector<std::string_view> kSuccessWords = {
+    "成功", "已保存", "已发送", "已删除", "已申请", "已报名", "已发表",
+};
+
 // Words holding one of those above whose tap only opens a screen, the first step of something that
 // changes data at its own end (by a control the words above keep the walk from): taken out of a
 // control's words before those are matched.
@@ -98,14 +132,17 @@ inline const std::vector<std::string_view> kOpeningWords = {
 
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
-// ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone) and
-// its drawn words; an empty field matches any, one starting with "^" is a pattern (for a row, also
-// matched against all its words), in which "{me}" stands for the signed-in person's name.
+// ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone,
+// "button Class": a button inside one) and its drawn words; an empty field matches any, one
+// starting with "^" is a pattern (for a row, also matched against all its words), in which "{me}"
+// stands for the signed-in person's name. An entry naming a picture matches only the control that
+// draws it, told apart by it from a control alike beside it.
 struct Inert {
     std::string_view screen;
     std::string_view kind;
     std::string_view control;
     std::string_view why;
+    std::string_view picture = {};
 };
 
 inline const std::vector<Inert> kInertControls = {
@@ -155,6 +192,14 @@ inline const std::vector<Inert> kInertControls = {
     {"^二维码 ", "row InfoCell", "", "a club's information is a panel: its edit button acts, for an officer"},
     {"^二维码 ", "row InfoSecondCell", "",
      "a club's members are a panel: the heads in it act, and its edit button for an officer"},
+    // A lost-and-found notice's detail, built as the market item's: a tap on a row only starts a
+    // reply to another user's comment.
+    {"失物招领", "row FindLostDetailCell", "",
+     "the notice's photos, summary, publisher, buttons and comment count"},
+    {"失物招领", "row SchoolActivityDatailCell", "", "the notice's description"},
+    {"失物招领", "row CircleMessageCell", "^{me} ", "one's own comment"},
+    // A post's comment button shows the count of its comments; no screen acts on its tap.
+    {"", "button CircleListCell", "^[0-9]+$", "a post's comment button only shows the count", "message"},
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
@@ -164,13 +209,21 @@ inline const std::vector<Inert> kInertControls = {
      "a notice of the system or of maintenance opens nothing"},
     {"黑名单", "row", "加载失败",
      "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
-    {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},
-    {"[chat_bottom_up_nor]", "row", "", "the rows of a chat, its times and messages, take no tap"},
+    {"", "button ZBChatCell", "^([0-9]{2}-[0-9]{2} )?[0-9]{2}:[0-9]{2}$",
+     "a chat's time row draws its time on a button that does nothing"},
+    {"系统通知", "button SystemNotifyCell", "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$",
+     "a system notice's time is drawn on a button over its card and does nothing; the card opens its target"},
+    {"[chat_bottom_up_nor]", "row ZBChatCell", "",
+     "a chat with its input bar is one between two people: its rows, the times and their messages, do "
+     "nothing on a tap (only a notice from the assistant, in its chat without an input bar, opens its "
+     "target)"},
     {"", "button", "[chat_bottom_up_nor]", "the send button sends nothing while the input is empty"},
     {"四六级查询", "button", "^(身份证号|.*成绩查询|成绩预计.*)$",
      "the form's headings take no tap; 身份证号 is the way of entry chosen already"},
-    {"四六级查询", "button", "[pic_reload]", "a new captcha from the stand-in is the same picture"},
     {"计算机等级考试", "button", "身份证号", "the way of entry chosen already"},
+    // The pay password's pad: after six digits a further digit takes the sixth's place, drawn as
+    // the same dot.
+    {"我的钱包", "button", "^[0-9]$", "a digit on the pay password's pad once its six boxes are full"},
 };
 
 // Screens whose way back leads elsewhere on purpose, by their drawn titles.
@@ -232,9 +285,11 @@ inline const std::vector<std::string_view> kLatinWordsShownRightly = {
     "QQ",     // a social network the share panel offers by its name ("QQ", "QQ空间")
 };
 
-// Rows that open a screen showing none of the row's words, by the drawn title of the screen and
-// the row's first own words (a pattern when it starts with "^"), each for its reason (any other row
-// opening a screen opens its own item; an entry of a menu is told apart by the walk).
+// Rows (or controls inside rows) that open a screen showing none of the row's words, by the drawn
+// title of the screen (or "[picture]": any screen drawing that picture) and the row's first own
+// words, or a control's words (a pattern when it starts with "^"; "row Class": the rows of that
+// class and the controls in them), each for its reason (any other row opening a screen opens its
+// own item; an entry of a menu is told apart by the walk).
 struct OpensUnnamed {
     std::string_view screen;
     std::string_view row;
@@ -252,7 +307,26 @@ inline const std::vector<OpensUnnamed> kOpensUnnamed = {
     {"班级通讯录", "^.+班$",
      "a class's row opens the class's contacts, titled as the address book is and headed by the initials "
      "of their names: the class is named only on its row"},
+    {"[chat_bottom_up_nor]", "row ZBChatCell",
+     "a chat's rows draw no name: a head opens the page of the person whose message it is, the one the "
+     "chat is titled by or the person themself"},
+    {"宝贝详情", "发小纸条",
+     "the call and message row draws no name: its message button opens the chat with the seller, named "
+     "in the row above"},
+    {"失物招领", "发小纸条",
+     "the call and message row draws no name: its message button opens the chat with the publisher, "
+     "named in the row above"},
+    {"搜索社团 社团&组织", "[jiaruzuzhi@2x]",
+     "the strip of the person's clubs shows one who is in none a join tile, which opens the list of all "
+     "clubs to join"},
+    {"全部 学校", "扫一扫",
+     "an activity's scan button opens the scanner that signs its participants in, titled as every "
+     "scanner is: the activity is named on its row alone"},
 };
+
+// The title of the person's own page, which names them by no text the walk reads: a control inside
+// a row of theirs (their head on their post) that opens it opens their person.
+inline constexpr std::string_view kOwnPageTitle = "我的主页";
 
 // Routes that one step sends more than once on purpose, each for its reason: every other route
 // of a data server sent twice on one tap is a doubled send or load.

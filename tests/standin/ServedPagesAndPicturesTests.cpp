@@ -1,11 +1,13 @@
 // Routes the app's pages and lists lean on: the pictures the pages upload (a notice's, an
-// identity photo, the head picture), the captcha of the plain form, the collections of the
-// lost-and-found board paged by the collection the list last drew, and the orders page, which
-// lists the viewer's own orders.
+// identity photo, the head picture), the captcha of the plain form and its picture, drawn anew for
+// each captcha handed out, the collections of the lost-and-found board paged by the collection the
+// list last drew, and the orders page, which lists the viewer's own orders.
 
 #include "StandInClient.h"
 
 #include "support/StandIn.h"
+
+#include "kit/graphics/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,39 @@ TEST_F(ServedPagesTest, ThePlainCaptchaHandsItsAddressStateAndEventInOneObject) 
     EXPECT_EQ(obj.value("url", "").rfind(standIn.origin(Family::Image), 0), 0u) << answer.body;
     EXPECT_FALSE(obj.value("state", "").empty());
     EXPECT_TRUE(obj["eventNotification"].is_string());
+}
+
+// Each captcha handed out has a picture of its own, drawn over the seed's (whose code it reads) and
+// the same each time it is asked for; the seed's picture asked without a captcha stays the seed's.
+TEST_F(ServedPagesTest, EachCaptchaHandedOutIsDrawnAnew) {
+    const std::string student = signedIn("13800000001", "xuesheng123");
+    const std::string image = standIn.origin(Family::Image);
+    auto captcha = [&] {
+        const Answer answer =
+            client.get(Family::Records, "/pellak/rest/user/getValidCode?schoolId=10", {}, student);
+        return answer.value["obj"].value("url", "");
+    };
+    auto picture = [&](const std::string& path) {
+        const Answer answer = client.get(Family::Image, path);
+        EXPECT_EQ(answer.status, 200) << path;
+        return kit::Image::decode(kit::Data(answer.body.begin(), answer.body.end()));
+    };
+    const std::string first = captcha();
+    const std::string second = captcha();
+    ASSERT_EQ(first.rfind(image, 0), 0u) << first;
+    ASSERT_EQ(second.rfind(image, 0), 0u) << second;
+    const auto seed = picture("/seed/captcha@2x.png");
+    const auto one = picture(first.substr(image.size()));
+    const auto other = picture(second.substr(image.size()));
+    const auto again = picture(first.substr(image.size()));
+    ASSERT_TRUE(seed && one && other && again);
+    for (const auto& drawn : {one, other, again}) {
+        EXPECT_EQ(drawn->pixelWidth(), seed->pixelWidth());
+        EXPECT_EQ(drawn->pixelHeight(), seed->pixelHeight());
+    }
+    EXPECT_FALSE(one->pixels() == seed->pixels()) << "a captcha shows the seed's picture as it is";
+    EXPECT_FALSE(one->pixels() == other->pixels()) << "two captchas show the same picture";
+    EXPECT_TRUE(one->pixels() == again->pixels()) << "a captcha's picture changes when asked again";
 }
 
 // Collections made in another order than the notices: each page goes on from the "collectId" of

@@ -141,6 +141,22 @@ TEST_F(ImagePickerTest, TheLibraryPickerShowsAlbumsThenAnAlbumWithTheAppsBars) {
     }
 }
 
+// The album a picture is saved to without a name of its own is offered by the name a person
+// reads, not by its folder's.
+TEST_F(ImagePickerTest, TheAlbumOfSavedPicturesIsOfferedByItsChineseName) {
+    kit::PhotoLibrary::saveToSavedPhotos(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}), nullptr);
+    kit::testing::runUntilIdle();
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).front();
+    present(picker);
+    auto albums = picker->topViewController();
+    EXPECT_FALSE(
+        kit::testing::findButton(albums->view(), std::string(kit::PhotoLibrary::kSavedPhotosAlbum) + " (1)"));
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(albums->view(), "相机胶卷 (1)")));
+    kit::testing::advance(1);
+    EXPECT_EQ(picker->topViewController()->title(), std::optional<std::string>("相机胶卷"));
+    dismiss();
+}
+
 TEST_F(ImagePickerTest, AChosenPictureGoesToTheDelegateWithItsCentreSquareWhenEditing) {
     // Wider than high: red on the left third, green in the middle, blue on the right.
     kit::Canvas canvas({9, 3}, 1);
