@@ -609,7 +609,7 @@ TEST_F(WebProcessTest, APageTheProcessCannotShowFailsAlone) {
 
 // A process that takes longer than the bound to say it runs is kept as long as it works at its
 // start (a busy machine gives it little of the processor), so its pages stay in it; one that does
-// nothing meanwhile is given up at the first bound. Each stand-in says it runs after the same wait.
+// nothing meanwhile is given up once a bound passes without its having worked.
 TEST(WebProcessStart, ASlowStartThatWorksIsWaitedForAndAnIdleOneIsNot) {
     const std::string folder = ::testing::TempDir() + "web-process-start";
     std::filesystem::create_directories(folder);
@@ -621,9 +621,11 @@ TEST(WebProcessStart, ASlowStartThatWorksIsWaitedForAndAnIdleOneIsNot) {
         const char* meanwhile;
         bool starts;
     };
-    // The wait is above the bound and far below the ceiling of the renewals.
+    // The working wait is above the bound and far below the ceiling of the renewals. The idle one
+    // is longer than two bounds: its own start may earn it one renewal, and it must still be given
+    // up at the end of the next bound, well before it would say it runs.
     for (const Case& c :
-         {Case{"working", "while [ $SECONDS -lt 2 ]; do :; done", true}, Case{"idle", "sleep 2", false}}) {
+         {Case{"working", "while [ $SECONDS -lt 2 ]; do :; done", true}, Case{"idle", "sleep 4", false}}) {
         SCOPED_TRACE(c.name);
         const std::string program = folder + "/" + c.name;
         std::ofstream(program) << "#!/bin/bash\n"
