@@ -370,9 +370,7 @@ PageEngine::~PageEngine() {
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
     std::erase_if(state().heldReports, [this](const auto& held) { return held.first == this; });
     g_signal_handlers_disconnect_by_data(widget_, this);
-    if (holdTimer_) {
-        g_source_remove(holdTimer_);
-    }
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web()), this);
     // Navigations still waiting for the app go nowhere.
     for (auto& [number, pending] : pending_) {
         webkit_policy_decision_ignore(pending.decision);
@@ -573,6 +571,9 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
     // A navigation opening a new window is not the shown document's, nor is a redirect to an
     // address the engine does not show: a server sent that, no document did.
     const bool redirect = webkit_navigation_action_is_redirect(action);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect) {
+        self->refusalAskedLast_ = !engineShows(request.url);
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
         self->awaitRefusal(request.url, navigation);
         if (engineOwnPage(request.url)) {
@@ -621,30 +622,19 @@ std::optional<WebViewNavigationType> PageEngine::takeAwaited(const std::string& 
 }
 
 // The engine reports a start before it refuses a main-frame navigation to an address it does
-// not show. While such a refusal is awaited, a start is held until the next event tells which
-// it was (or a moment has passed: a real load then reports its start a little late).
-void PageEngine::holdStart() {
-    if (holdTimer_) {
-        return;
-    }
-    holdTimer_ = g_timeout_add(
-        250,
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<PageEngine*>(data);
-            self->holdTimer_ = 0;
-            self->reportStart();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+// not show (naming the page shown as the one it loads). A start that follows the question about
+// such a navigation, or that names an address awaited, is therefore held until the next event
+// tells which it was: the refusal (no load at all: the app hears of the command, and of no start
+// or end, which would have it take the page for loaded again) or a page's load (a redirect, a
+// commit or another failure: the start is told then). Any other start is told at once. However
+// long the engine takes to refuse, nothing but the next event decides.
+bool PageEngine::awaits(const std::string& url) const {
+    return std::any_of(awaited_.begin(), awaited_.end(),
+                       [&url](const auto& entry) { return entry.first == url; });
 }
 
 bool PageEngine::dropHeldStart() {
-    if (!holdTimer_) {
-        return false;
-    }
-    g_source_remove(holdTimer_);
-    holdTimer_ = 0;
-    return true;
+    return std::exchange(heldStart_, false);
 }
 
 void PageEngine::releaseHeldStart() {
@@ -663,8 +653,10 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     const auto event = static_cast<WebKitLoadEvent>(kind);
     if (event == WEBKIT_LOAD_STARTED) {
         self->mainLoading_ = true;
-        if (!self->awaited_.empty()) {
-            self->holdStart();
+        // A start held before is a refusal's that will not come: the navigation it began gave way.
+        self->dropHeldStart();
+        if (self->refusalAskedLast_ || self->awaits(self->currentURL())) {
+            self->heldStart_ = true;
             return;
         }
         self->reportStart();
@@ -695,7 +687,7 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
 // without a load.
 void PageEngine::onURI(void*, void*, void* data) {
     auto* self = static_cast<PageEngine*>(data);
-    if (!self->committed_.empty() && !self->isLoading() && !self->holdTimer_) {
+    if (!self->committed_.empty() && !self->isLoading() && !self->heldStart_) {
         self->committed_ = self->currentURL();
     }
 }
@@ -718,10 +710,17 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
             return TRUE;
         }
     }
-    self->releaseHeldStart();
+    // A load cancelled before the app heard of its start is none, for the app.
+    const bool cancelled =
+        error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    if (cancelled) {
+        self->dropHeldStart();
+    } else {
+        self->releaseHeldStart();
+    }
     self->mainLoading_ = false;
     self->failed_ = true;
-    if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    if (cancelled) {
         return TRUE;
     }
     self->report([code = error ? long(error->code) : 0L, message = std::string(error ? error->message : "")](

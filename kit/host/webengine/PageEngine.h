@@ -116,7 +116,7 @@ private:
     WebKitWebView* web() const;
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
-    void holdStart();
+    bool awaits(const std::string& url) const;
     bool dropHeldStart();
     void releaseHeldStart();
     void reportStart();
@@ -136,7 +136,10 @@ private:
     std::string committed_;
     // Navigations to addresses the engine does not show, let through to learn whose they are.
     std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
-    unsigned holdTimer_ = 0;
+    // The navigation asked about last (a redirect aside) was one to an address the engine does not
+    // show; the main frame's start held while it may be the start of such a navigation's refusal.
+    bool refusalAskedLast_ = false;
+    bool heldStart_ = false;
     bool commandEnd_ = false;
     bool owedFinish_ = false;
     // The main frame's load has started and not yet committed or failed.

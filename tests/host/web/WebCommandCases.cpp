@@ -15,6 +15,8 @@
 //   case <name>: ok      or      case <name>: honoured [...] expected [...]
 // and, when a click inside a sub-frame moved the top document to a page (the case ends there),
 //   case <name>: the top moved to <address>
+// and, when the view told of a load starting for a command (none may: a command is no load),
+//   case <name>: a load started for [...]
 // then, for the session's data, whether a cookie the server set comes back before and after the
 // data is cleared (as at logout) and whether the page's storage survives:
 //   data: cookie-before=yes cookie-after=no storage-after=none
@@ -133,6 +135,14 @@ std::string page(const std::string& body) {
                "<!doctype html><html><head><meta charset=\"utf-8\"><title>page</title></head><body>") +
            body + kPageScript + "</body></html>";
 }
+
+// After a command, the page keeps its process busy for a second and a half, in stretches a
+// little longer than a person notices, so that the engine refuses the command late.
+constexpr const char* kBusyAfter = "window.busyUntil = Date.now() + 1500;"
+                                   "setTimeout(function busy() {"
+                                   "  var end = Date.now() + 300; while (Date.now() < end) {}"
+                                   "  if (Date.now() < window.busyUntil) { setTimeout(busy, 0); }"
+                                   "}, 0);";
 
 // How often a condition only a script can read (a page's own variable) is looked at again while
 // nothing reaches the main loop.
@@ -435,6 +445,8 @@ private:
         view->setDelegate(judge);
         // Where a sub-frame moved the top to: the case ends there.
         std::string moved;
+        // The commands a load was told to start for.
+        std::vector<std::string> loaded;
         for (std::size_t i = 0; i < c.steps.size() && moved.empty(); ++i) {
             switch (c.steps[i]) {
             case Step::ShowOwn:
@@ -505,15 +517,23 @@ private:
                 }
                 break;
             }
-            case Step::PageSends: {
-                // The main frame's command reaches the delegate, honoured or not.
+            case Step::PageSends:
+            case Step::PageSendsBusy: {
+                // The main frame's command reaches the delegate, honoured or not, and no load
+                // starts for it (one would be told before the engine's refusal).
                 const std::string command = webcases::commandOf(i);
-                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; 0");
+                const int starts = judge->starts;
+                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; " +
+                                                   (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") +
+                                                   "0");
                 if (!waitUntil([&] {
                         return std::find(judge->seen.begin(), judge->seen.end(), command) !=
                                judge->seen.end();
                     })) {
                     giveUp("the page's command " + command + " arrives");
+                }
+                if (judge->starts != starts) {
+                    loaded.push_back(command);
                 }
                 break;
             }
@@ -571,7 +591,7 @@ private:
         view->stopLoading();
         view->setDelegate(nullptr);
         const auto expected = webcases::expectedHonoured(c);
-        if (honoured == expected && moved.empty()) {
+        if (honoured == expected && moved.empty() && loaded.empty()) {
             std::printf("case %s: ok\n", c.name);
             return true;
         }
@@ -588,6 +608,9 @@ private:
         }
         if (!moved.empty()) {
             std::printf("case %s: the top moved to %s\n", c.name, moved.c_str());
+        }
+        if (!loaded.empty()) {
+            std::printf("case %s: a load started for %s\n", c.name, list(loaded).c_str());
         }
         return false;
     }
@@ -644,13 +667,9 @@ private:
             if (i > 1) {
                 screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
             }
-            // Shown, and its load's progress complete: the screen names itself after the page once
-            // more when the page's load event reaches it, which would take the title back from a
-            // command sent before.
             if (!waitUntil([&] {
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
-                           screen->title() == "p" + std::to_string(i) &&
-                           screen->loadingProgressState().loadingProgress >= 1;
+                           screen->title() == "p" + std::to_string(i);
                 })) {
                 giveUp("the page " + address + " shows (document " +
                        screen->webView()->documentURL().value_or("none") +

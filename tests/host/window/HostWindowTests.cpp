@@ -605,6 +605,9 @@ TEST_P(BrowserEngineRoadTest,
     EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(": the top moved to "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("case a click in a frame of a prefixed name: ok\n"), std::string::npos) << run.out;
+    // No load starts for a command, however late the engine refuses it.
+    EXPECT_EQ(run.out.find(": a load started for "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("case own page busy after it sent: ok\n"), std::string::npos) << run.out;
     // A page's title of sixteen million characters reaches the bar cut.
     EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new

@@ -435,8 +435,14 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
                 shown->loadRequest("http://foreign.example/slow");
                 break;
             case Step::PageSends:
+            case Step::PageSendsBusy: {
+                // No load starts for a command.
+                const int starts = judge->starts;
                 headless.pageNavigates(webcases::commandOf(i));
+                kit::testing::runUntilIdle();
+                EXPECT_EQ(judge->starts, starts) << webcases::commandOf(i);
                 break;
+            }
             case Step::FrameSends:
                 headless.pageNavigates(webcases::commandOf(i), false);
                 break;
