@@ -14,7 +14,8 @@
 // page against it). A server's redirect of a navigation let
 // go is asked about as the main frame's while the main frame's load is under way (one to an
 // address the engine does not show never goes on); the view goes back several pages in one move.
-// A command is no load: no start or end is told for it.
+// A command is no load: no start or end is told for it. A move through the history goes on only
+// when the app or the top document asked for it (a sub-frame's history.back() is refused).
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
 // pages report meanwhile reaches the app after it, in order, on either road; titles (cut to

@@ -278,6 +278,47 @@ constexpr const char* kPagePolicy =
     "allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock "
     "allow-storage-access-by-user-activation";
 
+// The script world of the engine's own scripts, apart from the page's.
+constexpr const char* kEngineWorld = "pellak-engine";
+
+// The engine does not tell which document moves the top through its history either, and a
+// sub-frame reaches the top's history (its history.back() takes the top back when the top moved
+// last), which no sandbox stops. So the top document tells when it asks for such a move itself:
+// its history functions (those of its own script world, wrapped before any of its scripts runs)
+// raise an event on it, which only it and documents of its own origin can, and a script of the
+// engine's world hears the event and tells the engine. A move through the history goes on when
+// the app or the top document asked for one; any other is a sub-frame's, and is refused.
+// The listener posts to the handler by its name.
+constexpr const char* kTraversalHandler = "traversal";
+constexpr const char* kTraversalWrapper = R"((function () {
+  var doc = document, dispatch = EventTarget.prototype.dispatchEvent, Made = Event;
+  function tell() { dispatch.call(doc, new Made('pellak-traversal')); }
+  var proto = History.prototype, back = proto.back, forward = proto.forward, go = proto.go;
+  proto.back = {back() { tell(); return back.apply(this, arguments); }}.back;
+  proto.forward = {forward() { tell(); return forward.apply(this, arguments); }}.forward;
+  proto.go = {go(delta) { if (delta | 0) { tell(); } return go.apply(this, arguments); }}.go;
+})();)";
+constexpr const char* kTraversalListener = R"(document.addEventListener('pellak-traversal', function () {
+  window.webkit.messageHandlers.traversal.postMessage(1);
+}, true);)";
+
+void addTraversalScripts(WebKitWebView* web, GCallback heard, gpointer data) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+    g_signal_connect(content, (std::string("script-message-received::") + kTraversalHandler).c_str(), heard,
+                     data);
+    webkit_user_content_manager_register_script_message_handler(content, kTraversalHandler, kEngineWorld);
+    WebKitUserScript* scripts[] = {
+        webkit_user_script_new(kTraversalWrapper, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_new_for_world(kTraversalListener, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kEngineWorld, nullptr,
+                                         nullptr)};
+    for (WebKitUserScript* script : scripts) {
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+}
+
 // The engine's switch that gives a main frame's navigation to another site a process of its own;
 // null where this engine has none by that name.
 WebKitFeature* crossSiteProcessSwap() {
@@ -362,6 +403,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
     g_signal_connect(widget_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+    addTraversalScripts(web(), G_CALLBACK(onTraversalAsked), this);
     state().engines.push_back(this);
 }
 
@@ -398,7 +440,10 @@ void PageEngine::reload() {
     webkit_web_view_reload(web());
 }
 void PageEngine::goBack() {
-    webkit_web_view_go_back(web());
+    if (canGoBack()) {
+        ++appTraversals_;
+        webkit_web_view_go_back(web());
+    }
 }
 void PageEngine::goBackBy(std::int64_t steps) {
     if (steps < 1) {
@@ -413,11 +458,15 @@ void PageEngine::goBackBy(std::int64_t steps) {
     }
     const int offset = -static_cast<int>(std::min(steps, before));
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset)) {
+        ++appTraversals_;
         webkit_web_view_go_to_back_forward_list_item(web(), item);
     }
 }
 void PageEngine::goForward() {
-    webkit_web_view_go_forward(web());
+    if (canGoForward()) {
+        ++appTraversals_;
+        webkit_web_view_go_forward(web());
+    }
 }
 bool PageEngine::canGoBack() const {
     return webkit_web_view_can_go_back(web());
@@ -568,6 +617,11 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
         navigationType(webkit_navigation_action_get_navigation_type(action));
     WebRequest request;
     request.url = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        navigation == WebViewNavigationType::BackForward && !self->takeTraversal()) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     // A navigation opening a new window is not the shown document's, nor is a redirect to an
     // address the engine does not show: a server sent that, no document did.
     const bool redirect = webkit_navigation_action_is_redirect(action);
@@ -678,6 +732,9 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_ = self->currentURL();
         self->awaited_.clear();
+        // What the document before asked for went with it.
+        self->appTraversals_ = 0;
+        self->topTraversals_ = 0;
     } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
         self->report([](PageEvents& e) { e.didFinish(); });
     }
@@ -730,6 +787,25 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
 
 void PageEngine::onTitle(void*, void*, void* data) {
     static_cast<PageEngine*>(data)->report([](PageEvents& e) { e.titleChanged(); });
+}
+
+// The top document asked for a move through its history: the next one goes on, when there is
+// anywhere to go.
+void PageEngine::onTraversalAsked(void*, void*, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    if (self->canGoBack() || self->canGoForward()) {
+        ++self->topTraversals_;
+    }
+}
+
+bool PageEngine::takeTraversal() {
+    for (int* asked : {&appTraversals_, &topTraversals_}) {
+        if (*asked > 0) {
+            --*asked;
+            return true;
+        }
+    }
+    return false;
 }
 
 void PageEngine::onProgress(void*, void*, void* data) {

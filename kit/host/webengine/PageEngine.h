@@ -68,6 +68,10 @@ public:
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     void stopLoading();
     void reload();
+    // Moves through the history. These, and the top document's own history calls, are the only
+    // moves of the top through its history that go on: a sub-frame's document reaches the same
+    // history (history.back() in a frame may take the top back), and is refused as any other move
+    // of the top it makes.
     void goBack();
     // To the back-forward list's item `steps` back (its first when there are fewer), in one move.
     void goBackBy(std::int64_t steps);
@@ -112,12 +116,15 @@ private:
     static void onTitle(void*, void*, void* data);
     static void onProgress(void*, void*, void* data);
     static void onProcessTerminated(WebKitWebView*, int reason, void* data);
+    static void onTraversalAsked(void*, void*, void* data);
 
     WebKitWebView* web() const;
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
     bool awaits(const std::string& url) const;
     bool dropHeldStart();
+    // Whether a move through the history may go on: one the app asked for, or the top document.
+    bool takeTraversal();
     void releaseHeldStart();
     void reportStart();
     // Tells the events at once, or after the waits for the engine under way.
@@ -144,6 +151,9 @@ private:
     bool owedFinish_ = false;
     // The main frame's load has started and not yet committed or failed.
     bool mainLoading_ = false;
+    // Moves through the history asked for and not yet decided: by the app, and by the top document.
+    int appTraversals_ = 0;
+    int topTraversals_ = 0;
     // Decisions asked and not yet answered, by number.
     std::map<std::uint64_t, Pending> pending_;
     std::uint64_t nextDecision_ = 1;

@@ -20,6 +20,9 @@
 // then, for the session's data, whether a cookie the server set comes back before and after the
 // data is cleared (as at logout) and whether the page's storage survives:
 //   data: cookie-before=yes cookie-after=no storage-after=none
+// then, for a page's moves through its history (a sub-frame's history.back() with no click and its
+// history.go(-1) on a click, then the top document's own link to history.back()):
+//   history: frame-back=stayed frame-click-go=stayed page-back=went
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
 // posted before it, or the title the script set, reached the app inside the wait or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
@@ -88,8 +91,10 @@ using webcases::Step;
 
 // Every page: addresses posted from the parent become its location, "arm:KIND:ADDRESS" makes the
 // whole page one thing to click that sends the top document to the address (KIND: top, parent,
-// open, link, form); a sub-frame tells its parent where it is once loaded, that it is armed and
-// that it was clicked ("frame:..." in the parent's window.frameAt; a page of its own keeps it).
+// open, link, form) or goes back through the history (back: a link to history.back(); go:
+// history.go(-1)), "history:back" has it call history.back() with no click at all; a sub-frame tells its
+// parent where it is once loaded, that it is armed and that it was clicked ("frame:..." in the parent's
+// window.frameAt; a page of its own keeps it).
 constexpr const char* kPageScript =
     "<script>"
     "function tell(what) {"
@@ -99,8 +104,10 @@ constexpr const char* kPageScript =
     "function arm(kind, url) {"
     "  var whole = 'display:block;position:fixed;left:0;top:0;width:100%;height:100%;margin:0;border:0';"
     "  var thing;"
-    "  if (kind === 'link') {"
-    "    thing = document.createElement('a'); thing.href = url; thing.target = '_top';"
+    "  if (kind === 'link' || kind === 'back') {"
+    "    thing = document.createElement('a');"
+    "    if (kind === 'back') { thing.href = 'javascript:history.back()'; }"
+    "    else { thing.href = url; thing.target = '_top'; }"
     "    thing.textContent = 'go'; thing.style.cssText = whole;"
     "  } else if (kind === 'form') {"
     "    thing = document.createElement('form'); thing.action = url; thing.method = 'post';"
@@ -112,6 +119,7 @@ constexpr const char* kPageScript =
     "    thing.onclick = function () {"
     "      if (kind === 'top') { top.location.href = url; }"
     "      else if (kind === 'parent') { parent.location = url; }"
+    "      else if (kind === 'go') { history.go(-1); }"
     "      else { window.open(url, '_top'); }"
     "    };"
     "  }"
@@ -125,7 +133,8 @@ constexpr const char* kPageScript =
     "  else if (text.indexOf('arm:') === 0) {"
     "    var rest = text.substring(4); var at = rest.indexOf(':');"
     "    arm(rest.substring(0, at), rest.substring(at + 1));"
-    "  } else { location.href = text; }"
+    "  } else if (text === 'history:back') { history.back(); tell('went-back'); }"
+    "  else { location.href = text; }"
     "});"
     "addEventListener('load', function () { if (window.parent !== window) { tell(location.pathname); } });"
     "</script>";
@@ -636,6 +645,58 @@ private:
         view->removeFromSuperview();
     }
 
+    // A move through the history, in a page of the own host whose sub-frame (of the other host)
+    // fills the view, shown after another page of the own host: the sub-frame's history.back()
+    // (with no click) and history.go(-1) (on a click inside it) leave the top where it is, the top
+    // document's own link to history.back() takes it back.
+    std::string moveThroughHistory(const std::shared_ptr<kit::WebView>& view, const char* how) {
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        const std::string before = own("/page");
+        show(*view, before);
+        show(*view, own("/framed"), "frame:/frame");
+        const auto moves = judge->moves.size();
+        const std::string name = how;
+        if (name == "page-back") {
+            armAndClick(*view, "back", "", false);
+            const bool went = waitUntil([&] { return view->documentURL() == before && !view->isLoading(); });
+            view->setDelegate(nullptr);
+            return went ? "went" : "stayed";
+        }
+        // Where the top is before the sub-frame moves.
+        const auto at = view->documentURL();
+        if (name == "frame-back") {
+            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            if (!waitUntil([&] {
+                    return view->documentURL() != at ||
+                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                })) {
+                giveUp("the sub-frame calls history.back()");
+            }
+        } else {
+            armAndClick(*view, "go", "", true);
+        }
+        // The sub-frame's move was asked for before the marker: once the marker is heard, it is
+        // settled.
+        settle(*view, *judge, 0);
+        if (!waitUntil([&] { return !view->isLoading(); })) {
+            giveUp("the page settles after the sub-frame's move through the history");
+        }
+        const bool moved = judge->moves.size() > moves || view->documentURL() != at;
+        view->setDelegate(nullptr);
+        return moved ? "moved to " + view->documentURL().value_or("none") : "stayed";
+    }
+
+    void runHistory() {
+        auto view = makeView();
+        std::string line = "history:";
+        for (const char* how : {"frame-back", "frame-click-go", "page-back"}) {
+            line += std::string(" ") + how + "=" + moveThroughHistory(view, how);
+        }
+        std::printf("%s\n", line.c_str());
+        view->removeFromSuperview();
+    }
+
     void runWaitAlone() {
         auto view = makeView();
         auto delegate = std::make_shared<WaitAlone>();
@@ -819,6 +880,8 @@ private:
         }
         view->removeFromSuperview();
         runData();
+        runHistory();
+        std::fflush(stdout);
         runWaitAlone();
         all = runBridgeCases() && all;
         std::fflush(stdout);

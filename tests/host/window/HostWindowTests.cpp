@@ -608,6 +608,11 @@ TEST_P(BrowserEngineRoadTest,
     // No load starts for a command, however late the engine refuses it.
     EXPECT_EQ(run.out.find(": a load started for "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("case own page busy after it sent: ok\n"), std::string::npos) << run.out;
+    // A sub-frame's history.back() and history.go(-1) leave the top where it is; the top's own link
+    // to history.back() goes back.
+    EXPECT_NE(run.out.find("history: frame-back=stayed frame-click-go=stayed page-back=went\n"),
+              std::string::npos)
+        << run.out;
     // A page's title of sixteen million characters reaches the bar cut.
     EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
