@@ -201,6 +201,35 @@ std::string jsonText(const std::string& text) {
 // Gives the rule to every web view made before it was ready.
 void fileFilterReady();
 
+// The text of a script's answer as the app gets it: at most WebEngine::kLongestAnswer bytes. A
+// longer one is cut where the engine keeps it, before a copy of it is made.
+std::string answerOf(JSCValue* value) {
+    JSCValue* cut = jsc_context_evaluate(jsc_value_get_context(value),
+                                         "(function (value, most) { var text = String(value); return "
+                                         "text.length > most ? text.slice(0, most) : text; })",
+                                         -1);
+    JSCValue* shown =
+        cut && jsc_value_is_function(cut)
+            ? jsc_value_function_call(cut, JSC_TYPE_VALUE, value, G_TYPE_UINT,
+                                      static_cast<guint>(WebEngine::kLongestAnswer), G_TYPE_NONE)
+            : nullptr;
+    // Nothing thrown there stays with the engine's context.
+    jsc_context_clear_exception(jsc_value_get_context(value));
+    std::string text;
+    if (shown && jsc_value_is_string(shown)) {
+        char* string = jsc_value_to_string(shown);
+        text = WebEngine::cutAnswer(string ? string : "");
+        g_free(string);
+    }
+    if (shown) {
+        g_object_unref(shown);
+    }
+    if (cut) {
+        g_object_unref(cut);
+    }
+    return text;
+}
+
 // Navigations are judged one by one (decide-policy); what a page loads into itself is not, so a
 // content rule blocks every "file:" picture, script, style sheet, font and media load outside the
 // folder the app names (a page of the package loading "file:///etc/..." gets nothing).
@@ -518,9 +547,20 @@ void PageEngine::decide(std::uint64_t decision, bool allowed) {
 }
 
 void PageEngine::evaluate(const std::string& script, std::function<void(const std::string&)> done) {
+    run(script, nullptr, std::move(done));
+}
+
+void PageEngine::readTitle(std::function<void(const std::string&)> done) {
+    const std::string script = "document.title.slice(0, " + std::to_string(WebEngine::kLongestTitle) + ")";
+    run(script, kEngineWorld,
+        [done = std::move(done)](const std::string& title) { done(WebEngine::cutTitle(title)); });
+}
+
+void PageEngine::run(const std::string& script, const char* world,
+                     std::function<void(const std::string&)> done) {
     auto* holder = new std::function<void(const std::string&)>(std::move(done));
     webkit_web_view_evaluate_javascript(
-        web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        web(), script.c_str(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             auto* answer = static_cast<std::function<void(const std::string&)>*>(data);
             GError* error = nullptr;
@@ -529,9 +569,7 @@ void PageEngine::evaluate(const std::string& script, std::function<void(const st
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
             if (value) {
                 if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-                    char* string = jsc_value_to_string(value);
-                    text = string ? string : "";
-                    g_free(string);
+                    text = answerOf(value);
                 }
                 g_object_unref(value);
             }
@@ -545,13 +583,14 @@ void PageEngine::evaluate(const std::string& script, std::function<void(const st
 }
 
 // The page answers on GLib's main loop: the caller waits for it there, for the engine alone.
-std::string PageEngine::evaluateAndWait(const std::string& script) {
+std::string
+PageEngine::answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask) {
     struct Wait {
         bool done = false;
         std::string result;
     };
     auto wait = std::make_shared<Wait>();
-    evaluate(script, [wait](const std::string& result) {
+    ask([wait](const std::string& result) {
         wait->result = result;
         wait->done = true;
     });
@@ -559,6 +598,14 @@ std::string PageEngine::evaluateAndWait(const std::string& script) {
         std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
     }
     return wait->result;
+}
+
+std::string PageEngine::evaluateAndWait(const std::string& script) {
+    return answerAndWait([this, &script](auto done) { evaluate(script, std::move(done)); });
+}
+
+std::string PageEngine::readTitleAndWait() {
+    return answerAndWait([this](auto done) { readTitle(std::move(done)); });
 }
 
 void PageEngine::clearWebsiteData(std::function<void(bool)> done) {

@@ -97,6 +97,11 @@ public:
     // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
     // until it comes or the bound against an engine that no longer answers has passed.
     std::string evaluateAndWait(const std::string& script);
+    // The shown document's title as it has it now (title() follows it a little late: the engine
+    // tells of a new title after the load that brought it has finished), read apart from the
+    // page's scripts and cut in the page; done gets it on the main loop.
+    void readTitle(std::function<void(const std::string&)> done);
+    std::string readTitleAndWait();
 
     // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
     // once when no page was ever made), with false when it failed.
@@ -119,6 +124,10 @@ private:
     static void onTraversalAsked(void*, void*, void* data);
 
     WebKitWebView* web() const;
+    // Runs the script in the shown document, in the script world named (null: the page's own).
+    void run(const std::string& script, const char* world, std::function<void(const std::string&)> done);
+    // Waits for what the ask gets, as evaluateAndWait does.
+    static std::string answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
     bool awaits(const std::string& url) const;

@@ -30,8 +30,13 @@
 // (tests/support/BridgeEffectCases.h), one line per case:
 //   bridge case <name>: ok      or      bridge case <name>: got <effect> expected <effect>
 // Then a page that names itself with sixteen million characters in the server page screen, whose
-// bar takes a cut title:
+// bar takes a cut title, and what that cost the window beside a screen with a title of its own (the
+// longest the app's sources went without a turn, the bytes the app read), from the screen's push
+// until it is named:
 //   title: cut      or      title: length=<bytes>
+//   title cost: turn <ms> ms read <bytes> bytes, own title turn <ms> ms read <bytes> bytes
+// and the same for a script whose answer is sixteen million characters, beside one of a thousand:
+//   answer: length <bytes> turn <ms> ms read <bytes> bytes, short length <bytes> turn <ms> ms read ...
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -44,6 +49,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/host/Host.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/WebKitView.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
@@ -194,6 +200,48 @@ const char* armedKind(Step step) {
     default:
         return "link";
     }
+}
+
+// The longest the app's own sources went without a turn while it lives, in seconds: a timer of the
+// main context, looked at whenever it runs while they are not held (they are while the app waits
+// for the engine alone).
+class TurnWatch {
+public:
+    TurnWatch() : last_(now()) { source_ = g_timeout_add(5, &TurnWatch::tick, this); }
+    ~TurnWatch() { g_source_remove(source_); }
+    TurnWatch(const TurnWatch&) = delete;
+    TurnWatch& operator=(const TurnWatch&) = delete;
+
+    double longest() const { return std::max(longest_, now() - last_); }
+
+private:
+    static double now() { return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC; }
+    static gboolean tick(gpointer data) {
+        auto* self = static_cast<TurnWatch*>(data);
+        if (!kit::host::appSourcesHeld()) {
+            const double at = now();
+            self->longest_ = std::max(self->longest_, at - self->last_);
+            self->last_ = at;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint source_ = 0;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+// The bytes this process has read so far (files, pipes and sockets alike); -1 when unknown.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 void giveUp(const std::string& what) {
@@ -783,23 +831,79 @@ private:
         return screen;
     }
 
-    // A page that names itself with sixteen million characters: the screen's bar takes a cut title,
-    // and the window goes on.
-    void runLongTitle() {
+    // What showing a page that names itself with sixteen million characters costs the window, from
+    // the screen's push until it is named: the longest the app's sources went without a turn, and
+    // the bytes the app read. A screen with a title of its own is the reference.
+    struct Cost {
+        bool named = false;
+        std::string title;
+        double turn = 0;
+        long long read = 0;
+    };
+    Cost showLongTitle(bool ownTitle) {
         const std::string address = own("/long-title");
-        auto screen = showScreen(address);
-        const bool named = waitUntil([&] {
-            return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
-                   screen->title().value_or("").starts_with("TTTT");
+        const char* const ownName = "长标题";
+        TurnWatch watch;
+        const long long before = bytesRead();
+        auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+        window_->setRootViewController(navigation);
+        auto screen = pellak::VornWebViewController::initWithURL(address);
+        if (ownTitle) {
+            screen->isShowMyTitle = true;
+            screen->titleName = ownName;
+        }
+        navigation->pushViewController(screen, false);
+        Cost cost;
+        cost.named = waitUntil([&] {
+            auto& view = *screen->webView();
+            return view.documentURL() == address && !view.isLoading() && view.title().starts_with("TTTT") &&
+                   screen->title().value_or("").starts_with(ownTitle ? ownName : "TTTT");
         });
-        const std::string title = screen->title().value_or("");
-        if (named && title.size() <= kit::WebEngine::kLongestTitle &&
-            title.find_first_not_of('T') == std::string::npos) {
+        cost.turn = watch.longest();
+        cost.read = bytesRead() - before;
+        cost.title = screen->title().value_or("");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+        return cost;
+    }
+
+    // The screen's bar takes the page's title cut, and naming the screen after the page costs the
+    // window no more than a screen with its own title. Then a script whose answer is sixteen million
+    // characters: the answer comes cut, at the cost of a script with a short answer.
+    void runLongTitle() {
+        const Cost reference = showLongTitle(true);
+        const Cost named = showLongTitle(false);
+        if (named.named && named.title.size() <= kit::WebEngine::kLongestTitle &&
+            named.title.find_first_not_of('T') == std::string::npos) {
             std::printf("title: cut\n");
         } else {
-            std::printf("title: length=%zu\n", title.size());
+            std::printf("title: length=%zu\n", named.title.size());
         }
-        window_->setRootViewController(kit::create<kit::ViewController>());
+        std::printf("title cost: turn %.0f ms read %lld bytes, own title turn %.0f ms read %lld bytes\n",
+                    named.turn * 1000, named.read, reference.turn * 1000, reference.read);
+        auto view = makeView();
+        show(*view, own("/page"));
+        struct Answer {
+            std::size_t length = 0;
+            double turn = 0;
+            long long read = 0;
+        };
+        auto answer = [&](const std::string& script) {
+            TurnWatch watch;
+            const long long before = bytesRead();
+            Answer a;
+            a.length = view->stringByEvaluatingJavaScript(script).size();
+            a.turn = watch.longest();
+            a.read = bytesRead() - before;
+            return a;
+        };
+        const Answer shortAnswer = answer("'A'.repeat(1000)");
+        const Answer longAnswer = answer("'A'.repeat(16e6)");
+
+        std::printf("answer: length %zu turn %.0f ms read %lld bytes, short length %zu turn %.0f ms read "
+                    "%lld bytes\n",
+                    longAnswer.length, longAnswer.turn * 1000, longAnswer.read, shortAnswer.length,
+                    shortAnswer.turn * 1000, shortAnswer.read);
+        view->removeFromSuperview();
     }
 
     // The engine's process (a child of this one named as it), or 0 on the module's road.

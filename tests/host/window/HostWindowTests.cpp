@@ -6,6 +6,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
+#include "kit/web/WebEngine.h"
 #include "support/VirtualDisplay.h"
 #ifdef PELLAK_APP_PAGES
 #include "standin/src/StandIn.h"
@@ -613,13 +614,46 @@ TEST_P(BrowserEngineRoadTest,
     EXPECT_NE(run.out.find("history: frame-back=stayed frame-click-go=stayed page-back=went\n"),
               std::string::npos)
         << run.out;
-    // A page's title of sixteen million characters reaches the bar cut.
+    // A page's title of sixteen million characters reaches the bar cut, and naming the screen after
+    // it holds the window no longer than a screen with a title of its own (a bound a busy machine
+    // keeps; taking the page's title by script held it for seconds), nor does the app read more of
+    // the engine's process for it. A script's answer of that size comes cut, and (on the process's
+    // road) no more of it crosses to the app.
     EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
+    const bool process = std::string(road.name) == "process";
+    const auto cost = run.out.find("title cost: ");
+    ASSERT_NE(cost, std::string::npos) << run.out;
+    int turn = 0;
+    int ownTurn = 0;
+    long long read = 0;
+    long long ownRead = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + cost,
+                          "title cost: turn %d ms read %lld bytes, own title turn %d ms read %lld bytes",
+                          &turn, &read, &ownTurn, &ownRead),
+              4)
+        << run.out;
+    EXPECT_LE(turn, 2 * ownTurn + 1000) << run.out;
+    constexpr long long kMiB = 1 << 20;
+    if (process) {
+        EXPECT_LE(read, ownRead + kMiB) << run.out;
+    }
+    const auto answer = run.out.find("answer: length ");
+    ASSERT_NE(answer, std::string::npos) << run.out;
+    std::size_t length = 0;
+    int answerTurn = 0;
+    long long answerRead = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + answer, "answer: length %zu turn %d ms read %lld bytes", &length,
+                          &answerTurn, &answerRead),
+              3)
+        << run.out;
+    EXPECT_EQ(length, kit::WebEngine::kLongestAnswer) << run.out;
+    if (process) {
+        EXPECT_LE(answerRead, kMiB) << run.out;
+    }
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
     // process (the module's road has no process of its own).
-    EXPECT_NE(run.out.find(std::string(road.name) == "process"
-                               ? "gone: failure=shown reload=shown process=new\n"
-                               : "gone: no process of its own\n"),
+    EXPECT_NE(run.out.find(process ? "gone: failure=shown reload=shown process=new\n"
+                                   : "gone: no process of its own\n"),
               std::string::npos)
         << run.out << run.err;
     // A page callback that waits for a script's answer waits for the engine alone.
