@@ -19,6 +19,7 @@
 // that takes its place (texts 1), so shaped again whenever a row comes back.
 
 #include "activity/UserActivityController.h"
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Canvas.h"
@@ -426,4 +427,4 @@ BENCHMARK(BM_ActivityScrollFrameBarePangoCairo)->Arg(0)->Arg(1)->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -2,9 +2,10 @@
 // page, beside a program doing the least a screen of the same size needs, in the same run:
 //  - BM_AppPeakResident: the app assembled as main assembles it, in a process of its own, launched
 //    against the stand-in servers (which run in another process, so their memory is not the
-//    app's), the guide skipped and the seeded student signed in on the drawn login screen, then
-//    the home screen, the "校园通知" tile's web page and the user centre shown, each drawn as the
-//    window draws it (750 x 1334 pixels). Reports the process's peak resident set (VmHWM);
+//    app's), the guide skipped and the seeded student signed in on the drawn login screen (the
+//    home screen's first-use tips seen before), then the home screen, the "校园通知" tile's web
+//    page and the user centre shown, each drawn as the window draws it (750 x 1334 pixels).
+//    Reports the process's peak resident set (VmHWM);
 //  - BM_AnchorPeakResident: a process that draws a list of 12 rows of text into a surface of the
 //    same size with Cairo and Pango alone (the same renderer), and reports its peak.
 // Both processes are forked from this one before it starts anything, so they begin alike. The
@@ -14,6 +15,8 @@
 #include "ProcessStatus.h"
 #include "RunSize.h"
 #include "StandInProcess.h"
+#include "app/AppMainController.h"
+#include "bench/Main.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
@@ -238,6 +241,9 @@ Figures appPeak(const std::map<std::string, std::string>& settings, bool returni
     if (returning) {
         kit::UserDefaults::standard().setBool(true, "isFirst");
     }
+    // The home screen's first-use tips seen before, as in the other walks: their layer over the
+    // home screen would take the walk's taps (the newest tip's number, and more).
+    kit::UserDefaults::standard().setObject(kit::Value("1000000"), pellak::AppMainController::kGuideTipsKey);
     auto delegate = pellak::assembleApp();
     Figures figures;
     const bool walked = walk();
@@ -347,4 +353,4 @@ BENCHMARK(BM_AppPeakResident)
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "Entity/CircleListVO.h"
 #include "RunSize.h"
 #include "ScrollFrames.h"
+#include "bench/Main.h"
 #include "circle/CircleListCell.h"
 #include "circle/CircleListService.h"
 #include "kit/foundation/Json.h"
@@ -589,4 +590,4 @@ BENCHMARK(BM_CachePage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

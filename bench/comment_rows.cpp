@@ -8,6 +8,7 @@
 //    layout), the floor of what drawing them can cost.
 
 #include "Entity/CircleUserVO.h"
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
@@ -262,4 +263,4 @@ BENCHMARK(BM_CommentRowsBarePangoCairo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -14,6 +14,8 @@
 // their mappings). The characters stand for a few screens of text: their outlines lie over the
 // files as a screen's do.
 
+#include "bench/Main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fontconfig/fontconfig.h>
@@ -194,4 +196,4 @@ BENCHMARK(BM_FacesOpened)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

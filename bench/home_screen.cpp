@@ -19,6 +19,7 @@
 #include "app/AppMainController.h"
 #include "app/BSNavigationController.h"
 #include "app/KLTileView.h"
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
@@ -361,4 +362,4 @@ BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -28,6 +28,7 @@
 // million per 1,000 requests, the reply's parse 267 million of each), with 2.29 against 1.78
 // million instruction-cache misses and 505 against 374 thousand first-level data misses.
 
+#include "bench/Main.h"
 #include "bench/Processors.h"
 #include "bench/RunSize.h"
 #include "kit/foundation/Json.h"
@@ -325,4 +326,4 @@ BENCHMARK(BM_DecryptReply)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

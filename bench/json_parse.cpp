@@ -18,6 +18,7 @@
 #include "Entity/MarketEntity.h"
 #include "Market.h"
 #include "RunSize.h"
+#include "bench/Main.h"
 #include "kit/foundation/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -215,4 +216,4 @@ BENCHMARK(BM_ShortRecordsNlohmann);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -34,6 +34,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
+#include "bench/Main.h"
 #include "bench/ProcessStatus.h"
 #include "bench/RunSize.h"
 #include "bench/StandInProcess.h"
@@ -642,14 +643,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "launch: the whole process to its first frame is not measured: this build has no "
                          "app window or no virtual X server (Xvfb)\n");
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int ran = pellak::bench::runBenchmarks(argc, argv);
 #if PELLAK_PROCESS_LAUNCH
     Stage::end();
 #endif
-    return 0;
+    return ran;
 }

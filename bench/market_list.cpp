@@ -24,6 +24,7 @@
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
+#include "bench/Main.h"
 #include "board/BoardCommon.h"
 #include "board/MarketMainCell.h"
 #include "kit/foundation/Json.h"
@@ -416,4 +417,4 @@ BENCHMARK(BM_MarketScrollFrameBarePangoCairo)->Arg(0)->Arg(1)->Unit(benchmark::k
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

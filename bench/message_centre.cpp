@@ -17,6 +17,7 @@
 
 #include "Entity/MessageObject.h"
 #include "app/BSNavigationController.h"
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
@@ -77,11 +78,15 @@ std::string headAddress(int i) {
     return "mem://centre-head/" + std::to_string(i % 6);
 }
 
-// A store of its own in a sandbox of its own, filled as the intake fills it.
+// A store of its own in a sandbox of its own, filled as the intake fills it. Each is at a new
+// place: the message service remembers a store it made its tables in by where it is, and
+// repetitions of the two sides come in any order.
 struct CentreStore {
     std::filesystem::path home;
     explicit CentreStore(int chats) {
-        home = std::filesystem::temp_directory_path() / ("pellak-bench-centre-" + std::to_string(::getpid()));
+        static int made = 0;
+        home = std::filesystem::temp_directory_path() /
+               ("pellak-bench-centre-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         Sandbox::setHome(home);
@@ -370,4 +375,4 @@ BENCHMARK(BM_CentreScrollFrameBarePangoCairo)
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
 #include "RunSize.h"
+#include "bench/Main.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
@@ -516,13 +517,8 @@ BENCHMARK(BM_PushIntakeRaw)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int ran = pellak::bench::runBenchmarks(argc, argv);
     std::filesystem::remove_all(home());
     kit::Sandbox::setHome({});
-    return 0;
+    return ran;
 }

@@ -9,6 +9,7 @@
 // what to watch).
 
 #include "activitymanage/ParticipantCells.h"
+#include "bench/Main.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
@@ -369,4 +370,4 @@ BENCHMARK(BM_ParticipantBareScrollFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -35,6 +35,7 @@
 #include "ProcessStatus.h"
 #include "StandInProcess.h"
 #include "WindowProcess.h"
+#include "bench/Main.h"
 #include "kit/foundation/Settings.h"
 #include "kit/host/Host.h"
 #include "support/VirtualDisplay.h"
@@ -396,14 +397,9 @@ int main(int argc, char** argv) {
                  "process_memory: the app's process is not measured: this build has no app window or no "
                  "virtual X server (Xvfb)\n");
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int ran = pellak::bench::runBenchmarks(argc, argv);
 #if PELLAK_PROCESS_MEMORY
     Stage::end();
 #endif
-    return 0;
+    return ran;
 }

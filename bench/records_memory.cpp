@@ -22,6 +22,7 @@
 #include "Market.h"
 #include "ProcessStatus.h"
 #include "RunSize.h"
+#include "bench/Main.h"
 #include "board/MarketMainCell.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/RunLoop.h"
@@ -217,4 +218,4 @@ BENCHMARK(BM_RecordsMemoryNlohmann)->Iterations(1)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

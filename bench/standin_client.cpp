@@ -32,6 +32,7 @@
 // stand-in's own store).
 
 #include "CoreLib/String+XTDigest.h"
+#include "bench/Main.h"
 #include "bench/Processors.h"
 #include "bench/RunSize.h"
 #include "kit/foundation/FileManager.h"
@@ -304,4 +305,4 @@ BENCHMARK(BM_CurlLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // the same C++ values, so the ratio shows; and writing rows one statement each (Database::run)
 // beside a raw statement prepared once.
 
+#include "bench/Main.h"
 #include "kit/store/Database.h"
 
 #include <benchmark/benchmark.h>
@@ -161,4 +162,4 @@ BENCHMARK(BM_RawSqliteStatementPerRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 //  - BM_RawSqliteWeekQuery: the same rows read by one raw sqlite3 statement prepared once.
 
 #include "Entity/CourceVO.h"
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/render/Renderer.h"
@@ -288,4 +289,4 @@ BENCHMARK(BM_RawSqliteWeekQuery)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 //  - BM_TableScrollSnapshot: the same with a new picture each frame (render::snapshotScreen);
 //  - BM_ScreenToFirstFrame: making the screen, through loading its views, to its first laid-out frame.
 
+#include "bench/Main.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
@@ -160,4 +161,4 @@ BENCHMARK(BM_ScreenToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+PELLAK_BENCHMARK_MAIN();

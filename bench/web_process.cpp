@@ -26,6 +26,7 @@
 #include "ProcessStatus.h"
 #include "StandInProcess.h"
 #include "WindowProcess.h"
+#include "bench/Main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -564,14 +565,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "web_process: nothing measured: this build has no app window, no browser engine "
                          "process or no virtual X server (Xvfb)\n");
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int ran = pellak::bench::runBenchmarks(argc, argv);
 #if PELLAK_WEB_PROCESS
     Stage::end();
 #endif
-    return 0;
+    return ran;
 }

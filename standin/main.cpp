@@ -5,6 +5,8 @@
 
 #include "standin/src/StandIn.h"
 
+#include "kit/foundation/TimeZone.h"
+
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.log = [](const std::string& line) { std::cerr << line << '\n'; };
+    // The school's servers write their times in the school's zone, as the app reads them, whatever
+    // zone this machine is set to.
+    if (auto school = kit::TimeZone::named("Asia/Shanghai")) {
+        kit::TimeZone::setDefault(*school);
+    }
 
     standin::StandIn standIn;
     std::string error;

@@ -2,13 +2,14 @@
 
 #include "kit/foundation/Mutex.h"
 #include "kit/foundation/internal/CivilTime.h"
+#include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
+#include <unicode/ucal.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace kit {
@@ -302,10 +303,15 @@ void DateComponents::setValue(CalendarUnit unit, std::optional<int64_t> value) {
 // The first week of a month or year is the one holding its first day.
 constexpr int kMinimumDaysInFirstWeek = 1;
 
+struct CalendarClose {
+    void operator()(UCalendar* calendar) const { ucal_close(calendar); }
+};
+using IcuCalendar = std::unique_ptr<UCalendar, CalendarClose>;
+
 struct Calendar::Impl {
     mutable Mutex mutex;
     // ICU's calendar, made when first needed; null after that only if ICU could not make one.
-    mutable std::unique_ptr<icu::Calendar> calendar KIT_GUARDED_BY(mutex);
+    mutable IcuCalendar calendar KIT_GUARDED_BY(mutex);
     mutable bool calendarTried KIT_GUARDED_BY(mutex) = false;
     // Set explicitly; otherwise the default is followed.
     std::optional<TimeZone> zone KIT_GUARDED_BY(mutex);
@@ -315,18 +321,27 @@ struct Calendar::Impl {
     // The zone in use.
     TimeZone currentZone() const KIT_REQUIRES(mutex) { return zone ? *zone : TimeZone::defaultZone(); }
 
+    static void setZone(UCalendar* calendar, const TimeZone& zone) {
+        const std::u16string& name = zone.impl().icuZone();
+        UErrorCode status = U_ZERO_ERROR;
+        ucal_setTimeZone(calendar, name.data(), detail::length16(name), &status);
+    }
+
     // The ICU calendar with the zone to use applied.
-    icu::Calendar* prepared() const KIT_REQUIRES(mutex) {
+    UCalendar* prepared() const KIT_REQUIRES(mutex) {
         if (!calendarTried) {
             calendarTried = true;
             UErrorCode status = U_ZERO_ERROR;
-            auto made = std::make_unique<icu::GregorianCalendar>(icu::Locale("en_US_POSIX"), status);
-            if (U_SUCCESS(status)) {
-                made->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
-                made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(kMinimumDaysInFirstWeek));
-                made->setLenient(true);
+            // In GMT until a zone is applied below (a zone set explicitly, at once).
+            const std::u16string gmt = u"GMT";
+            IcuCalendar made(
+                ucal_open(gmt.data(), detail::length16(gmt), "en_US_POSIX", UCAL_GREGORIAN, &status));
+            if (U_SUCCESS(status) && made) {
+                ucal_setAttribute(made.get(), UCAL_FIRST_DAY_OF_WEEK, firstWeekday);
+                ucal_setAttribute(made.get(), UCAL_MINIMAL_DAYS_IN_FIRST_WEEK, kMinimumDaysInFirstWeek);
+                ucal_setAttribute(made.get(), UCAL_LENIENT, 1);
                 if (zone) {
-                    made->setTimeZone(zone->impl().icuZone());
+                    setZone(made.get(), *zone);
                 }
                 calendar = std::move(made);
             }
@@ -337,7 +352,7 @@ struct Calendar::Impl {
         if (!zone) {
             unsigned long generation = TimeZone::defaultGeneration();
             if (generation != appliedDefault) {
-                calendar->setTimeZone(TimeZone::defaultZone().impl().icuZone());
+                setZone(calendar.get(), TimeZone::defaultZone());
                 appliedDefault = generation;
             }
         }
@@ -347,14 +362,20 @@ struct Calendar::Impl {
     // Takes the other's state under its lock, then sets this one's under its own: never both
     // locks at once, so two calendars copied into each other cannot wait on each other.
     void copyFrom(const Impl& other) {
-        std::unique_ptr<icu::Calendar> copied;
+        IcuCalendar copied;
         bool tried;
         std::optional<TimeZone> copiedZone;
         unsigned long applied;
         int weekday;
         {
             MutexLock lock(other.mutex);
-            copied.reset(other.calendar ? other.calendar->clone() : nullptr);
+            if (other.calendar) {
+                UErrorCode status = U_ZERO_ERROR;
+                copied.reset(ucal_clone(other.calendar.get(), &status));
+                if (U_FAILURE(status)) {
+                    copied.reset();
+                }
+            }
             tried = other.calendarTried;
             copiedZone = other.zone;
             applied = other.appliedDefault;
@@ -402,7 +423,7 @@ void Calendar::setTimeZone(const TimeZone& zone) {
     MutexLock lock(impl_->mutex);
     impl_->zone = zone;
     if (impl_->calendar) {
-        impl_->calendar->setTimeZone(zone.impl().icuZone());
+        Impl::setZone(impl_->calendar.get(), zone);
     }
 }
 
@@ -418,7 +439,7 @@ void Calendar::setFirstWeekday(int weekday) {
     MutexLock lock(impl_->mutex);
     impl_->firstWeekday = weekday;
     if (impl_->calendar) {
-        impl_->calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(weekday));
+        ucal_setAttribute(impl_->calendar.get(), UCAL_FIRST_DAY_OF_WEEK, weekday);
     }
 }
 
@@ -434,12 +455,12 @@ DateComponents Calendar::components(Date date) const {
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(*ms, status);
+    ucal_setMillis(calendar, *ms, &status);
     if (U_FAILURE(status)) {
         return out;
     }
     for (const auto& [unit, field] : kFields) {
-        int32_t value = calendar->get(field, status);
+        int32_t value = ucal_get(calendar, field, &status);
         if (U_FAILURE(status)) {
             return DateComponents{};
         }
@@ -479,9 +500,9 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
     if (!calendar) {
         return std::nullopt;
     }
-    calendar->clear();
+    ucal_clear(calendar);
     if (!components.year && !components.yearForWeekOfYear) {
-        calendar->set(UCAL_YEAR, 1);
+        ucal_set(calendar, UCAL_YEAR, 1);
     }
     for (const auto& [unit, field] : kBuildOrder) {
         auto value = components.value(unit);
@@ -492,10 +513,10 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
         if (!narrowed) {
             return std::nullopt;
         }
-        calendar->set(field, *narrowed);
+        ucal_set(calendar, field, *narrowed);
     }
     UErrorCode status = U_ZERO_ERROR;
-    UDate ms = calendar->getTime(status);
+    UDate ms = ucal_getMillis(calendar, &status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
@@ -513,7 +534,7 @@ std::optional<Date> Calendar::dateByAddingComponents(const DateComponents& compo
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(*ms, status);
+    ucal_setMillis(calendar, *ms, &status);
     for (const auto& [unit, field] : kAddOrder) {
         auto value = components.value(unit);
         if (!value || *value == 0) {
@@ -523,9 +544,9 @@ std::optional<Date> Calendar::dateByAddingComponents(const DateComponents& compo
         if (!narrowed) {
             return std::nullopt;
         }
-        calendar->add(field, *narrowed, status);
+        ucal_add(calendar, field, *narrowed, &status);
     }
-    UDate result = calendar->getTime(status);
+    UDate result = ucal_getMillis(calendar, &status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
@@ -555,12 +576,12 @@ Date Calendar::startOfDay(Date date) const {
         return date;
     }
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(*ms, status);
-    calendar->set(UCAL_HOUR_OF_DAY, 0);
-    calendar->set(UCAL_MINUTE, 0);
-    calendar->set(UCAL_SECOND, 0);
-    calendar->set(UCAL_MILLISECOND, 0);
-    UDate result = calendar->getTime(status);
+    ucal_setMillis(calendar, *ms, &status);
+    ucal_set(calendar, UCAL_HOUR_OF_DAY, 0);
+    ucal_set(calendar, UCAL_MINUTE, 0);
+    ucal_set(calendar, UCAL_SECOND, 0);
+    ucal_set(calendar, UCAL_MILLISECOND, 0);
+    UDate result = ucal_getMillis(calendar, &status);
     if (U_FAILURE(status)) {
         return date;
     }
@@ -578,8 +599,8 @@ Calendar::DayRange Calendar::rangeOfDaysInMonth(Date date) const {
         return {};
     }
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(*ms, status);
-    int32_t last = calendar->getActualMaximum(UCAL_DATE, status);
+    ucal_setMillis(calendar, *ms, &status);
+    int32_t last = ucal_getLimit(calendar, UCAL_DATE, UCAL_ACTUAL_MAXIMUM, &status);
     if (U_FAILURE(status)) {
         return {};
     }

@@ -4,14 +4,13 @@
 #include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
-#include <unicode/locid.h>
-#include <unicode/parsepos.h>
-#include <unicode/smpdtfmt.h>
+#include <unicode/udat.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -219,16 +218,23 @@ std::optional<Date> readNumeric(const std::vector<NumericPiece>& pieces, const s
 
 } // namespace
 
+namespace {
+struct FormatClose {
+    void operator()(UDateFormat* format) const { udat_close(format); }
+};
+using IcuFormat = std::unique_ptr<UDateFormat, FormatClose>;
+} // namespace
+
 struct DateFormatter::Impl {
     std::string pattern;
     std::string locale = kDefaultLocale;
     std::optional<TimeZone> zone; // set explicitly; otherwise the default is followed
 
-    // Built on first use after a change of pattern or locale: one to write, one to read.
-    mutable std::unique_ptr<icu::SimpleDateFormat> format;
-    mutable std::unique_ptr<icu::SimpleDateFormat> reader;
+    // Built on first use after a change of pattern, locale or zone: one to write, one to read.
+    mutable IcuFormat format;
+    mutable IcuFormat reader;
     mutable bool stale = true;
-    mutable unsigned long appliedDefault = 0; // default-zone generation applied; 0: explicit zone
+    mutable unsigned long appliedDefault = 0; // default-zone generation built for; 0: explicit zone
     // The pattern's numeric pieces when it is written and read without ICU (worked out on first
     // use after a change of pattern or locale).
     mutable std::optional<std::vector<NumericPiece>> numeric;
@@ -236,61 +242,45 @@ struct DateFormatter::Impl {
 
     const std::vector<NumericPiece>* numericPieces() const;
 
-    icu::SimpleDateFormat* prepared() const;
-    icu::SimpleDateFormat* preparedReader() const;
+    UDateFormat* prepared() const;
+    UDateFormat* preparedReader() const;
 };
 
 namespace {
 
-std::unique_ptr<icu::SimpleDateFormat> makeFormat(const std::string& pattern, const std::string& locale) {
+// ICU's formatter of the pattern in the locale, in the zone.
+IcuFormat makeFormat(const std::string& pattern, const std::string& locale, const std::u16string& zoneName) {
     UErrorCode status = U_ZERO_ERROR;
-    auto made = std::make_unique<icu::SimpleDateFormat>(detail::toUnicode(pattern),
-                                                        icu::Locale(locale.c_str()), status);
-    if (U_FAILURE(status)) {
+    const std::u16string text = detail::toUtf16(pattern);
+    IcuFormat made(udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), zoneName.data(),
+                             detail::length16(zoneName), text.data(), detail::length16(text), &status));
+    if (U_FAILURE(status) || !made) {
         return nullptr;
     }
-    made->setLenient(false);
+    udat_setLenient(made.get(), false);
     status = U_ZERO_ERROR;
-    made->set2DigitYearStart(kTwoDigitYearStartMs, status);
+    udat_set2DigitYearStart(made.get(), kTwoDigitYearStartMs, &status);
     return made;
 }
 
 } // namespace
 
-icu::SimpleDateFormat* DateFormatter::Impl::prepared() const {
+UDateFormat* DateFormatter::Impl::prepared() const {
     if (pattern.empty()) {
         return nullptr;
     }
-    if (stale) {
+    // The formatters follow the default zone when none was set: made again once it changed.
+    const unsigned long generation = zone ? 0 : TimeZone::defaultGeneration();
+    if (stale || generation != appliedDefault) {
         stale = false;
-        format = makeFormat(pattern, locale);
+        appliedDefault = generation;
+        const TimeZone current = zone ? *zone : TimeZone::defaultZone();
+        const std::u16string& zoneName = current.impl().icuZone();
+        format = makeFormat(pattern, locale, zoneName);
         reader.reset();
         if (format) {
             std::string relaxed = readingPattern(pattern);
-            reader = relaxed == pattern ? nullptr : makeFormat(relaxed, locale);
-        }
-        appliedDefault = 0;
-        if (zone) {
-            if (format) {
-                format->setTimeZone(zone->impl().icuZone());
-            }
-            if (reader) {
-                reader->setTimeZone(zone->impl().icuZone());
-            }
-        }
-    }
-    if (!format) {
-        return nullptr;
-    }
-    if (!zone) {
-        unsigned long generation = TimeZone::defaultGeneration();
-        if (generation != appliedDefault) {
-            TimeZone current = TimeZone::defaultZone();
-            format->setTimeZone(current.impl().icuZone());
-            if (reader) {
-                reader->setTimeZone(current.impl().icuZone());
-            }
-            appliedDefault = generation;
+            reader = relaxed == pattern ? nullptr : makeFormat(relaxed, locale, zoneName);
         }
     }
     return format.get();
@@ -304,7 +294,7 @@ const std::vector<NumericPiece>* DateFormatter::Impl::numericPieces() const {
     return numeric ? &*numeric : nullptr;
 }
 
-icu::SimpleDateFormat* DateFormatter::Impl::preparedReader() const {
+UDateFormat* DateFormatter::Impl::preparedReader() const {
     auto* writer = prepared();
     return reader ? reader.get() : writer;
 }
@@ -347,13 +337,7 @@ TimeZone DateFormatter::timeZone() const {
 
 void DateFormatter::setTimeZone(const TimeZone& zone) {
     impl_->zone = zone;
-    if (impl_->format) {
-        impl_->format->setTimeZone(zone.impl().icuZone());
-    }
-    if (impl_->reader) {
-        impl_->reader->setTimeZone(zone.impl().icuZone());
-    }
-    impl_->appliedDefault = 0;
+    impl_->stale = true;
 }
 
 const std::string& DateFormatter::locale() const {
@@ -379,9 +363,11 @@ std::string DateFormatter::stringFromDate(Date date) const {
     if (!format || !std::isfinite(ms)) {
         return {};
     }
-    icu::UnicodeString out;
-    format->format(ms, out);
-    return detail::toUtf8(out);
+    const std::u16string out =
+        detail::written16([&](UChar* buffer, std::int32_t capacity, UErrorCode* status) {
+            return udat_format(format, ms, buffer, capacity, nullptr, status);
+        });
+    return detail::toUtf8(std::u16string_view(out));
 }
 
 std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
@@ -394,10 +380,11 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
     if (!format || text.empty()) {
         return std::nullopt;
     }
-    icu::UnicodeString input = detail::toUnicode(text);
-    icu::ParsePosition position(0);
-    UDate ms = format->parse(input, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) {
+    const std::u16string input = detail::toUtf16(text);
+    std::int32_t position = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate ms = udat_parse(format, input.data(), detail::length16(input), &position, &status);
+    if (U_FAILURE(status) || position != detail::length16(input)) {
         return std::nullopt;
     }
     return Date(ms / 1000.0);

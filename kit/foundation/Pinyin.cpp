@@ -4,20 +4,27 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/internal/IcuText.h"
 
-#include <unicode/coll.h>
-#include <unicode/translit.h>
+#include <unicode/ucol.h>
 #include <unicode/uscript.h>
+#include <unicode/utrans.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace kit {
 
-using detail::toUnicode;
+using detail::length16;
+using detail::toUtf16;
 using detail::toUtf8;
 
 namespace {
+
+struct TransliteratorClose {
+    void operator()(UTransliterator* transliterator) const { utrans_close(transliterator); }
+};
+using IcuTransliterator = std::unique_ptr<UTransliterator, TransliteratorClose>;
 
 constexpr char32_t kFirstChinese = 0x4E00;
 constexpr char32_t kLastChinese = 0x9FA6;
@@ -37,8 +44,10 @@ public:
         auto it = cache_.find(id);
         if (it == cache_.end()) {
             UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::Transliterator> created(
-                icu::Transliterator::createInstance(toUnicode(id), UTRANS_FORWARD, status));
+            const std::u16string name = toUtf16(id);
+            UParseError parseError;
+            IcuTransliterator created(
+                utrans_openU(name.data(), length16(name), UTRANS_FORWARD, nullptr, 0, &parseError, &status));
             if (U_FAILURE(status)) {
                 created.reset();
             }
@@ -47,9 +56,26 @@ public:
         if (!it->second) {
             return std::nullopt;
         }
-        icu::UnicodeString u = toUnicode(text);
-        it->second->transliterate(u);
-        return toUtf8(u);
+        // Written in place, in a buffer with room for what it grows to (a character's syllable
+        // and a space); asked again in a larger one when that was not enough.
+        const std::u16string source = toUtf16(text);
+        for (std::size_t room = source.size() * 8 + 16;; room *= 4) {
+            std::u16string buffer = source;
+            buffer.resize(room);
+            std::int32_t length = length16(source);
+            std::int32_t limit = length;
+            UErrorCode status = U_ZERO_ERROR;
+            utrans_transUChars(it->second.get(), buffer.data(), &length, static_cast<std::int32_t>(room), 0,
+                               &limit, &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR && room < source.size() * 512 + 4096) {
+                continue;
+            }
+            if (U_FAILURE(status) || length < 0 || static_cast<std::size_t>(length) > room) {
+                return std::string(text);
+            }
+            buffer.resize(static_cast<std::size_t>(length));
+            return toUtf8(std::u16string_view(buffer));
+        }
     }
 
     // Memoised first letters of single characters.
@@ -65,7 +91,7 @@ public:
 
 private:
     Mutex mutex_;
-    std::map<std::string, std::unique_ptr<icu::Transliterator>, std::less<>> cache_ KIT_GUARDED_BY(mutex_);
+    std::map<std::string, IcuTransliterator, std::less<>> cache_ KIT_GUARDED_BY(mutex_);
     std::unordered_map<char32_t, char> letters_ KIT_GUARDED_BY(mutex_);
 };
 
@@ -161,16 +187,18 @@ std::optional<std::string> fullPinyin(std::string_view text) {
 // ---- Collator ---------------------------------------------------------------------------------
 
 struct Collator::Impl {
+    struct Close {
+        void operator()(UCollator* collator) const { ucol_close(collator); }
+    };
     Mutex mutex;
     // Set once at construction; compared with under the lock (ICU's collator is not shared
     // between threads).
-    std::unique_ptr<icu::Collator> collator;
+    std::unique_ptr<UCollator, Close> collator;
 };
 
 Collator::Collator(std::string_view locale) : impl_(std::make_shared<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(std::string(locale).c_str());
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icuLocale, status));
+    std::unique_ptr<UCollator, Impl::Close> collator(ucol_open(std::string(locale).c_str(), &status));
     if (U_SUCCESS(status)) {
         impl_->collator = std::move(collator);
     }
@@ -190,9 +218,8 @@ int Collator::compare(std::string_view a, std::string_view b) const {
         UCollationResult result;
         {
             MutexLock lock(impl_->mutex);
-            result = impl_->collator->compareUTF8(
-                icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-                icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+            result = ucol_strcollUTF8(impl_->collator.get(), a.data(), static_cast<std::int32_t>(a.size()),
+                                      b.data(), static_cast<std::int32_t>(b.size()), &status);
         }
         if (U_SUCCESS(status)) {
             return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;

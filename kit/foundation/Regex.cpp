@@ -2,13 +2,15 @@
 
 #include "kit/foundation/internal/IcuText.h"
 
-#include <unicode/regex.h>
+#include <unicode/uregex.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace kit {
 
-using detail::toUnicode;
+using detail::length16;
+using detail::toUtf16;
 using detail::toUtf8;
 
 namespace {
@@ -16,24 +18,31 @@ namespace {
 // each): enough for any sensible pattern, short enough that a catastrophic one cannot hang the
 // app (some patterns arrive from the server).
 constexpr std::int32_t kTimeLimit = 2000;
+
+struct RegexClose {
+    void operator()(URegularExpression* regex) const { uregex_close(regex); }
+};
+using IcuRegex = std::unique_ptr<URegularExpression, RegexClose>;
 } // namespace
 
 struct Regex::Impl {
     std::string source;
-    std::unique_ptr<icu::RegexPattern> pattern; // null when the pattern does not compile
+    // The compiled pattern (null when it does not compile): never matched itself, only copied
+    // for each search, which ICU allows from any thread.
+    IcuRegex pattern;
 
     // A matcher over input (which must outlive it), or null.
-    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& input) const {
+    IcuRegex matcher(const std::u16string& input) const {
         if (!pattern) {
             return nullptr;
         }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(status));
+        IcuRegex m(uregex_clone(pattern.get(), &status));
         if (U_FAILURE(status) || !m) {
             return nullptr;
         }
-        m->reset(input);
-        m->setTimeLimit(kTimeLimit, status);
+        uregex_setText(m.get(), input.data(), length16(input), &status);
+        uregex_setTimeLimit(m.get(), kTimeLimit, &status);
         if (U_FAILURE(status)) {
             return nullptr;
         }
@@ -45,35 +54,37 @@ struct Regex::Impl {
     class Search {
     public:
         Search(const std::shared_ptr<const Impl>& impl, std::string_view text)
-            : input_(toUnicode(text)), matcher_(impl ? impl->matcher(input_) : nullptr) {}
+            : input_(toUtf16(text)), matcher_(impl ? impl->matcher(input_) : nullptr) {}
         Search(const Search&) = delete;
         Search& operator=(const Search&) = delete;
 
         explicit operator bool() const { return matcher_ != nullptr; }
-        icu::RegexMatcher& matcher() const { return *matcher_; }
-        const icu::UnicodeString& input() const { return input_; }
+        URegularExpression* matcher() const { return matcher_.get(); }
+        const std::u16string& input() const { return input_; }
 
     private:
-        const icu::UnicodeString input_;
-        const std::unique_ptr<icu::RegexMatcher> matcher_;
+        const std::u16string input_;
+        const IcuRegex matcher_;
     };
 };
 
 namespace {
-Regex::Match currentMatch(icu::RegexMatcher& m, const icu::UnicodeString& input) {
+Regex::Match currentMatch(URegularExpression* m, const std::u16string& input) {
     Regex::Match match;
-    const std::int32_t groups = m.groupCount();
+    UErrorCode countStatus = U_ZERO_ERROR;
+    const std::int32_t groups = uregex_groupCount(m, &countStatus);
     for (std::int32_t g = 0; g <= groups; ++g) {
         UErrorCode status = U_ZERO_ERROR;
-        const std::int32_t start = m.start(g, status);
-        const std::int32_t end = m.end(g, status);
-        if (U_FAILURE(status) || start < 0 || end < start) {
+        const std::int32_t start = uregex_start(m, g, &status);
+        const std::int32_t end = uregex_end(m, g, &status);
+        if (U_FAILURE(status) || start < 0 || end < start || end > length16(input)) {
             match.ranges.push_back(Range::none());
             match.texts.emplace_back();
             continue;
         }
         match.ranges.emplace_back(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-        match.texts.push_back(toUtf8(input.tempSubString(start, end - start)));
+        match.texts.push_back(toUtf8(std::u16string_view(input).substr(
+            static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))));
     }
     return match;
 }
@@ -101,8 +112,9 @@ Regex::Regex(std::string_view pattern, unsigned options) {
     }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(toUnicode(pattern), flags, parseError, status));
+    // ICU's C interface takes no empty pattern: the empty group is the same pattern.
+    const std::u16string text = pattern.empty() ? std::u16string(u"(?:)") : toUtf16(pattern);
+    IcuRegex compiled(uregex_open(text.data(), length16(text), flags, &parseError, &status));
     if (U_SUCCESS(status)) {
         impl->pattern = std::move(compiled);
     }
@@ -124,7 +136,7 @@ bool Regex::matches(std::string_view text) const {
         return false;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const bool result = search.matcher().matches(status);
+    const bool result = uregex_matches(search.matcher(), -1, &status);
     return U_SUCCESS(status) && result;
 }
 
@@ -138,7 +150,7 @@ std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    if (!search.matcher().find(status) || U_FAILURE(status)) {
+    if (!uregex_findNext(search.matcher(), &status) || U_FAILURE(status)) {
         return std::nullopt;
     }
     return currentMatch(search.matcher(), search.input());
@@ -156,7 +168,7 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
         return matches;
     }
     UErrorCode status = U_ZERO_ERROR;
-    while (search.matcher().find(status) && U_SUCCESS(status)) {
+    while (uregex_findNext(search.matcher(), &status) && U_SUCCESS(status)) {
         matches.push_back(currentMatch(search.matcher(), search.input()));
     }
     if (U_FAILURE(status)) {
@@ -171,12 +183,22 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     if (!search) {
         return std::string(text);
     }
+    const std::u16string replacement = toUtf16(replacementTemplate);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result = search.matcher().replaceAll(toUnicode(replacementTemplate), status);
+    // Asked for its length first, then written: ICU starts the replacing again each time.
+    const std::int32_t length =
+        uregex_replaceAll(search.matcher(), replacement.data(), length16(replacement), nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
+        return std::string(text);
+    }
+    std::u16string result(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    uregex_replaceAll(search.matcher(), replacement.data(), length16(replacement), result.data(), length,
+                      &status);
     if (U_FAILURE(status)) {
         return std::string(text);
     }
-    return toUtf8(result);
+    return toUtf8(std::u16string_view(result));
 }
 
 bool Regex::wholeMatch(std::string_view pattern, std::string_view text, unsigned options) {

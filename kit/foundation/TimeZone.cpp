@@ -4,7 +4,7 @@
 #include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
-#include <unicode/simpletz.h>
+#include <unicode/ucal.h>
 
 #include <unistd.h>
 
@@ -25,23 +25,52 @@ std::shared_ptr<const TimeZone::Impl> fixedImpl(int seconds, std::string identif
     return impl;
 }
 
-std::shared_ptr<const TimeZone::Impl> icuImpl(icu::TimeZone* zone) {
+// ICU's name for the zone it knows by `id`: the name itself for one of its zones, the normal form
+// of an offset written as ICU writes them ("GMT+8" is "GMT+08:00"); empty for a name ICU does not
+// know, or knows as no zone at all.
+constexpr std::u16string_view kUnknownZone = u"Etc/Unknown";
+
+std::u16string icuName(std::u16string_view id) {
+    if (id.empty() || id == kUnknownZone) {
+        return {};
+    }
+    UBool known = false;
+    const std::u16string canonical = detail::written16([&](UChar* out, std::int32_t capacity,
+                                                           UErrorCode* status) {
+        return ucal_getCanonicalTimeZoneID(id.data(), detail::length16(id), out, capacity, &known, status);
+    });
+    if (canonical.empty() || canonical == kUnknownZone) {
+        return {};
+    }
+    return known ? std::u16string(id) : canonical;
+}
+
+// A zone of ICU's under the name ICU gives it.
+std::shared_ptr<const TimeZone::Impl> icuImpl(std::u16string name) {
     auto impl = std::make_shared<TimeZone::Impl>();
     impl->kind = TimeZone::Impl::Kind::Icu;
-    impl->icu.reset(zone);
-    icu::UnicodeString id;
-    zone->getID(id);
-    impl->identifier = detail::toUtf8(id);
+    impl->identifier = detail::toUtf8(std::u16string_view(name));
+    impl->icu = std::move(name);
     return impl;
+}
+
+// An offset from GMT as the name of a zone of ICU's own ("GMT+05:45", "GMT-03:30:15").
+std::u16string offsetName(int seconds) {
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    char text[32];
+    if (magnitude % 60 == 0) {
+        std::snprintf(text, sizeof text, "GMT%c%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude / 60 % 60);
+    } else {
+        std::snprintf(text, sizeof text, "GMT%c%02d:%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude / 60 % 60, magnitude % 60);
+    }
+    return detail::toUtf16(text);
 }
 
 std::shared_ptr<const TimeZone::Impl> utcImpl() {
     static const std::shared_ptr<const TimeZone::Impl> utc = fixedImpl(0, "GMT");
     return utc;
-}
-
-bool isUnknown(const icu::TimeZone& zone) {
-    return zone == icu::TimeZone::getUnknown();
 }
 
 struct DefaultState {
@@ -92,24 +121,22 @@ std::optional<TimeZone> hostZone() {
 
 } // namespace
 
-const icu::TimeZone& TimeZone::Impl::icuZone() const {
+const std::u16string& TimeZone::Impl::icuZone() const {
     std::call_once(icuMade, [this] {
-        if (icu) {
+        if (!icu.empty()) {
             return;
         }
-        const icu::UnicodeString id = detail::toUnicode(identifier);
-        if (kind == Kind::File) {
-            std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(id));
-            if (named && !isUnknown(*named)) {
-                icu = std::move(named);
-                return;
+        icu = icuName(detail::toUtf16(identifier));
+        if (icu.empty() || kind == Kind::Fixed) {
+            // A fixed zone, or one newer than ICU's data: its standard offset. (The one fixed zone,
+            // GMT, is ICU's under its name.)
+            const int seconds = kind == Kind::File ? rules.standardOffset() : fixedOffset;
+            if (icu.empty() || seconds != 0) {
+                icu = offsetName(seconds);
             }
         }
-        // A fixed zone, or one newer than ICU's data: its standard offset under its own name.
-        const int seconds = kind == Kind::File ? rules.standardOffset() : fixedOffset;
-        icu = std::make_unique<icu::SimpleTimeZone>(seconds * 1000, id);
     });
-    return *icu;
+    return icu;
 }
 
 TimeZone::TimeZone() : impl_(utcImpl()) {}
@@ -127,11 +154,11 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
         impl->rules = std::move(*rules);
         return TimeZone(std::move(impl));
     }
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(detail::toUnicode(identifier)));
-    if (!zone || isUnknown(*zone)) {
+    std::u16string name = icuName(detail::toUtf16(identifier));
+    if (name.empty()) {
         return std::nullopt;
     }
-    return TimeZone(icuImpl(zone.release()));
+    return TimeZone(icuImpl(std::move(name)));
 }
 
 TimeZone TimeZone::utc() {
@@ -145,9 +172,12 @@ TimeZone TimeZone::system() {
         state.system = hostZone();
     }
     if (!state.system) {
-        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-        if (zone && !isUnknown(*zone)) {
-            state.system = TimeZone(icuImpl(zone.release()));
+        std::u16string name =
+            icuName(detail::written16([](UChar* out, std::int32_t capacity, UErrorCode* status) {
+                return ucal_getHostTimeZone(out, capacity, status);
+            }));
+        if (!name.empty()) {
+            state.system = TimeZone(icuImpl(std::move(name)));
         } else {
             state.system = utc();
         }
@@ -198,19 +228,29 @@ int TimeZone::secondsFromGMT(Date date) const {
     case Impl::Kind::Icu:
         break;
     }
-    const icu::TimeZone& zone = *impl_->icu;
-    double ms = seconds * 1000.0;
-    if (!std::isfinite(ms)) {
-        return zone.getRawOffset() / 1000;
-    }
-    int32_t raw = 0;
-    int32_t dst = 0;
+    // A calendar of the zone, set to now (for an instant it cannot take, the zone's offset now
+    // without its daylight saving time, as it stands for the zone).
     UErrorCode status = U_ZERO_ERROR;
-    zone.getOffset(ms, false, raw, dst, status);
+    const std::u16string& name = impl_->icu;
+    UCalendar* calendar =
+        ucal_open(name.data(), detail::length16(name), "en_US_POSIX", UCAL_GREGORIAN, &status);
     if (U_FAILURE(status)) {
-        return zone.getRawOffset() / 1000;
+        ucal_close(calendar);
+        return 0;
     }
-    return (raw + dst) / 1000;
+    const int32_t raw = ucal_get(calendar, UCAL_ZONE_OFFSET, &status);
+    const double ms = seconds * 1000.0;
+    int32_t offset = U_SUCCESS(status) ? raw : 0;
+    if (std::isfinite(ms) && U_SUCCESS(status)) {
+        ucal_setMillis(calendar, ms, &status);
+        const int32_t zone = ucal_get(calendar, UCAL_ZONE_OFFSET, &status);
+        const int32_t dst = ucal_get(calendar, UCAL_DST_OFFSET, &status);
+        if (U_SUCCESS(status)) {
+            offset = zone + dst;
+        }
+    }
+    ucal_close(calendar);
+    return offset / 1000;
 }
 
 bool TimeZone::operator==(const TimeZone& other) const {
@@ -228,7 +268,7 @@ bool TimeZone::operator==(const TimeZone& other) const {
     case Impl::Kind::File:
         return a.rules == b.rules;
     case Impl::Kind::Icu:
-        return *a.icu == *b.icu;
+        return a.icu == b.icu;
     }
     return false;
 }

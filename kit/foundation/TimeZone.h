@@ -5,7 +5,7 @@
 // small immutable value, cheap to copy and safe to share between threads.
 //
 // The default zone is what formatters and calendars use unless told otherwise. It starts as the
-// machine's zone (system()); the app keeps that, tests pin it (kit::testing::Test pins
+// machine's zone (system()); the app sets its own at start, tests pin it (kit::testing::Test pins
 // "Asia/Shanghai"). Formatters and calendars without a zone of their own follow the default even
 // when it changes after they were made.
 
@@ -27,7 +27,7 @@ public:
     // nothing for an identifier neither the zone files nor ICU know. An identifier reaches only
     // files inside the zone folder.
     static std::optional<TimeZone> named(std::string_view identifier);
-    // A zone at a fixed distance from GMT, without daylight-saving time. Its identifier is
+    // UTC, a zone without daylight-saving time; its identifier is "GMT".
     static TimeZone utc();
     // The machine's zone (the TZ environment variable, else the system setting), worked out once
     // per process; UTC when it cannot be worked out.

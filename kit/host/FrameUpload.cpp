@@ -28,6 +28,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -48,6 +49,9 @@ struct FrameLoan {
     cairo_surface_t* picture = nullptr;
 };
 thread_local FrameLoan loan;
+
+// Pictures made over a lent canvas, on any thread.
+std::atomic<unsigned long> lentPictures{0};
 
 // On a picture made over a canvas: the canvas (held).
 const cairo_user_data_key_t kLenderKey{};
@@ -113,6 +117,7 @@ extern "C" cairo_surface_t* cairo_image_surface_create(cairo_format_t format, in
     if (loan.canvas && !loan.picture) {
         if (cairo_surface_t* picture = pictureOver(loan.canvas, format, width, height)) {
             loan.picture = cairo_surface_reference(picture);
+            lentPictures.fetch_add(1, std::memory_order_relaxed);
             return picture;
         }
     }
@@ -148,6 +153,10 @@ void withdrawFrameLoan() {
     }
 }
 
+unsigned long framesLent() {
+    return lentPictures.load(std::memory_order_relaxed);
+}
+
 } // namespace kit::host
 
 #else
@@ -156,6 +165,9 @@ namespace kit::host {
 
 void lendToNextFrame(cairo_surface_t*, cairo_surface_t*) {}
 void withdrawFrameLoan() {}
+unsigned long framesLent() {
+    return 0;
+}
 
 } // namespace kit::host
 

@@ -21,4 +21,11 @@ void lendToNextFrame(cairo_surface_t* canvas, cairo_surface_t* recording);
 // the canvas, and the recording paints again.
 void withdrawFrameLoan();
 
+// How many pictures of frames this process has made over a lent canvas: the loan at work.
+unsigned long framesLent();
+
+// The environment variable that turns the loan off: with PELLAK_FRAME_LOAN=0 the window lends its
+// canvas to no frame, and GTK makes a picture of its own for each, as it does without this file.
+inline constexpr const char* kFrameLoanVariable = "PELLAK_FRAME_LOAN";
+
 } // namespace kit::host

@@ -36,8 +36,9 @@
 //   wait-label TEXT      waits (30 seconds at most, or as long as a wait-idle just before it
 //                        allows) until a label showing exactly the rest of the line is on screen
 //                        and drawn, settled or not (a toast shows for a moment)
-//   wait-pages [SECONDS] waits as wait-idle, and also until no page is loading (a page's load
-//                        ends when the page and what it holds have arrived, or it failed)
+//   wait-pages [SECONDS] waits as wait-idle (or as long as a wait-idle just before it allows), and
+//                        also until no page is loading (a page's load ends when the page and what
+//                        it holds have arrived, or it failed)
 //   wait-page-end [SECONDS]
 //                        waits as wait-pages, and also until the page under the display's pointer
 //                        (put there by the last click or pointer step) has scrolled to its end, as
@@ -45,9 +46,11 @@
 //   wait-page-text TEXT  waits (30 seconds at most, or as long as a wait-idle just before it allows)
 //                        as wait-pages, and also until the page under the display's pointer shows
 //                        an element whose whole text is the rest of the line, all of it inside the
-//                        page's window, and has drawn it
-//   wait-file FILE       waits (as wait-idle, 30 seconds at most) until the file exists: where a
-//                        test does something between two steps
+//                        page's window, and has drawn it (this and wait-page-end look again while no
+//                        page is shown under the pointer: one hidden for a moment by a navigation)
+//   wait-file FILE       waits (as wait-idle, 30 seconds at most, or as long as a wait-idle just
+//                        before it allows) until the file exists: where a test does something
+//                        between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages
 //                        included)
 //   mark FILE            writes an empty file at once, settled or not (as wait-label, it waits

@@ -55,11 +55,13 @@ bool labelShown(const std::string& text) {
 
 ScriptRunner::ScriptRunner(ScriptedWindow& window, std::vector<Step> steps)
     : window_(window), steps_(std::move(steps)) {
-    // A label or a page's text waited for right after a longer wait for idle (a script written
-    // for a busy machine) is waited for as long: what shows it may still be under way in the
-    // page's own process, which the app's idleness does not cover.
+    // What is waited for right after a longer wait for idle (a script written for a busy machine)
+    // is waited for as long: what shows it may still be under way in the page's own process or
+    // another program, which the app's idleness does not cover.
     for (std::size_t i = 1; i < steps_.size(); ++i) {
-        if ((steps_[i].kind == StepKind::WaitLabel || steps_[i].kind == StepKind::WaitPageText) &&
+        const StepKind kind = steps_[i].kind;
+        if ((kind == StepKind::WaitLabel || kind == StepKind::WaitPageText || kind == StepKind::WaitFile ||
+             kind == StepKind::WaitPages || kind == StepKind::WaitPageEnd) &&
             steps_[i - 1].kind == StepKind::WaitIdle) {
             steps_[i].seconds = std::max(steps_[i].seconds, steps_[i - 1].seconds);
         }
@@ -134,6 +136,9 @@ bool ScriptRunner::advance() {
                 } else if (idle && step.kind == StepKind::WaitPageText) {
                     why = "the page did not show \"" + step.text + "\" within " + seconds + " s";
                 }
+                if (looks && lookMissed_ == kNoPageUnderPointer) {
+                    why = std::string(kNoPageUnderPointer) + " after " + seconds + " s";
+                }
                 fail(step.line, why);
                 return false;
             }
@@ -141,6 +146,7 @@ bool ScriptRunner::advance() {
         }
         ++next_;
         stepStarted_ = scriptNow();
+        lookMissed_.clear();
         if (!perform(step)) {
             return false;
         }
@@ -154,7 +160,9 @@ bool ScriptRunner::advance() {
 
 // Whether the page under the display's pointer shows what the step waits for: asked of the engine
 // once the app is idle and no page loads (the engine waits for it, as long as the step's bound
-// allows), and true once it answered that it does. A failure ends the script.
+// allows), and true once it answered that it does. No page there yet is asked again (the app is
+// idle before the engine's process has shown the page again: its window is another process's);
+// any other failure ends the script.
 bool ScriptRunner::pageSeen(const Step& step) {
     if (lookSeen_ && *lookSeen_ == next_) {
         return true;
@@ -172,6 +180,11 @@ bool ScriptRunner::pageSeen(const Step& step) {
         }
         if (problem.empty()) {
             lookSeen_ = index;
+            return;
+        }
+        if (problem == kNoPageUnderPointer) {
+            lookMissed_ = problem;
+            lookAsked_.reset();
             return;
         }
         fail(line, problem);

@@ -45,7 +45,8 @@ public:
 
     enum class Look { Asked, NoPointer, NotInEngine };
     // Asks the browser engine whether the page under the display's pointer has scrolled to its
-    // end (toEnd) or shows the text, waiting up to seconds; done hears "" once it does, or why not.
+    // end (toEnd) or shows the text, waiting up to seconds; done hears "" once it does, or why not
+    // (kNoPageUnderPointer when no page was shown there when it looked).
     virtual Look lookAtPageUnderPointer(bool toEnd, const std::string& text, double seconds,
                                         std::function<void(const std::string& problem)> done) = 0;
 
@@ -53,6 +54,10 @@ public:
     virtual void scriptEnded() = 0;
     virtual void scriptFailed(int line, const std::string& why) = 0;
 };
+
+// What a look at a page hears when no page is shown under the pointer: a page hidden for a moment
+// (a navigation, an overlay closing) is looked for again until the step's bound.
+inline constexpr const char* kNoPageUnderPointer = "no page is under the pointer";
 
 class ScriptRunner {
 public:
@@ -79,6 +84,8 @@ private:
     // The step whose look at a page was asked of the engine, and the one it answered was seen.
     std::optional<std::size_t> lookAsked_;
     std::optional<std::size_t> lookSeen_;
+    // Why the last look of the step did not see what it waited for, when it is asked again.
+    std::string lookMissed_;
 };
 
 } // namespace kit::host

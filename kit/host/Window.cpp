@@ -135,6 +135,8 @@ public:
         : options_(options), device_(device), script_(*this, std::move(steps)) {
         const char* report = g_getenv(kReportFirstFrameVariable);
         reportFirstFrame_ = report && std::string_view(report) == "1";
+        const char* loan = g_getenv(kFrameLoanVariable);
+        lendsFrames_ = !loan || std::string_view(loan) != "0";
     }
 
     ~HostWindow() {
@@ -250,6 +252,12 @@ public:
         gtk_window_present(GTK_WINDOW(window_));
         gtk_widget_grab_focus(area_);
         g_main_loop_run(mainLoop_);
+        if (!script_.empty() || reportFirstFrame_) {
+            // How many frames went out from the canvas itself: a run that expects the loan to work
+            // sees it stop working.
+            std::printf("host: frames lent: %lu\n", framesLent());
+            std::fflush(stdout);
+        }
         return exitCode_;
     }
 
@@ -479,8 +487,9 @@ private:
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
-        if (!snapshotOutsideFrame_ && coversArea(kept, width, height) && framesSentFromOnePicture() &&
-            !gtk_widget_get_prev_sibling(area_) && !gtk_widget_get_next_sibling(area_)) {
+        if (lendsFrames_ && !snapshotOutsideFrame_ && coversArea(kept, width, height) &&
+            framesSentFromOnePicture() && !gtk_widget_get_prev_sibling(area_) &&
+            !gtk_widget_get_next_sibling(area_)) {
             // This frame is the kept picture alone, pixel for pixel: GTK's picture of it, when it
             // repaints the whole window, is made over the canvas instead of beside it. (Uncovered
             // or repainted in part, the window gets this drawing of the canvas as before.)
@@ -1020,7 +1029,7 @@ private:
             return Look::NoPointer;
         }
         auto told = [done = std::move(done)](const std::string& problem) {
-            done(problem == web::kNoPageThere ? "no page is under the pointer" : problem);
+            done(problem == web::kNoPageThere ? kNoPageUnderPointer : problem);
         };
         const auto sight = toEnd ? web::Sight::ScrolledToEnd : web::Sight::Text;
         return lookAtPage(rootX, rootY, sight, text, seconds, told) ? Look::Asked : Look::NotInEngine;
@@ -1171,6 +1180,8 @@ private:
     bool firstFrameDrawn_ = false;
     // Whether the first frame is told on the standard output, and the clock that tells it.
     bool reportFirstFrame_ = false;
+    // The canvas is lent to the frames that show it whole (not with PELLAK_FRAME_LOAN=0).
+    bool lendsFrames_ = true;
     AfterPaint firstPaint_;
     // The end of each frame, which ends the loan of the canvas (withdrawLoanAfterPaint).
     AfterPaint loanEnd_;

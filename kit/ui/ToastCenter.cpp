@@ -86,6 +86,13 @@ void ToastCenter::addToast(const std::optional<std::string>& text, const Rect& c
             box_->removeFromSuperview();
         }
     }
+    // A text already on screen or waiting says nothing new: a message repeated at every keystroke
+    // would otherwise keep the box up long after the screen that caused it is gone.
+    const bool waiting =
+        std::any_of(queue_.begin(), queue_.end(), [&](const Entry& entry) { return entry.text == *text; });
+    if (current_ == *text || waiting) {
+        return;
+    }
     queue_.push_back({*text, clearOf.isEmpty() ? std::nullopt : std::optional<Rect>(clearOf)});
     if (!current_) {
         showNext();

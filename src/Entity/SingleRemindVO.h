@@ -25,8 +25,8 @@ struct SingleRemindVO : Record<SingleRemindVO> {
     // From one reply object ("id", "content", "time" cut to its date, "place", "userId",
     // "schoolId", "label"), with day worked out from time; an empty record for anything else.
     static std::shared_ptr<SingleRemindVO> createCourseRemindVOByDic(const kit::Value& dictionary);
-    // Whole days from today (the device's zone) to a "yyyy-MM-dd" date; nothing when the text is
-    // not such a date.
+    // Whole days from today to a "yyyy-MM-dd" date, both in the default zone (the app's, which it
+    // sets at start); nothing when the text is not such a date.
     static std::optional<long> daysFromToday(const std::string& date);
 };
 

@@ -21,6 +21,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ScrollView.h"
@@ -31,7 +32,6 @@
 #include "util/PellakUitlCommon.h"
 #include "util/UITapGestureRecognizerLY.h"
 #include "widgets/ImageView+WebCache.h"
-#include "widgets/MyMBProgressHUD.h"
 
 namespace pellak {
 
@@ -194,14 +194,29 @@ void NewSingleCenterCon::viewWillDisappear(bool animated) {
     }
 }
 
+std::shared_ptr<kit::ProgressHUD> NewSingleCenterCon::prossesviewTemp() {
+    if (!prossesviewTemp_) {
+        prossesviewTemp_ = kit::ProgressHUD::showHUDAddedTo(view(), true);
+    }
+    prossesviewTemp_->setMode(kit::ProgressHUDMode::Indeterminate);
+    prossesviewTemp_->taskInProgress = true;
+    prossesviewTemp_->setDimBackground(false);
+    prossesviewTemp_->setLabelText(std::nullopt);
+    return prossesviewTemp_;
+}
+
 void NewSingleCenterCon::endLoading() {
     loading_ = false;
-    MyMBProgressHUD::hidden();
+    if (prossesviewTemp_) {
+        prossesviewTemp_->hide(false);
+        prossesviewTemp_->removeFromSuperview();
+        prossesviewTemp_.reset();
+    }
 }
 
 void NewSingleCenterCon::getUserInfo() {
     loading_ = true;
-    MyMBProgressHUD::showView(std::nullopt, view());
+    prossesviewTemp();
     auto shared = NewSingleCenterConVO::sharedConVO();
     if (shared->modules) {
         singlecentervo = shared;

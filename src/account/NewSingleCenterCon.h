@@ -13,6 +13,7 @@
 namespace kit {
 class ImageView;
 class Label;
+class ProgressHUD;
 class ScrollView;
 } // namespace kit
 
@@ -50,6 +51,9 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void getUserInfo();
+    // The screen's own loading indicator over its view, made on first use: another screen's
+    // indicator shown meanwhile neither takes its place nor is ended by the user centre's reply.
+    std::shared_ptr<kit::ProgressHUD> prossesviewTemp();
     void addview();
     void removeSubView();
     void dellocView();
@@ -95,6 +99,7 @@ private:
     kit::Dictionary moduleDic_;
     bool hasModuleDic_ = false;
     bool loading_ = false;
+    std::shared_ptr<kit::ProgressHUD> prossesviewTemp_;
 };
 
 } // namespace pellak

@@ -19,10 +19,19 @@ bool NickNameLimit::shouldChangeCharactersInRange(kit::TextField& field, kit::Ra
     const std::size_t count = std::min(range.length, text.size() - from);
     text.replace(from, count, kit::text::toUtf16(replacement));
     if (replacement.empty() || nickNameFits(kit::text::fromUtf16(text))) {
+        told_ = false;
         return true;
     }
-    kit::ToastCenter::defaultCenter().addToast(std::string(kNickNameTooLong));
+    // Said once while the person types on against the bound, not at every refused key.
+    if (!told_) {
+        told_ = true;
+        kit::ToastCenter::defaultCenter().addToast(std::string(kNickNameTooLong));
+    }
     return false;
+}
+
+void NickNameLimit::textFieldDidBeginEditing(kit::TextField&) {
+    told_ = false;
 }
 
 std::shared_ptr<NickNameLimit> limitNickName(const std::shared_ptr<kit::TextField>& field) {

@@ -19,11 +19,16 @@ inline constexpr const char* kNickNameTooLong = "昵称过长";
 bool nickNameFits(const std::string& nickname);
 
 // A nickname field's delegate: an edit that would make the text longer than the bound is not
-// taken, and the person is told why.
+// taken, and the person is told why, once for a run of refused edits (again after an edit is
+// taken or editing begins anew).
 class NickNameLimit : public kit::Object, public kit::TextFieldDelegate {
 public:
     bool shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
                                        const std::string& replacement) override;
+    void textFieldDidBeginEditing(kit::TextField& field) override;
+
+private:
+    bool told_ = false;
 };
 
 // Puts the bound on the field; the caller keeps the answer as long as the field lives.

@@ -397,7 +397,9 @@ void PublicActivityCon::fillForm() {
         tile->setClipsToBounds(true);
         tile->tag = kTileTag + static_cast<int>(i);
         content->addSubview(tile);
-        if (!started && tile->image && !tile->isUploadDo) {
+        // One upload at a time, in order; a failed tile waits for its own tap to be tried again
+        // and holds no one up.
+        if (!started && tile->image && !tile->isUploadDo && !tile->isUploadFailed) {
             started = true;
             if (!tile->isUploadDoing) {
                 tile->isUploadDoing = true;

@@ -26,7 +26,6 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
-#include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
@@ -105,12 +104,10 @@ HomeHooks& homeHooks() {
 // ---- Header texts ------------------------------------------------------------------------------
 
 kit::AttributedString AppMainObject::timeText(kit::Date date, const kit::Font& labelFont) {
-    // The day in the same zone as its weekday (the school's), so the two never disagree on a
-    // device set to another zone.
+    // The day in the same zone as its weekday (the app's), so the two never disagree on a device
+    // set to another zone.
     kit::DateFormatter formatter("MM月dd日");
-    if (auto school = kit::TimeZone::named("Asia/Shanghai")) {
-        formatter.setTimeZone(*school);
-    }
+    formatter.setTimeZone(PellakUitlCommon::appTimeZone());
     const std::string day = formatter.stringFromDate(date);
     kit::TextAttributes plain;
     plain.font = labelFont;

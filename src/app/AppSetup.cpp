@@ -7,6 +7,7 @@
 #include "app/JPushObject.h"
 #include "base/BSViewController.h"
 #include "base/Gates.h"
+#include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/LocalNotifications.h"
 #include "kit/ui/Application.h"
@@ -14,6 +15,7 @@
 #include "net/Object+PortAPI.h"
 #include "net/PortPramaTool.h"
 #include "store/ConfigureServiceTool.h"
+#include "util/PellakUitlCommon.h"
 #include "widgets/MyMBProgressHUD.h"
 
 namespace pellak {
@@ -52,6 +54,9 @@ void installShellHooks() {
 } // namespace
 
 std::shared_ptr<AppDelegate> setUpApplication() {
+    // One zone for every date: the header's day, the countdowns, the teaching week, message times
+    // and the days offered in forms all follow the school's, whatever zone the device is set to.
+    kit::TimeZone::setDefault(PellakUitlCommon::appTimeZone());
     registerHomeScreens();
     registerAppScreens();
     kit::LocalNotifications::shared().setDeliveryHandler([](const kit::LocalNotification& notification) {

@@ -406,11 +406,9 @@ void BoardPublicForm::submit() {
         return;
     }
     std::vector<std::string> imageIds;
+    // Every picture the form shows goes with it: one still uploading, or whose upload failed
+    // (its tile offers retry and delete), holds the form back.
     for (const auto& tile : upLoadViewList) {
-        if (tile->isUploadFailed) {
-            // A failed picture is not sent; its tile offers retry and delete.
-            continue;
-        }
         if (!formFinished(*tile)) {
             HUD::showToast(sharedAs<kit::ViewController>(), std::string("图片上传中，请等待！"));
             return;

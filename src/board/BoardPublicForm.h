@@ -3,7 +3,8 @@
 // text fields and a detail of 10 to 100 characters with its counter, photo tiles uploaded as soon
 // as they are chosen, one after the other, the picture viewer that removes a photo, the leaving
 // question, and "发布" (or "保存" when editing) that checks the form and sends it with the ids of
-// the uploaded photos. A tile whose upload failed offers retry and delete and holds no other up.
+// the uploaded photos, once every tile shown has its photo. A tile whose upload failed offers retry
+// and delete and holds no other upload up.
 
 #include "base/BSViewController.h"
 #include "kit/ui/ActionSheet.h"

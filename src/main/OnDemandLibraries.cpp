@@ -13,9 +13,15 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <qrencode.h>
+#include <unicode/ucal.h>
+#include <unicode/ucol.h>
+#include <unicode/udat.h>
+#include <unicode/uregex.h>
+#include <unicode/utrans.h>
 #include <unicode/uversion.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -107,102 +113,118 @@ PELLAK_ON_DEMAND(minizip, int, unzCloseCurrentFile, (unzFile file), (file))
 
 } // extern "C"
 
-// ICU's i18n functions the kit calls are C++ members: each is defined here under the name the
-// compiler gives it (ICU's version is part of every name), as a function of the same arguments in
-// the same registers, the object first. Where a function returns an object, the place for it comes
-// first, before the object: as x86-64 passes them, so only there. A function of the library used
-// anywhere in the app and missing here makes the executable name the library again (the launch
-// then loads it, and the app still works).
-#if defined(__x86_64__) && defined(__linux__)
-
-#define PELLAK_ICU_NAME(PREFIX, REST) PREFIX "6icu_" PELLAK_VERSION_TEXT(U_ICU_VERSION_MAJOR_NUM) REST
-#define PELLAK_ICU_ON_DEMAND(PREFIX, REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                \
-    extern "C" RESULT ID PARAMETERS __asm__(PELLAK_ICU_NAME(PREFIX, REST));                                  \
-    extern "C" __attribute__((visibility("hidden"))) RESULT ID PARAMETERS {                                  \
+// ICU's i18n functions the kit calls: its plain C interface, each function under the name ICU's
+// headers give it (ICU's version is part of every name), looked up under that name. ICU declares
+// its functions exported: each door is a function of its own under the same name (its signature
+// checked against ICU's), not exported either.
+#define PELLAK_NAME_TEXT(X) PELLAK_TEXT(X)
+#define PELLAK_ICU_ON_DEMAND(RESULT, NAME, PARAMETERS, ARGUMENTS)                                            \
+    extern "C" __attribute__((visibility("hidden")))                                                         \
+    RESULT pellakIcu_##NAME PARAMETERS __asm__(PELLAK_NAME_TEXT(NAME));                                      \
+    static_assert(std::is_same_v<decltype(&pellakIcu_##NAME), decltype(&NAME)>);                             \
+    extern "C" RESULT pellakIcu_##NAME PARAMETERS {                                                          \
         static const auto call =                                                                             \
-            reinterpret_cast<decltype(&ID)>(icuI18n.function(PELLAK_ICU_NAME(PREFIX, REST)));                \
+            reinterpret_cast<decltype(&NAME)>(icuI18n.function(PELLAK_NAME_TEXT(NAME)));                     \
         return call ARGUMENTS;                                                                               \
     }
-// A member function (the object first); a const one; a function of the class (no object).
-#define PELLAK_ICU_MEMBER(REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                           \
-    PELLAK_ICU_ON_DEMAND("_ZN", REST, RESULT, ID, PARAMETERS, ARGUMENTS)
-#define PELLAK_ICU_CONST(REST, RESULT, ID, PARAMETERS, ARGUMENTS)                                            \
-    PELLAK_ICU_ON_DEMAND("_ZNK", REST, RESULT, ID, PARAMETERS, ARGUMENTS)
 
-namespace {
-using Object = void*;
-using Item = const void*; // an argument by reference or pointer
-using Status = void*;     // UErrorCode&
-} // namespace
+// Calendars and time zones.
+PELLAK_ICU_ON_DEMAND(UCalendar*, ucal_open,
+                     (const UChar* zoneID, int32_t len, const char* locale, UCalendarType type,
+                      UErrorCode* status),
+                     (zoneID, len, locale, type, status))
+PELLAK_ICU_ON_DEMAND(void, ucal_close, (UCalendar * cal), (cal))
+PELLAK_ICU_ON_DEMAND(UCalendar*, ucal_clone, (const UCalendar* cal, UErrorCode* status), (cal, status))
+PELLAK_ICU_ON_DEMAND(void, ucal_setAttribute, (UCalendar * cal, UCalendarAttribute attr, int32_t newValue),
+                     (cal, attr, newValue))
+PELLAK_ICU_ON_DEMAND(void, ucal_setTimeZone,
+                     (UCalendar * cal, const UChar* zoneID, int32_t len, UErrorCode* status),
+                     (cal, zoneID, len, status))
+PELLAK_ICU_ON_DEMAND(void, ucal_setMillis, (UCalendar * cal, UDate dateTime, UErrorCode* status),
+                     (cal, dateTime, status))
+PELLAK_ICU_ON_DEMAND(UDate, ucal_getMillis, (const UCalendar* cal, UErrorCode* status), (cal, status))
+PELLAK_ICU_ON_DEMAND(int32_t, ucal_get, (const UCalendar* cal, UCalendarDateFields field, UErrorCode* status),
+                     (cal, field, status))
+PELLAK_ICU_ON_DEMAND(void, ucal_set, (UCalendar * cal, UCalendarDateFields field, int32_t value),
+                     (cal, field, value))
+PELLAK_ICU_ON_DEMAND(void, ucal_clear, (UCalendar * calendar), (calendar))
+PELLAK_ICU_ON_DEMAND(void, ucal_add,
+                     (UCalendar * cal, UCalendarDateFields field, int32_t amount, UErrorCode* status),
+                     (cal, field, amount, status))
+PELLAK_ICU_ON_DEMAND(int32_t, ucal_getLimit,
+                     (const UCalendar* cal, UCalendarDateFields field, UCalendarLimitType type,
+                      UErrorCode* status),
+                     (cal, field, type, status))
+PELLAK_ICU_ON_DEMAND(int32_t, ucal_getCanonicalTimeZoneID,
+                     (const UChar* id, int32_t len, UChar* result, int32_t resultCapacity, UBool* isSystemID,
+                      UErrorCode* status),
+                     (id, len, result, resultCapacity, isSystemID, status))
+PELLAK_ICU_ON_DEMAND(int32_t, ucal_getHostTimeZone, (UChar * result, int32_t resultCapacity, UErrorCode* ec),
+                     (result, resultCapacity, ec))
 
-// Dates and calendars.
-PELLAK_ICU_MEMBER("16SimpleDateFormatC1ERKNS_13UnicodeStringERKNS_6LocaleER10UErrorCode", void,
-                  pellakIcuSimpleDateFormatMake, (Object self, Item pattern, Item locale, Status status),
-                  (self, pattern, locale, status))
-PELLAK_ICU_CONST("10DateFormat5parseERKNS_13UnicodeStringERNS_13ParsePositionE", double, pellakIcuDateParse,
-                 (Object self, Item text, Object position), (self, text, position))
-PELLAK_ICU_CONST("10DateFormat6formatEdRNS_13UnicodeStringE", void*, pellakIcuDateFormat,
-                 (Object self, double date, Object appendTo), (self, date, appendTo))
-PELLAK_ICU_MEMBER("17GregorianCalendarC1ERKNS_6LocaleER10UErrorCode", void, pellakIcuGregorianMake,
-                  (Object self, Item locale, Status status), (self, locale, status))
-PELLAK_ICU_MEMBER("8Calendar10setLenientEa", void, pellakIcuCalendarSetLenient, (Object self, std::int8_t on),
-                  (self, on))
-PELLAK_ICU_MEMBER("8Calendar11setTimeZoneERKNS_8TimeZoneE", void, pellakIcuCalendarSetZone,
-                  (Object self, Item zone), (self, zone))
-PELLAK_ICU_MEMBER("8Calendar15setTimeInMillisEdR10UErrorCode", void, pellakIcuCalendarSetTime,
-                  (Object self, double millis, Status status), (self, millis, status))
-PELLAK_ICU_MEMBER("8Calendar17setFirstDayOfWeekE19UCalendarDaysOfWeek", void, pellakIcuCalendarSetFirstDay,
-                  (Object self, int day), (self, day))
-PELLAK_ICU_MEMBER("8Calendar25setMinimalDaysInFirstWeekEh", void, pellakIcuCalendarSetMinimalDays,
-                  (Object self, std::uint8_t days), (self, days))
-PELLAK_ICU_MEMBER("8Calendar3setE19UCalendarDateFieldsi", void, pellakIcuCalendarSet,
-                  (Object self, int field, std::int32_t value), (self, field, value))
-PELLAK_ICU_MEMBER("8Calendar5clearEv", void, pellakIcuCalendarClear, (Object self), (self))
-PELLAK_ICU_CONST("8Calendar15getTimeInMillisER10UErrorCode", double, pellakIcuCalendarTime,
-                 (Object self, Status status), (self, status))
-PELLAK_ICU_CONST("8Calendar3getE19UCalendarDateFieldsR10UErrorCode", std::int32_t, pellakIcuCalendarGet,
-                 (Object self, int field, Status status), (self, field, status))
-
-// Time zones.
-PELLAK_ICU_MEMBER("14SimpleTimeZoneC1EiRKNS_13UnicodeStringE", void, pellakIcuSimpleZoneMake,
-                  (Object self, std::int32_t rawOffset, Item id), (self, rawOffset, id))
-PELLAK_ICU_MEMBER("8TimeZone10getUnknownEv", const void*, pellakIcuZoneUnknown, (), ())
-PELLAK_ICU_MEMBER("8TimeZone14createTimeZoneERKNS_13UnicodeStringE", void*, pellakIcuZoneNamed, (Item id),
-                  (id))
-PELLAK_ICU_MEMBER("8TimeZone18detectHostTimeZoneEv", void*, pellakIcuZoneOfHost, (), ())
+// Dates written and read.
+PELLAK_ICU_ON_DEMAND(UDateFormat*, udat_open,
+                     (UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const char* locale,
+                      const UChar* tzID, int32_t tzIDLength, const UChar* pattern, int32_t patternLength,
+                      UErrorCode* status),
+                     (timeStyle, dateStyle, locale, tzID, tzIDLength, pattern, patternLength, status))
+PELLAK_ICU_ON_DEMAND(void, udat_close, (UDateFormat * format), (format))
+PELLAK_ICU_ON_DEMAND(void, udat_setLenient, (UDateFormat * fmt, UBool isLenient), (fmt, isLenient))
+PELLAK_ICU_ON_DEMAND(void, udat_set2DigitYearStart, (UDateFormat * fmt, UDate d, UErrorCode* status),
+                     (fmt, d, status))
+PELLAK_ICU_ON_DEMAND(int32_t, udat_format,
+                     (const UDateFormat* format, UDate dateToFormat, UChar* result, int32_t resultLength,
+                      UFieldPosition* position, UErrorCode* status),
+                     (format, dateToFormat, result, resultLength, position, status))
+PELLAK_ICU_ON_DEMAND(UDate, udat_parse,
+                     (const UDateFormat* format, const UChar* text, int32_t textLength, int32_t* parsePos,
+                      UErrorCode* status),
+                     (format, text, textLength, parsePos, status))
 
 // Regular expressions.
-PELLAK_ICU_MEMBER("12RegexPattern7compileERKNS_13UnicodeStringEjR11UParseErrorR10UErrorCode", void*,
-                  pellakIcuRegexCompile,
-                  (Item pattern, std::uint32_t flags, Object parseError, Status status),
-                  (pattern, flags, parseError, status))
-PELLAK_ICU_MEMBER("12RegexPatternD0Ev", void, pellakIcuRegexPatternDelete, (Object self), (self))
-PELLAK_ICU_CONST("12RegexPattern7matcherER10UErrorCode", void*, pellakIcuRegexMatcher,
-                 (Object self, Status status), (self, status))
-PELLAK_ICU_MEMBER("12RegexMatcherD0Ev", void, pellakIcuRegexMatcherDelete, (Object self), (self))
-PELLAK_ICU_MEMBER("12RegexMatcher10replaceAllERKNS_13UnicodeStringER10UErrorCode", void*,
-                  pellakIcuRegexReplaceAll, (Object result, Object self, Item replacement, Status status),
-                  (result, self, replacement, status))
-PELLAK_ICU_MEMBER("12RegexMatcher12setTimeLimitEiR10UErrorCode", void, pellakIcuRegexSetTimeLimit,
-                  (Object self, std::int32_t limit, Status status), (self, limit, status))
-PELLAK_ICU_MEMBER("12RegexMatcher4findER10UErrorCode", std::int8_t, pellakIcuRegexFind,
-                  (Object self, Status status), (self, status))
-PELLAK_ICU_MEMBER("12RegexMatcher5resetERKNS_13UnicodeStringE", void*, pellakIcuRegexReset,
-                  (Object self, Item input), (self, input))
-PELLAK_ICU_MEMBER("12RegexMatcher7matchesER10UErrorCode", std::int8_t, pellakIcuRegexMatches,
-                  (Object self, Status status), (self, status))
-PELLAK_ICU_CONST("12RegexMatcher10groupCountEv", std::int32_t, pellakIcuRegexGroupCount, (Object self),
-                 (self))
-PELLAK_ICU_CONST("12RegexMatcher3endEiR10UErrorCode", std::int32_t, pellakIcuRegexEnd,
-                 (Object self, std::int32_t group, Status status), (self, group, status))
-PELLAK_ICU_CONST("12RegexMatcher5startEiR10UErrorCode", std::int32_t, pellakIcuRegexStart,
-                 (Object self, std::int32_t group, Status status), (self, group, status))
+PELLAK_ICU_ON_DEMAND(URegularExpression*, uregex_open,
+                     (const UChar* pattern, int32_t patternLength, uint32_t flags, UParseError* pe,
+                      UErrorCode* status),
+                     (pattern, patternLength, flags, pe, status))
+PELLAK_ICU_ON_DEMAND(void, uregex_close, (URegularExpression * regexp), (regexp))
+PELLAK_ICU_ON_DEMAND(URegularExpression*, uregex_clone,
+                     (const URegularExpression* regexp, UErrorCode* status), (regexp, status))
+PELLAK_ICU_ON_DEMAND(void, uregex_setText,
+                     (URegularExpression * regexp, const UChar* text, int32_t textLength, UErrorCode* status),
+                     (regexp, text, textLength, status))
+PELLAK_ICU_ON_DEMAND(void, uregex_setTimeLimit,
+                     (URegularExpression * regexp, int32_t limit, UErrorCode* status),
+                     (regexp, limit, status))
+PELLAK_ICU_ON_DEMAND(UBool, uregex_matches,
+                     (URegularExpression * regexp, int32_t startIndex, UErrorCode* status),
+                     (regexp, startIndex, status))
+PELLAK_ICU_ON_DEMAND(UBool, uregex_findNext, (URegularExpression * regexp, UErrorCode* status),
+                     (regexp, status))
+PELLAK_ICU_ON_DEMAND(int32_t, uregex_groupCount, (URegularExpression * regexp, UErrorCode* status),
+                     (regexp, status))
+PELLAK_ICU_ON_DEMAND(int32_t, uregex_start,
+                     (URegularExpression * regexp, int32_t groupNum, UErrorCode* status),
+                     (regexp, groupNum, status))
+PELLAK_ICU_ON_DEMAND(int32_t, uregex_end, (URegularExpression * regexp, int32_t groupNum, UErrorCode* status),
+                     (regexp, groupNum, status))
+PELLAK_ICU_ON_DEMAND(int32_t, uregex_replaceAll,
+                     (URegularExpression * regexp, const UChar* replacementText, int32_t replacementLength,
+                      UChar* destBuf, int32_t destCapacity, UErrorCode* status),
+                     (regexp, replacementText, replacementLength, destBuf, destCapacity, status))
 
 // Collation and transliteration (names' order by their pinyin).
-PELLAK_ICU_MEMBER("8Collator14createInstanceERKNS_6LocaleER10UErrorCode", void*, pellakIcuCollatorMake,
-                  (Item locale, Status status), (locale, status))
-PELLAK_ICU_MEMBER("14Transliterator14createInstanceERKNS_13UnicodeStringE15UTransDirectionR10UErrorCode",
-                  void*, pellakIcuTransliteratorMake, (Item id, int direction, Status status),
-                  (id, direction, status))
-
-#endif
+PELLAK_ICU_ON_DEMAND(UCollator*, ucol_open, (const char* loc, UErrorCode* status), (loc, status))
+PELLAK_ICU_ON_DEMAND(void, ucol_close, (UCollator * coll), (coll))
+PELLAK_ICU_ON_DEMAND(UCollationResult, ucol_strcollUTF8,
+                     (const UCollator* coll, const char* source, int32_t sourceLength, const char* target,
+                      int32_t targetLength, UErrorCode* status),
+                     (coll, source, sourceLength, target, targetLength, status))
+PELLAK_ICU_ON_DEMAND(UTransliterator*, utrans_openU,
+                     (const UChar* id, int32_t idLength, UTransDirection dir, const UChar* rules,
+                      int32_t rulesLength, UParseError* parseError, UErrorCode* pErrorCode),
+                     (id, idLength, dir, rules, rulesLength, parseError, pErrorCode))
+PELLAK_ICU_ON_DEMAND(void, utrans_close, (UTransliterator * trans), (trans))
+PELLAK_ICU_ON_DEMAND(void, utrans_transUChars,
+                     (const UTransliterator* trans, UChar* text, int32_t* textLength, int32_t textCapacity,
+                      int32_t start, int32_t* limit, UErrorCode* status),
+                     (trans, text, textLength, textCapacity, start, limit, status))

@@ -668,19 +668,26 @@ std::shared_ptr<kit::View> ZBChatViewController::bubbleView(const std::string& c
     row->addSubview(label);
     if (!senderIsSelf && headType != 1 && headType != 3 && headType != 8) {
         const double x = label->frame().x();
-        auto divider = kit::create<kit::ImageView>(kit::Rect(x, label->frame().maxY() + 5, cw, 1));
+        // The link line is as wide as the text above it, and wider where the title needs it (up to
+        // the text's wrapping width): a short notice text must not leave its title no room.
+        const auto titleFont = kit::Font::systemFont(15);
+        const double titleWidth =
+            std::ceil(kit::TextMeasurer::current()->size(title.value_or(""), titleFont).width);
+        const double lineWidth = std::max(cw, std::min(titleWidth + 17.5, kWrapWidth));
+        auto divider = kit::create<kit::ImageView>(kit::Rect(x, label->frame().maxY() + 5, lineWidth, 1));
         divider->setImage(kit::Image::named("spadier"));
         auto titleLabel =
-            kit::create<kit::Label>(kit::Rect(x, divider->frame().maxY() + 5, std::max(cw - 17.5, 0.0), 20));
-        titleLabel->setFont(kit::Font::systemFont(15));
+            kit::create<kit::Label>(kit::Rect(x, divider->frame().maxY() + 5, lineWidth - 17.5, 20));
+        titleLabel->setFont(titleFont);
         titleLabel->setTextColor(Custom::colorWithHexString(kit::Value("666666")));
         titleLabel->setText(title);
         auto arrow =
-            kit::create<kit::ImageView>(kit::Rect(x + cw - 7.5, titleLabel->frame().y() + 5, 7.5, 10));
+            kit::create<kit::ImageView>(kit::Rect(x + lineWidth - 7.5, titleLabel->frame().y() + 5, 7.5, 10));
         arrow->setImage(kit::Image::named("school_>"));
+        bw = lineWidth + 27;
         bh += 31;
         bubble->setFrame(kit::Rect(bubble->frame().x(), 0, bw, bh));
-        row->setFrame(kit::Rect(row->frame().x(), 0, row->frame().width(), std::max(bh, 35.0)));
+        row->setFrame(kit::Rect(row->frame().x(), 0, 51 + bw, std::max(bh, 35.0)));
         row->addSubview(divider);
         row->addSubview(titleLabel);
         row->addSubview(arrow);

@@ -105,7 +105,7 @@ void dealLoginAndResisterResult(kit::Object&, const kit::Value& reply,
 HTTP::OperationPtr login(kit::Object& sender, const std::optional<std::string>& account,
                          const std::optional<std::string>& password, DoneBlock success, FailedBlock failed) {
     const std::string url = serverURL(kRouteServerSetting, kLoginRoute);
-    kit::Dictionary params = frame::fields({
+    kit::Dictionary params = frame::leadingPairs({
         {"account", kit::Value(account)},
         {"password", password ? kit::Value(XTDigest::md5Digest(*password)) : kit::Value()},
         {"client", kit::Value("ios:" + Common::getDeviceMode() + "-" + Common::getDeviceSysVersion())},
@@ -180,9 +180,12 @@ HTTP::OperationPtr send(kit::Object& sender, Transport transport, const std::str
     return nullptr;
 }
 
+bool readsAsZero(const kit::Value& status) {
+    return status.isNil() || ((status.isNumber() || status.isText()) && status.integerValue() == 0);
+}
+
 bool routeSucceeded(const kit::Value& reply) {
-    const kit::Value error = reply["error"];
-    return (error.isNumber() || error.isText()) && error.integerValue() == 0;
+    return readsAsZero(reply["error"]);
 }
 
 bool restSucceeded(const kit::Value& reply) {
@@ -195,6 +198,17 @@ kit::Dictionary fields(std::vector<std::pair<const char*, kit::Value>> pairs) {
         if (!value.isNil()) {
             dictionary.set(key, std::move(value));
         }
+    }
+    return dictionary;
+}
+
+kit::Dictionary leadingPairs(std::vector<std::pair<const char*, kit::Value>> pairs) {
+    kit::Dictionary dictionary;
+    for (auto& [key, value] : pairs) {
+        if (value.isNil()) {
+            break;
+        }
+        dictionary.set(key, std::move(value));
     }
     return dictionary;
 }

@@ -22,7 +22,7 @@ enum class CourseRefusal {
     ErrorCode, // the integer value of "error"
     Message,   // "message"
     Msg,       // "msg"
-    ServerText // "message", else "msg"
+    NoData     // the fixed "没有数据", whatever the server said
 };
 
 // One route operation: its transport and route, what a refusal hands on and whether it is shown,
@@ -37,8 +37,8 @@ struct CourseRoute {
 
 constexpr CourseRoute kQueryCourses{Transport::CookiesGET, "r=course/course/UXVlcnlDb3Vyc2U",
                                     CourseRefusal::ErrorCode, false, false};
-constexpr CourseRoute kAddCourse{Transport::CookiesPOST, "r=course/course/QWRk", CourseRefusal::ServerText,
-                                 true, true};
+constexpr CourseRoute kAddCourse{Transport::CookiesPOST, "r=course/course/QWRk", CourseRefusal::NoData, true,
+                                 true};
 constexpr CourseRoute kEditCourse{Transport::CookiesGET, "r=course/course/RWRpdA", CourseRefusal::Message,
                                   true, false};
 constexpr CourseRoute kDeleteCourse{Transport::CookiesPOST, "r=course/course/RGVs", CourseRefusal::Message,
@@ -66,8 +66,8 @@ kit::Value courseRefusalValue(CourseRefusal refusal, const kit::Value& reply) {
         return reply["message"];
     case CourseRefusal::Msg:
         return reply["msg"];
-    case CourseRefusal::ServerText:
-        return Common::judgeValidString(reply["message"]) ? reply["message"] : reply["msg"];
+    case CourseRefusal::NoData:
+        return kit::Value(kNoCourseDataText);
     }
     return {};
 }

@@ -29,6 +29,8 @@ using OptionalText = std::optional<std::string>;
 
 // What the failed block hears when a configured academic-system address cannot be used.
 inline constexpr const char* kNoEduAddressText = "教务系统地址无效";
+// What a refused new course says, whatever the server's own words.
+inline constexpr const char* kNoCourseDataText = "没有数据";
 
 // The user's courses in reply order. A refusal hands on the error code as a number (404: the
 // server holds no courses of the user).

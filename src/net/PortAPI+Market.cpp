@@ -122,7 +122,7 @@ void queryMarket(kit::Object& sender, long currentPageNo, long pageRowNo, const 
         refuseWithoutAddress(failed);
         return;
     }
-    kit::Dictionary params = frame::fields(
+    kit::Dictionary params = frame::leadingPairs(
         {{selectType == 0 ? "authorId" : "userId", storedUserId()}, {"pageRowNo", pageRows(pageRowNo)}});
     add(params, "type", type);
     add(params, "searchWord", queryWord);
@@ -164,7 +164,7 @@ void queryDetailMarket(kit::Object& sender, const OptionalText& productId,
                        ResultBlock<std::shared_ptr<MarketDatailEntity>> success, FailedBlock failed) {
     getRest(
         sender, Transport::CookiesGET, "rest/schoolMarket/queryDetail",
-        kit::Value(frame::fields({{"productId", kit::Value(productId)}, {"userId", storedUserId()}})),
+        kit::Value(frame::leadingPairs({{"productId", kit::Value(productId)}, {"userId", storedUserId()}})),
         [success](const kit::Value& reply) {
             auto goods = MarketDatailEntity::fromDetail(reply["obj"]);
             if (!goods) {
@@ -180,9 +180,9 @@ void updateMarketStatus(kit::Object& sender, const OptionalText& productId, cons
                         DoneBlock success, FailedBlock failed) {
     getRest(
         sender, Transport::CookiesPOST, "rest/schoolMarket/updateCommodityStatus",
-        kit::Value(frame::fields({{"productId", kit::Value(productId)},
-                                  {"userId", storedUserId()},
-                                  {"status", kit::Value(status)}})),
+        kit::Value(frame::leadingPairs({{"productId", kit::Value(productId)},
+                                        {"userId", storedUserId()},
+                                        {"status", kit::Value(status)}})),
         [success](const kit::Value&) {
             run(success);
             return true;
@@ -194,9 +194,9 @@ void initMarketData(kit::Object& sender, ResultBlock<kit::Dictionary> success, F
     getRest(
         sender, Transport::CookiesGET, "rest/schoolMarket/init", kit::Value(),
         [success](const kit::Value& reply) {
-            run(success, frame::fields({{"listOrderMap", reply["listOrder"]},
-                                        {"typeMap", reply["type"]},
-                                        {"statusMap", reply["status"]}}));
+            run(success, frame::leadingPairs({{"listOrderMap", reply["listOrder"]},
+                                              {"typeMap", reply["type"]},
+                                              {"statusMap", reply["status"]}}));
             return true;
         },
         std::move(failed));
@@ -210,7 +210,7 @@ void publicMarket(kit::Object& sender, const OptionalText& productId, const Opti
         refuseWithoutAddress(failed);
         return;
     }
-    kit::Dictionary params = frame::fields({{"userId", storedUserId()}});
+    kit::Dictionary params = frame::leadingPairs({{"userId", storedUserId()}});
     addFilled(params, "name", name);
     addFilled(params, "detail", detail);
     addFilled(params, "tel", tel);
@@ -241,7 +241,11 @@ void queryLostFound(kit::Object& sender, const OptionalText& type, long pageRowN
         refuseWithoutAddress(failed);
         return;
     }
-    kit::Dictionary params = frame::fields({{"userId", storedUserId()}, {"pageRowNo", pageRows(pageRowNo)}});
+    // My notices and collections lead with the user; all notices with the page size.
+    kit::Dictionary params =
+        selectType == 3
+            ? frame::leadingPairs({{"pageRowNo", pageRows(pageRowNo)}, {"userId", storedUserId()}})
+            : frame::leadingPairs({{"userId", storedUserId()}, {"pageRowNo", pageRows(pageRowNo)}});
     add(params, selectType == 3 && queryType == 2 ? "maxQueriedId" : "minQueriedId", queriedId);
     add(params, "queryWord", queryWord);
     add(params, "type", type);
@@ -262,7 +266,7 @@ void queryDetailLostFound(kit::Object& sender, const OptionalText& noticeId,
                           ResultBlock<std::shared_ptr<FindLostDatailEntity>> success, FailedBlock failed) {
     getRest(
         sender, Transport::CookiesGET, "rest/lostFound/queryDetail",
-        kit::Value(frame::fields({{"id", kit::Value(noticeId)}, {"userId", storedUserId()}})),
+        kit::Value(frame::leadingPairs({{"id", kit::Value(noticeId)}, {"userId", storedUserId()}})),
         [success](const kit::Value& reply) {
             auto notice = FindLostDatailEntity::fromDetail(reply["obj"]);
             if (!notice) {
@@ -278,7 +282,7 @@ void queryBackLostFound(kit::Object& sender, const OptionalText& noticeId, DoneB
                         FailedBlock failed) {
     getRest(
         sender, Transport::CookiesPOST, "rest/lostFound/back",
-        kit::Value(frame::fields({{"lostFoundId", kit::Value(noticeId)}, {"userId", storedUserId()}})),
+        kit::Value(frame::leadingPairs({{"lostFoundId", kit::Value(noticeId)}, {"userId", storedUserId()}})),
         [success](const kit::Value&) {
             run(success);
             return true;
@@ -295,10 +299,10 @@ void publicFindAndLost(kit::Object& sender, ResultBlock<std::string> success, co
         refuseWithoutAddress(failed);
         return;
     }
-    kit::Dictionary params = frame::fields({{"userId", storedUserId()},
-                                            {"name", kit::Value(name)},
-                                            {"tel", kit::Value(tel)},
-                                            {"detail", kit::Value(detail)}});
+    kit::Dictionary params = frame::leadingPairs({{"userId", storedUserId()},
+                                                  {"name", kit::Value(name)},
+                                                  {"tel", kit::Value(tel)},
+                                                  {"detail", kit::Value(detail)}});
     addFilled(params, "time", time);
     addFilled(params, "type", type);
     addFilled(params, "location", location);

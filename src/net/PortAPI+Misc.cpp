@@ -1,6 +1,5 @@
 #include "net/PortAPI+Misc.h"
 
-#include "CoreLib/String+Formatter.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/ModuleVO.h"
 #include "net/PortPramaTool.h"
@@ -100,11 +99,7 @@ void QianDaoBarCode(kit::Object& sender, const std::optional<std::string>& activ
         sender, Transport::CookiesGET, url, kit::Value(params),
         [success, failed](const kit::Value& reply) {
             if (!frame::routeSucceeded(reply)) {
-                const Failure refusal{reply, std::nullopt};
-                frame::fail(failed, Formatter::isNullOrEmpty(reply["msg"]) &&
-                                            Formatter::isNullOrEmpty(reply["message"])
-                                        ? kit::Value(kSignInFailedText)
-                                        : kit::Value(refusal.text()));
+                frame::fail(failed, kit::Value(kSignInFailedText));
                 return;
             }
             run(success, std::string("1"));
@@ -147,8 +142,7 @@ void addressList(kit::Object& sender, ResultBlock<kit::Value> success, FailedBlo
         sender, Transport::GET, serverURL(kRecordsServerSetting, "rest/contact/queryContactList"),
         kit::Value(params),
         [success, failed](const kit::Value& reply) {
-            const kit::Value code = reply["code"];
-            if (!(code.isNumber() || code.isText()) || code.integerValue() != 0) {
+            if (!frame::readsAsZero(reply["code"])) {
                 frame::fail(failed, reply["msg"]);
                 return;
             }

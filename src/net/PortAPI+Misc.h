@@ -23,7 +23,7 @@ inline constexpr const char* kSignInFailedText = "签到失败";
 void getThumList(kit::Object& sender, const kit::Value& circleId, const kit::Value& circleKey,
                  const std::optional<std::string>& gmtCreate, long count,
                  ResultBlock<std::vector<std::shared_ptr<CircleUserVO>>> success, FailedBlock failed);
-// Success gets "1"; a refusal hands on the server's text ("签到失败" when it gave none).
+// Success gets "1"; a refusal hands on "签到失败", whatever the server said.
 void QianDaoBarCode(kit::Object& sender, const std::optional<std::string>& activityId,
                     const std::optional<std::string>& qrcodeId, ResultBlock<std::string> success,
                     FailedBlock failed);

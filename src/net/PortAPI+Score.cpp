@@ -11,10 +11,9 @@ namespace {
 using frame::run;
 using frame::Transport;
 
-// Success: "code" 0 and "result" true (either may come as text).
+// Success: "code" reads as 0 and "result" true (either may come as text).
 bool scoreSucceeded(const kit::Value& reply) {
-    const kit::Value code = reply["code"];
-    return (code.isNumber() || code.isText()) && code.integerValue() == 0 && reply["result"].boolValue();
+    return frame::readsAsZero(reply["code"]) && reply["result"].boolValue();
 }
 
 // Sends by plain GET with the user's id; the payload block reads "obj" (false: not an answer).

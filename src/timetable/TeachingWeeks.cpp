@@ -3,7 +3,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Format.h"
-#include "kit/foundation/TimeZone.h"
+#include "util/PellakUitlCommon.h"
 
 #include <cmath>
 
@@ -13,9 +13,7 @@ namespace {
 
 kit::Calendar teachingCalendar() {
     kit::Calendar calendar = kit::Calendar::current();
-    if (auto zone = kit::TimeZone::named("Asia/Shanghai")) {
-        calendar.setTimeZone(*zone);
-    }
+    calendar.setTimeZone(PellakUitlCommon::appTimeZone());
     calendar.setFirstWeekday(2);
     return calendar;
 }
@@ -32,9 +30,7 @@ std::optional<kit::Date> teachingTermStartDay(const std::string& text) {
     }
     kit::DateFormatter formatter("yyyy-MM-dd");
     formatter.setLocale("en_US_POSIX");
-    if (auto zone = kit::TimeZone::named("Asia/Shanghai")) {
-        formatter.setTimeZone(*zone);
-    }
+    formatter.setTimeZone(PellakUitlCommon::appTimeZone());
     return formatter.dateFromString(text.substr(0, 10));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The 25 teaching weeks of a term, counted in the school's zone (Asia/Shanghai): week 1 starts at
+// The 25 teaching weeks of a term, counted in the app's zone (Asia/Shanghai): week 1 starts at
 // 00:00 on the Monday of the week that holds the term start ("yyyy-MM-dd", its first ten
 // characters), and "today" is the school's calendar date, so the week and the weekday always
 // agree (07:00 on a Monday is already the new week).

@@ -439,13 +439,24 @@ std::optional<kit::Date> PellakUitlCommon::createByString(const std::optional<st
     return formatter.dateFromString(*text);
 }
 
+kit::TimeZone PellakUitlCommon::appTimeZone() {
+    static const kit::TimeZone zone = [] {
+        // The fixed offset stands in only where neither the zone files nor ICU know the name.
+        for (const char* name : {"Asia/Shanghai", "GMT+08:00"}) {
+            if (auto named = kit::TimeZone::named(name)) {
+                return *named;
+            }
+        }
+        return kit::TimeZone::utc();
+    }();
+    return zone;
+}
+
 std::string PellakUitlCommon::weekdayStringFromDate(kit::Date date, bool isLow) {
     static const char* const kNames[] = {"", "天", "一", "二", "三", "四", "五", "六"};
     static const char* const kDigits[] = {"", "7", "1", "2", "3", "4", "5", "6"};
     kit::Calendar calendar = kit::Calendar::current();
-    if (auto beijing = kit::TimeZone::named("Asia/Shanghai")) {
-        calendar.setTimeZone(*beijing);
-    }
+    calendar.setTimeZone(appTimeZone());
     const std::int64_t weekday = calendar.component(kit::CalendarUnit::Weekday, date);
     if (weekday < 1 || weekday > 7) {
         return {};

@@ -7,6 +7,7 @@
 // No view, label or image view (null) is ignored. Everything runs on the main thread.
 
 #include "kit/foundation/Date.h"
+#include "kit/foundation/TimeZone.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
@@ -118,12 +119,16 @@ public:
     static std::optional<std::string> nilURL(const std::optional<std::string>& url);
     // True when one of the parts of the list split at "," is exactly the key.
     static bool isPublic(const std::optional<std::string>& list, const std::optional<std::string>& key);
+    // The zone of every date the app shows or counts from: the school's and its servers'
+    // (Asia/Shanghai), whatever zone the device is set to. The app makes it the default zone at
+    // start, so formatters and calendars without a zone of their own follow it.
+    static kit::TimeZone appTimeZone();
     // The date written with the pattern (default time zone).
     static std::string dateFormatter(const std::string& pattern, kit::Date date);
     // The date the whole text stands for with the pattern; nothing when it does not read.
     static std::optional<kit::Date> createByString(const std::optional<std::string>& text,
                                                    const std::string& activityDateFormateLib);
-    // The weekday in Beijing time: "天", "一" ... "六", or with isLow "7", "1" ... "6".
+    // The weekday in the app's zone: "天", "一" ... "六", or with isLow "7", "1" ... "6".
     static std::string weekdayStringFromDate(kit::Date date, bool isLow);
     // Whole seconds from start to end: the end cut to whole seconds, the start subtracted, cut
     // toward zero. 0 for dates that are not finite.

@@ -69,8 +69,16 @@ std::optional<Parts> parse(std::string_view address) {
         }
         if (!authority.empty() && authority[0] == '[') {
             auto close = authority.find(']');
-            authority = close == std::string_view::npos ? std::string_view() : authority.substr(1, close - 1);
+            if (close == std::string_view::npos) {
+                authority = std::string_view();
+            } else {
+                if (close + 1 < authority.size() && authority[close + 1] == ':') {
+                    parts.port = std::string(authority.substr(close + 2));
+                }
+                authority = authority.substr(1, close - 1);
+            }
         } else if (auto port = authority.find(':'); port != std::string_view::npos) {
+            parts.port = std::string(authority.substr(port + 1));
             authority = authority.substr(0, port);
         }
         parts.host = lower(authority);
@@ -80,25 +88,64 @@ std::optional<Parts> parse(std::string_view address) {
     return parts;
 }
 
-std::vector<std::string> operatorHosts() {
-    std::vector<std::string> hosts;
+namespace {
+
+// A server's place: its host and its port, empty for a server named without one.
+struct Origin {
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::vector<Origin> operatorOrigins() {
+    std::vector<Origin> origins;
     for (const char* key : kServerSettings) {
         auto parts = parse(kit::Settings::shared().text(key));
-        if (parts && !parts->host.empty() &&
-            std::find(hosts.begin(), hosts.end(), parts->host) == hosts.end()) {
-            hosts.push_back(parts->host);
+        if (!parts || parts->host.empty()) {
+            continue;
+        }
+        Origin origin{parts->host, parts->port};
+        if (std::find(origins.begin(), origins.end(), origin) == origins.end()) {
+            origins.push_back(std::move(origin));
         }
     }
-    return hosts;
+    return origins;
 }
+
+// A port as a number's digits without leading zeros ("083" is 83), as the browser reads it.
+std::string normalPort(std::string_view port) {
+    while (port.size() > 1 && port.front() == '0') {
+        port.remove_prefix(1);
+    }
+    return std::string(port);
+}
+
+// The port an address reaches: the one written, else its scheme's.
+std::string portOf(const Parts& parts) {
+    if (!parts.port.empty()) {
+        return normalPort(parts.port);
+    }
+    return parts.scheme == "https" ? "443" : "80";
+}
+
+bool onServer(const Parts& parts, const Origin& server) {
+    if (parts.host != server.host) {
+        return false;
+    }
+    const std::string port = portOf(parts);
+    return server.port.empty() ? port == "80" || port == "443" : port == normalPort(server.port);
+}
+
+} // namespace
 
 bool isOperatorAddress(std::string_view address) {
     auto parts = parse(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https") || parts->host.empty()) {
         return false;
     }
-    auto hosts = operatorHosts();
-    return std::find(hosts.begin(), hosts.end(), parts->host) != hosts.end();
+    const auto origins = operatorOrigins();
+    return std::any_of(origins.begin(), origins.end(),
+                       [&](const Origin& server) { return onServer(*parts, server); });
 }
 
 bool isPackagePage(std::string_view address) {

@@ -12,6 +12,7 @@ namespace pellak::WebAddress {
 struct Parts {
     std::string scheme; // lower case
     std::string host;   // lower case, without user, port and brackets
+    std::string port;   // as written after the host, without ":"; empty when none is written
     std::string path;
     std::string query;    // after "?", without it
     std::string fragment; // after "#", without it
@@ -22,9 +23,10 @@ struct Parts {
 // nothing for a text without a valid scheme ("https//host", "www.host/page", "").
 std::optional<Parts> parse(std::string_view address);
 
-// The hosts of the operator's servers: the hosts of every server address in the settings.
-std::vector<std::string> operatorHosts();
-// True for an "http" or "https" address whose host is one of the operator's hosts.
+// True for an "http" or "https" address on one of the operator's servers: the host and the port of
+// a server address in the settings. A server named without a port is the host's web ports (80 and
+// 443); one named with a port is that port alone, so another service on the same host (another
+// port of the machine the servers share) is never taken for the operator's.
 bool isOperatorAddress(std::string_view address);
 // True for a "file:" address of a page inside the installed page package.
 bool isPackagePage(std::string_view address);

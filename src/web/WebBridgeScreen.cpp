@@ -454,14 +454,19 @@ std::string WebBridgeScreen::appendingParam(const std::string& address) {
     }
     const std::string lowered = text::lowercase(address);
     std::string result = address;
+    // The pairs join the address's query, or begin one: an address without a query would
+    // otherwise name another page ("a.html&userid=1").
+    auto append = [&result](const std::string& pair) {
+        result += (text::contains(result, "?") ? "&" : "?") + pair;
+    };
     if (!text::contains(lowered, "userid=")) {
-        result += "&userid=" + defaults().stringForKey(kUserIdKey).value_or("(null)");
+        append("userid=" + defaults().stringForKey(kUserIdKey).value_or("(null)"));
     }
     if (!text::contains(lowered, "schoolid=")) {
-        result += "&schoolid=" + defaults().stringForKey("userSchoolId").value_or("(null)");
+        append("schoolid=" + defaults().stringForKey("userSchoolId").value_or("(null)"));
     }
     if (!text::contains(lowered, "version=")) {
-        result += "&version=" + defaults().stringForKey("appVersion").value_or("(null)");
+        append("version=" + defaults().stringForKey("appVersion").value_or("(null)"));
     }
     return result;
 }

@@ -301,7 +301,9 @@ void CustomKeyboard::sendClick() {
         mTextView->becomeFirstResponder();
         return;
     }
+    // The reply given up: the next text is a plain comment again, not an answer to that person.
     mTextView->setText("");
+    nickName.reset();
     currentHeight = height;
     restoreTextViewFrame();
 }

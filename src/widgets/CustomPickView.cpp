@@ -128,6 +128,7 @@ void CustomPickView::initUI() {
     setFrame({frame().origin.x, screen.height, screen.width, height});
     auto response = responseView();
     auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(response);
+    scrolled_ = scroll;
     if (scroll) {
         scroll->setContentSize({0, height + scroll->frame().size.height});
     }
@@ -168,7 +169,11 @@ void CustomPickView::initDismisUI(bool resetContentSize) {
             }
         },
         [self, scroll, resetContentSize](bool) {
-            if (resetContentSize && scroll) {
+            // A picker shown meanwhile over the same screen has made room for its own field: that
+            // room stays.
+            const auto live = livePicker();
+            const bool taken = live && live != self && live->isShowing && live->scrolled_.lock() == scroll;
+            if (resetContentSize && scroll && !taken) {
                 scroll->setContentSize({0, 0});
             }
             self->targetView.reset();

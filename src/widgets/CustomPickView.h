@@ -3,7 +3,8 @@
 // that slides up from the bottom of the screen. At most one exists in the process, from being shown
 // until its closing slide has ended. When the screen's main view is a scroll view (a table), it is
 // scrolled so that the target view ends 20 points above the picker, and back when it closes.
-// A show while the previous picker is still sliding out makes a new one (the request is kept).
+// A show while the previous picker is still sliding out makes a new one (the request is kept), and
+// the old one's end leaves the room the new one made on the screen.
 
 #include "kit/foundation/IndexPath.h"
 #include "kit/ui/PickerView.h"
@@ -78,6 +79,8 @@ public:
 
 private:
     bool closing_ = false;
+    // The screen's scroll view this picker made room in, if any.
+    std::weak_ptr<kit::ScrollView> scrolled_;
 };
 
 } // namespace pellak

@@ -45,6 +45,13 @@ function addNoticeImg(address) {
   }
   show('result', '图片已上传');
 }
+// A certification page's 提交审核: the photo is with the server once the app has handed the page
+// its address (addNoticeImg); before that nothing goes for review.
+function photoSent() {
+  if (document.querySelector('#pictures img')) return true;
+  show('result', '请先上传证件照片');
+  return false;
+}
 function updateScoreHeadImg(address) {
   var head = document.getElementById('head');
   if (head) head.src = address;

@@ -23,7 +23,8 @@ double machineNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The time in the device's zone (kit's default zone: the machine's, pinned by tests).
+// The time in the school's zone (kit's default zone: set so by the stand-in's and the app's start,
+// pinned by tests).
 std::string formatLocal(double secondsSince1970, const char* pattern) {
     const auto whole = static_cast<std::time_t>(std::floor(secondsSince1970));
     const std::time_t seconds =

@@ -1,11 +1,15 @@
 #include "kit/host/Script.h"
+#include "kit/host/ScriptRunner.h"
 
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,6 +219,118 @@ TEST_F(HostScriptFile, FilesAreReadWithinTheirLimits) {
         big << std::string(kit::host::kScriptMaximumBytes + 10, '#');
     }
     EXPECT_NE(kit::host::readScript(home() / "big.txt").error.find("larger than 1 MiB"), std::string::npos);
+}
+
+// A window always settled, whose looks at a page are answered by the test.
+class LookedAtWindow : public kit::host::ScriptedWindow {
+public:
+    std::vector<std::function<void(const std::string&)>> looks;
+    bool ended = false;
+    std::optional<std::pair<int, std::string>> failure;
+
+    bool firstFrameDrawn() const override { return true; }
+    bool changesDrawn() const override { return true; }
+    bool idle() const override { return true; }
+    std::string underWay() const override { return {}; }
+    bool pagesLoading() const override { return false; }
+    bool displayInputPending() const override { return false; }
+    void pressAt(kit::Point) override {}
+    void moveTo(kit::Point) override {}
+    void releaseAt(kit::Point) override {}
+    void wheelAt(kit::Point, kit::Size) override {}
+    void typeText(const std::string&, int) override {}
+    void pressKey(Key) override {}
+    bool pointThroughDisplay(kit::Point, bool) override { return true; }
+    bool keyThroughDisplay(Key) override { return true; }
+    bool saveScreenshot(const std::string&) override { return true; }
+    Look lookAtPageUnderPointer(bool, const std::string&, double,
+                                std::function<void(const std::string&)> done) override {
+        looks.push_back(std::move(done));
+        return Look::Asked;
+    }
+    void scriptEnded() override { ended = true; }
+    void scriptFailed(int line, const std::string& why) override { failure = {line, why}; }
+};
+
+class HostScriptRunner : public kit::testing::Test {};
+
+// A page looked at while none is shown under the pointer (its window hidden for a navigation, by
+// another process) is looked for again until the step's bound; any other answer stands.
+TEST_F(HostScriptRunner, APageNotYetUnderThePointerIsLookedForAgainUntilTheBound) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers; // one a look, in order
+        double waited;                    // seconds passed before the next turn after the answers
+        bool ends;                        // the script ends without failing
+        std::string failure;              // or fails at the wait's line for this
+        std::size_t looks;                // how many looks were asked
+    };
+    const std::string none = kit::host::kNoPageUnderPointer;
+    const Case cases[] = {
+        {"shown after a moment", {none, none, ""}, 0, true, "", 3},
+        {"never shown", {none}, 31, false, none + " after 30 s", 2},
+        {"another answer", {"the page did not show \"好\""}, 0, false, "the page did not show \"好\"", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookedAtWindow window;
+        const Script script = parseScript("click 10 10\nwait-page-text 好\n");
+        ASSERT_TRUE(script.error.empty()) << script.error;
+        kit::host::ScriptRunner runner(window, script.steps);
+        runner.start();
+        bool going = runner.advance();
+        for (const std::string& answer : c.answers) {
+            ASSERT_TRUE(going);
+            ASSERT_FALSE(window.looks.empty());
+            window.looks.back()(answer);
+            if (&answer == &c.answers.back()) {
+                kit::testing::advance(c.waited);
+            }
+            going = runner.advance();
+        }
+        EXPECT_FALSE(going);
+        EXPECT_EQ(window.ended, c.ends);
+        if (c.failure.empty()) {
+            EXPECT_FALSE(window.failure);
+        } else {
+            ASSERT_TRUE(window.failure);
+            EXPECT_EQ(window.failure->first, 2);
+            EXPECT_EQ(window.failure->second, c.failure);
+        }
+        EXPECT_EQ(window.looks.size(), c.looks);
+    }
+}
+
+// A wait right after a longer wait for idle (a script written for a busy machine) is as long:
+// what it waits for may come from another program, which the app's being settled does not cover.
+TEST_F(HostScriptRunner, AWaitAfterALongerWaitForIdleTakesItsBound) {
+    struct Case {
+        const char* wait;
+        const char* failure;
+    };
+    const auto missing = (home() / "never").string();
+    const Case cases[] = {
+        {"wait-file ", "no file "},
+        {"wait-label ", "no label \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        LookedAtWindow window;
+        const Script script = parseScript("wait-idle 100\n" + std::string(c.wait) + missing + "\n");
+        ASSERT_TRUE(script.error.empty()) << script.error;
+        kit::host::ScriptRunner runner(window, script.steps);
+        runner.start();
+        EXPECT_TRUE(runner.advance());
+        kit::testing::advance(60);
+        EXPECT_TRUE(runner.advance());
+        EXPECT_FALSE(window.failure);
+        kit::testing::advance(41);
+        EXPECT_FALSE(runner.advance());
+        ASSERT_TRUE(window.failure);
+        EXPECT_EQ(window.failure->first, 2);
+        EXPECT_EQ(window.failure->second.rfind(c.failure, 0), 0u) << window.failure->second;
+        EXPECT_NE(window.failure->second.find("within 100 s"), std::string::npos) << window.failure->second;
+    }
 }
 
 } // namespace

@@ -114,6 +114,8 @@ TEST_F(CornersJourney, OnesOwnPageIsNotOpenedOffline) {
 
     kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
     settle();
+    // What going offline said has gone: the tap's own message is not one already on screen.
+    kit::testing::advance(kit::ToastCenter::defaultCenter().secondsUntilShown());
     const std::string offline = "当前网络不可用，请检查你的网络设置";
     const long told = toastCount(offline);
     ASSERT_TRUE(page::follow(organiser));

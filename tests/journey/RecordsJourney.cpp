@@ -5,6 +5,9 @@
 
 #include "Steps.h"
 
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,15 +27,6 @@ protected:
         WalkJourney::SetUp();
         journey = "records";
         setClockTo(kWeek15Monday);
-    }
-    std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
-        std::vector<standin::RecordedRequest> out;
-        for (const auto& request : standIn.requests()) {
-            if (request.route == route) {
-                out.push_back(request);
-            }
-        }
-        return out;
     }
 };
 
@@ -106,10 +100,16 @@ TEST_F(RecordsJourney, AComputerExamQueryFilledInFullBringsTheResultCard) {
     ASSERT_TRUE(tapOn("成绩查询"));
     ASSERT_TRUE(tapOn("计算机等级"));
     ASSERT_TRUE(waitDrawn("林小雨")) << describeScreen();
-    // The province from its chooser (its first), the level from the levels' screen.
+    // Another province than the form's own from its chooser (the wheel turned back from 四川, the
+    // last of its list, to the first), the level from the levels' screen.
     ASSERT_TRUE(tapOn("省份"));
+    const auto screen = kit::Screen::main().bounds();
+    kit::testing::dragFrom({screen.width() / 2, screen.height() - kit::PickerView::defaultHeight / 2}, 0,
+                           3 * kit::PickerView::defaultRowHeight);
+    settle();
     ASSERT_TRUE(tapOn("完成"));
     ASSERT_TRUE(waitDrawn("浙江")) << describeScreen();
+    EXPECT_FALSE(isDrawn("四川")) << describeScreen();
     ASSERT_TRUE(tapOn("报考级别"));
     ASSERT_TRUE(waitDrawn("二级")) << describeScreen();
     ASSERT_TRUE(tapOn("二级"));

@@ -537,6 +537,17 @@ protected:
         return file;
     }
 
+    // The requests of the route the stand-in received, in order.
+    std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+
     // How many requests of the route the stand-in received.
     std::size_t requestCount(const std::string& route) const {
         std::size_t n = 0;

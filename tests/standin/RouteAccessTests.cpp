@@ -801,7 +801,7 @@ const std::vector<Row>& rows() {
           {"ncreDate", "1"},
           {"ncreProvince", "1"},
           {"ncreSubject", "1"},
-          {"examCardNum", "263301260100123"},
+          {"examCardNum", "2633012601001234"},
           {"validCode", "7k3m"}},
          kStudent,
          kOfficer,

@@ -553,7 +553,7 @@ TEST_F(RouteFamiliesTest, CaptchaGuardsTheScoreQueries) {
                      {"ncreDate", "1"},
                      {"ncreProvince", "33"},
                      {"ncreSubject", "26"},
-                     {"examCardNum", "263301260100123"},
+                     {"examCardNum", "2633012601001234"},
                      {"validCode", validCode},
                      {"state", captchaState}})
             .value;

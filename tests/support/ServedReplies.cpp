@@ -54,7 +54,7 @@ const std::vector<ServedModel>& servedModels() {
               {"ncreDate", "1"},
               {"ncreProvince", "33"},
               {"ncreSubject", "26"},
-              {"examCardNum", "263301260100123"},
+              {"examCardNum", "2633012601001234"},
               {"validCode", "{captchaCode}"},
               {"state", "{captcha}"},
               {"userId", "1"}},

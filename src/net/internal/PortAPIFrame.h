@@ -20,13 +20,19 @@ using ReplyBlock = std::function<void(const kit::Value& reply)>;
 HTTP::OperationPtr send(kit::Object& sender, Transport transport, const std::string& url,
                         const kit::Value& params, ReplyBlock onReply, FailedBlock onFailure);
 
-// Route API and buy envelope: `error` present and 0.
+// A status field that reads as the integer 0: a number or text of 0, or no value at all (the
+// servers leave it out on success). A list or dictionary in its place reads as nothing.
+bool readsAsZero(const kit::Value& status);
+// Route API and buy envelope: `error` reads as 0.
 bool routeSucceeded(const kit::Value& reply);
 // REST envelope: `result` 1.
 bool restSucceeded(const kit::Value& reply);
 
 // A new mutable dictionary of the pairs whose values are present (none and null are left out).
 kit::Dictionary fields(std::vector<std::pair<const char*, kit::Value>> pairs);
+// A new mutable dictionary of the pairs in order up to the first one without a value: the pairs
+// after it are not sent, as the servers expect of the login and of the market and lost-and-found.
+kit::Dictionary leadingPairs(std::vector<std::pair<const char*, kit::Value>> pairs);
 
 // The failure of a reply that is not what the operation expects.
 Failure badReply(const std::string& url);

@@ -296,6 +296,54 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
 
+// The whole frames of the window go out from its canvas itself, lent to GTK's picture of each
+// frame; with the loan turned off GTK makes its own, and the window shows the same.
+TEST_F(HostWindowTest, TheWindowsFramesAreLentItsCanvasUnlessTheLoanIsTurnedOff) {
+    struct Case {
+        const char* loan; // PELLAK_FRAME_LOAN ("": unset)
+        bool lent;
+    };
+    kit::ImagePtr shown[2];
+    const Case cases[] = {{"", true}, {"0", false}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("PELLAK_FRAME_LOAN=") + cases[i].loan);
+        const auto picture = home() / ("lent-" + std::to_string(i) + ".png");
+        // "Tap me" turns the screen green: a frame of the whole window after the first.
+        auto steps = script("tap 90 130\nscreenshot " + picture.string() + "\n");
+        auto env = demoEnvironment(server_->display());
+        std::erase_if(env, [](const std::string& entry) { return entry.starts_with("PELLAK_FRAME_LOAN="); });
+        if (*cases[i].loan) {
+            env.push_back(std::string("PELLAK_FRAME_LOAN=") + cases[i].loan);
+        }
+        Finished run = runProgram({PELLAK_HOST_DEMO, "--script", steps.string()}, env, 300);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const auto at = run.out.find("host: frames lent: ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const long lent = std::strtol(run.out.c_str() + at + std::strlen("host: frames lent: "), nullptr, 10);
+        if (cases[i].lent) {
+            EXPECT_GE(lent, 2) << run.out;
+        } else {
+            EXPECT_EQ(lent, 0) << run.out;
+        }
+        shown[i] = kit::Image::fromFile(picture);
+        ASSERT_TRUE(shown[i]);
+    }
+    // The green screen either way, pixel for pixel below the status bar (whose clock may have
+    // moved on between the runs).
+    const kit::Color green(0.82, 0.94, 0.82);
+    EXPECT_EQ(count(shown[0], {0, 100, 15, 100}, [&](auto c) { return near(c, green); }), 30 * 200);
+    ASSERT_EQ(shown[0]->pixelWidth(), shown[1]->pixelWidth());
+    ASSERT_EQ(shown[0]->pixelHeight(), shown[1]->pixelHeight());
+    int differing = 0;
+    for (int y = 40; y < shown[0]->pixelHeight(); ++y) {
+        for (int x = 0; x < shown[0]->pixelWidth(); ++x) {
+            differing += shown[0]->colorAt(x, y) == shown[1]->colorAt(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // A tap is a finger pressed and lifted at once, however long the app then takes to settle: on a
 // busy machine, a lift that waited for the app would come after the long press's timer has fired.
 // A press and a release written apart hold the finger down while the app settles.
@@ -864,6 +912,14 @@ protected:
         return {{"process", PELLAK_APP}, {"module", (alone / "pellak").string()}};
     }
 
+    // The step that waits until the page under the pointer has drawn the text again after what
+    // covered all of it went: its process's window shows white until the engine has drawn, which
+    // the app's being settled does not wait for. The module's page is drawn with the window's
+    // frames, which it does.
+    static std::string pageDrawnAgain(const Road& road, const std::string& text) {
+        return road.name == "process" ? "wait-page-text " + text + "\n" : std::string();
+    }
+
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
     std::string shotStep(const std::string& name) {
         return "screenshot " + (home() / (name + ".png")).string() + "\n";
@@ -904,7 +960,7 @@ TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBoth
                                shotStep(p + "-typed") +
                                "click 24 395\n"
                                "wait-idle\n" +
-                               shotStep(p + "-closed") +
+                               pageDrawnAgain(road, "输入支付密码") + shotStep(p + "-closed") +
                                "click 37 43\n"
                                "wait-label 我的圈子\n" +
                                shotStep(p + "-back"),
@@ -1886,6 +1942,22 @@ TEST_F(PageJourneyTest, EscapeOnAPageDoesWhatItsOwnBackLinkDoesOneLevelAtATime) 
     ASSERT_TRUE(list && homeShot && notice && notices && again);
     // One page back inside the screen: the list of notices is drawn again, not the notice.
     EXPECT_NE(notice->pixels(), notices->pixels());
+}
+
+// The certification page's 提交审核 before any photo was sent: the page's script asks for the
+// photo and nothing goes for review.
+TEST_F(PageJourneyTest, TheCertificationPageAsksForThePhotoBeforeSendingItForReview) {
+    Finished run = app(signedIn() + "tap 187 108\n"
+                                    "wait-label 身份认证\n"
+                                    "tap 187 432\n"
+                                    "wait-pages\n"
+                                    "click 187 257\n"
+                                    "wait-page-text 请先上传证件照片\n",
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(requestsTo("GET", "personage/certification.html").size(), 1u);
+    EXPECT_TRUE(requestsTo("GET", "personage/certifying.html").empty());
 }
 
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {

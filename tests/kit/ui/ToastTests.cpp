@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(ToastTest, QueuedToastsShowOneAfterAnotherForOnePointThreeSeconds) {
-    const char* texts[] = {"昵称不能为空", "服务器错误", "服务器错误", "加载数据失败", "修改失败！请重试"};
+    const char* texts[] = {"昵称不能为空", "服务器错误", "请选择日期", "加载数据失败", "修改失败！请重试"};
     for (const char* t : texts) {
         center().addToast(std::string(t));
     }
@@ -48,6 +48,30 @@ TEST_F(ToastTest, QueuedToastsShowOneAfterAnotherForOnePointThreeSeconds) {
     EXPECT_EQ(center().secondsUntilShown(), 0);
     EXPECT_EQ(center().history(), (std::vector<std::string>(std::begin(texts), std::end(texts))));
     EXPECT_TRUE(center().toastWindow()->isHidden());
+}
+
+// A text repeated while it shows or waits (a refusal at every keystroke) is said once; said
+// again once it has gone.
+TEST_F(ToastTest, ATextOnScreenOrWaitingIsNotQueuedAgain) {
+    for (int i = 0; i < 100; ++i) {
+        center().addToast(std::string("昵称过长"));
+    }
+    center().addToast(std::string("保存成功"));
+    center().addToast(std::string("保存成功"));
+    center().addToast(std::string("昵称过长"), Rect(0, 0, 320, 100));
+    EXPECT_EQ(center().pendingTexts(), std::vector<std::string>{"保存成功"});
+    EXPECT_NEAR(center().secondsUntilShown(), 2.6, 1e-6);
+    // Fading out, it is still on screen.
+    kit::testing::advance(1.2);
+    center().addToast(std::string("昵称过长"));
+    kit::testing::advance(0.1);
+    EXPECT_EQ(visible(), std::optional<std::string>("保存成功"));
+    // Shown while another shows, it waits its turn again.
+    center().addToast(std::string("昵称过长"));
+    EXPECT_EQ(center().pendingTexts(), std::vector<std::string>{"昵称过长"});
+    kit::testing::advance(2.6);
+    EXPECT_EQ(visible(), std::nullopt);
+    EXPECT_EQ(center().history(), (std::vector<std::string>{"昵称过长", "保存成功", "昵称过长"}));
 }
 
 TEST_F(ToastTest, ToastIsALabelAboveTheAppThatTakesNoTouches) {

@@ -144,6 +144,8 @@ TEST_F(EditorTest, PhoneChecksRunInOrder) {
         editor->saveButtonClick();
         EXPECT_EQ(latestToast(), c.toast);
     }
+    // The first check's message has gone: the same text shows anew.
+    kit::testing::advance(kit::ToastCenter::defaultCenter().secondsUntilShown());
     editor->telTextfiled->setText("");
     editor->codeButtonClick();
     EXPECT_EQ(latestToast(), "手机号不能为空~~");

@@ -13,6 +13,7 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
@@ -88,9 +89,15 @@ protected:
         return screen;
     }
 
-    // Runs until every request the screen started has been answered.
+    // Runs until every request the screen started has been answered: the app's indicator and every
+    // screen's own are gone.
     void settle() {
-        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        kit::testing::runUntil(
+            [this] {
+                return !MyMBProgressHUD::isShow() &&
+                       kit::testing::findViews<kit::ProgressHUD>(window).empty();
+            },
+            20);
         kit::testing::runUntilIdle();
         kit::testing::advance(1);
     }

@@ -15,6 +15,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,30 @@ TEST_F(UserCentreScreenTest, CachedStateShowsAtOnceThenTheReplyRebuilds) {
     EXPECT_GT(screen->mineLable()->frame().y(), screen->walletView()->frame().maxY());
     EXPECT_EQ(screen->listView()->subviews().empty(), false);
     EXPECT_GT(screen->backScrollView->contentSize().height, screen->listView()->frame().maxY());
+}
+
+// The user centre loads under an indicator of its own: the app's indicator, shown by another
+// screen meanwhile, stays where it is and is not ended by the user centre's reply.
+TEST_F(UserCentreScreenTest, ItsLoadingIndicatorIsItsOwn) {
+    MyMBProgressHUD::show(std::string("正在删除"));
+    const auto others = MyMBProgressHUD::current();
+    ASSERT_TRUE(others);
+    auto screen = kit::create<NewSingleCenterCon>();
+    navigation->pushViewController(screen, false);
+    const auto own = kit::ProgressHUD::allHUDsForView(screen->view());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0], others);
+    EXPECT_FALSE(own[0]->dimBackground());
+    EXPECT_FALSE(own[0]->labelText());
+    EXPECT_EQ(others->labelText(), std::optional<std::string>("正在删除"));
+
+    ASSERT_TRUE(kit::testing::runUntil([&] { return screen->walletView()->superview() != nullptr; }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(kit::ProgressHUD::allHUDsForView(screen->view()).empty());
+    EXPECT_EQ(own[0]->superview(), nullptr);
+    EXPECT_TRUE(MyMBProgressHUD::isShow()) << "the user centre's reply ended another screen's indicator";
+    EXPECT_EQ(MyMBProgressHUD::current(), others);
+    MyMBProgressHUD::hidden();
 }
 
 TEST_F(UserCentreScreenTest, LooksWholeOnANarrowScreen) {

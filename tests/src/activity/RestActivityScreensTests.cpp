@@ -357,6 +357,48 @@ TEST_F(RestActivityScreens, TheFormIsOneRowOfFieldsThatReportToTheScreen) {
         << "the typed title outlives the reload";
 }
 
+// A picture whose upload failed is not sent again by the form's reloads: it waits for its own
+// tap, and a picture added after it goes up meanwhile.
+TEST_F(RestActivityScreens, AFailedPictureIsNotSentAgainOnEveryReload) {
+    officer();
+    auto form = kit::create<PublicActivityCon>();
+    form->titleText = "发布活动";
+    std::vector<PWMainView::Failure> pending;
+    form->uploader = [&](const PictureUpload&, PWMainView::Progress, PWMainView::Success,
+                         PWMainView::Failure failure) { pending.push_back(std::move(failure)); };
+    push(form);
+    auto reload = [&] {
+        form->tableView->reloadData();
+        form->tableView->layoutIfNeeded();
+        kit::testing::runUntilIdle();
+    };
+    auto failAll = [&] {
+        auto failures = std::move(pending);
+        pending.clear();
+        for (const auto& fail : failures) {
+            fail(kit::Error("NSURLErrorDomain", -1004));
+        }
+    };
+    form->createUploadView(kit::qr::generate("first", 8));
+    reload();
+    ASSERT_EQ(pending.size(), 1u);
+    failAll();
+    ASSERT_TRUE(form->upLoadViewList[0]->isUploadFailed);
+    for (int i = 0; i < 2; ++i) {
+        reload();
+    }
+    EXPECT_TRUE(pending.empty()) << "the failed picture went up again with a reload";
+    EXPECT_EQ(kit::testing::toastHistory(), std::vector<std::string>{PWMainView::kFailedToast});
+
+    form->createUploadView(kit::qr::generate("second", 8));
+    reload();
+    ASSERT_EQ(pending.size(), 1u) << "the failed picture holds the next one up";
+    EXPECT_TRUE(form->upLoadViewList[1]->isUploadDoing);
+    // The failed tile's tap tries it once more.
+    kit::testing::tap(form->upLoadViewList[0]);
+    EXPECT_EQ(pending.size(), 2u);
+}
+
 TEST(PublishingLimits, CutAtTheCaretAndAtCharacterBoundaries) {
     struct Case {
         const char* text;

@@ -10,9 +10,12 @@
 #include "app/MainTabViewController.h"
 #include "app/ShellHooks.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/TextMeasurer.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TabBarController.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellak {
 namespace {
@@ -203,6 +207,44 @@ TEST_F(MessageScreensTest, TimeRowsSeparateMessagesMoreThanAMinuteApart) {
     }
     EXPECT_EQ(timeRows, (std::vector<bool>{true, false, false, true, false}));
     EXPECT_TRUE(contains(allTexts(window), "09:00"));
+}
+
+// A notice's link line holds its title and arrow inside the bubble: as wide as the text above it,
+// wider where the title needs it, never wider than the text's wrapping width.
+TEST_F(MessageScreensTest, ANoticesTitleHasRoomUnderAShortText) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("100"));
+    show(chat);
+    const auto font = kit::Font::systemFont(15);
+    const auto widthOf = [&](const std::string& text) {
+        return std::ceil(kit::TextMeasurer::current()->size(text, font).width);
+    };
+    struct Case {
+        std::string text;
+        std::string title;
+        double line; // the link line's width
+    };
+    const std::string longTitle = "社团招新活动报名今天截止请尽快提交材料并确认时间";
+    const Case cases[] = {
+        {"好", "活动通知", widthOf("活动通知") + 17.5},
+        {"好", longTitle, 210},
+        {"报名已通过审核", "活动", widthOf("报名已通过审核")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.title);
+        auto row = chat->bubbleView(c.text, false, 4, c.title);
+        auto title = kit::testing::findView<kit::Label>(row, [&](const kit::Label& label) {
+            return label.text() == std::optional<std::string>(c.title);
+        });
+        ASSERT_TRUE(title);
+        auto bubble = std::dynamic_pointer_cast<kit::ImageView>(row->subviews().front());
+        ASSERT_TRUE(bubble);
+        EXPECT_NEAR(title->frame().width(), c.line - 17.5, 1e-6);
+        EXPECT_GE(title->frame().width(), std::min(widthOf(c.title), 210 - 17.5));
+        // The arrow ends the line, 10 points inside the bubble's right edge.
+        EXPECT_NEAR(bubble->frame().maxX(), title->frame().x() + c.line + 10, 1e-6);
+        EXPECT_NEAR(row->frame().width(), bubble->frame().maxX(), 1e-6);
+    }
 }
 
 TEST_F(MessageScreensTest, TheAssistantsEmptyConversationSaysThereIsNothingToRead) {

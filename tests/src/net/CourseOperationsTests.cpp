@@ -100,7 +100,7 @@ TEST_F(CourseOperationsTest, ByTheTable) {
          },
          slotsOf,
          {},
-         {"拒绝"},
+         {"没有数据"},
          {"*"}},
         {"change a course",
          "course/course/RWRpdA",
@@ -277,14 +277,14 @@ TEST_F(CourseOperationsTest, RefusalsHandOnWhatEachOperationNames) {
     EXPECT_FALSE(none.failure->isNetworkFailure());
     EXPECT_TRUE(toasts().empty());
 
-    // Adding: the server's own text rather than a fixed one; "msg" when there is no "message".
+    // Adding: the fixed "没有数据", shown and handed on, whatever the server said.
     script("course/course/QWRk", R"({"error":3,"msg":"上课节次不正确"})");
     Outcome refused;
     PortAPI::addSingleCource(*sender, std::nullopt, "", "", "", "77", "王", "数学", "[]", nullptr,
                              refused.failed());
     finish(refused);
-    EXPECT_EQ(refused.failure->value.textOr(), "上课节次不正确");
-    EXPECT_EQ(toasts(), std::vector<std::string>{"上课节次不正确"});
+    EXPECT_EQ(refused.failure->value.textOr(), "没有数据");
+    EXPECT_EQ(toasts(), std::vector<std::string>{"没有数据"});
     EXPECT_FALSE(sent("course/course/QWRk").back().hasParam("remarks"));
 
     // An empty list is a success with no records.

@@ -70,7 +70,12 @@ TEST_F(ItemCommentOperationsTest, ByTheTable) {
          {},
          [](auto& s, auto& o) {
              PortAPI::uploadUserHead(s, "42", "http://img/h.jpg", o.success(), o.failed());
-         }},
+         },
+         {},
+         {},
+         {},
+         {},
+         R"({"error":1,"message":"拒绝"})"},
     };
     for (auto& c : cases) {
         c.refusalToasts = {};

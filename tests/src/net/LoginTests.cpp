@@ -77,16 +77,18 @@ TEST_F(LoginTest, SendsTheAccountDigestClientAndVersionByTokenPost) {
     EXPECT_EQ(sent(kLogin).back().param("userId"), "7");
 }
 
-TEST_F(LoginTest, AnAbsentValueDropsOnlyItsOwnField) {
+// The fields are a list of pairs that ends at its first absent value: the pairs after it are not
+// sent (the transport adds the version whatever the pairs hold).
+TEST_F(LoginTest, AnAbsentValueEndsTheFieldsAtItsPlace) {
     scriptServed(kLogin, kGoodLogin);
     struct Case {
         std::optional<std::string> account, password;
         std::vector<const char*> present, absent;
     };
     const Case cases[] = {
-        {std::nullopt, "pw", {"password", "client", "version"}, {"account"}},
-        {"138", std::nullopt, {"account", "client", "version"}, {"password"}},
-        {std::nullopt, std::nullopt, {"client", "version"}, {"account", "password"}},
+        {std::nullopt, "pw", {}, {"account", "password", "client"}},
+        {"138", std::nullopt, {"account"}, {"password", "client"}},
+        {"138", "pw", {"account", "password", "client"}, {}},
     };
     for (const auto& c : cases) {
         server.clearRequests();
@@ -206,7 +208,6 @@ TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothin
     cases.emplace_back("success without data", ServerReply::json(R"({"error":0})"));
     cases.emplace_back("data is a text", ServerReply::json(R"({"error":0,"data":"ok"})"));
     cases.emplace_back("data is null", ServerReply::json(R"({"error":0,"data":null})"));
-    cases.emplace_back("no error field", ServerReply::json(R"({"data":{"userId":1}})"));
     cases.emplace_back("error is a list", ServerReply::json(R"({"error":[],"data":{"userId":1}})"));
     cases.emplace_back("user id is null",
                        ServerReply::json(R"({"error":0,"data":{"userId":null,"admin":"1"}})"));
@@ -226,6 +227,16 @@ TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothin
     // Which of them counted as network failures: all but the envelope refusals.
     script(kLogin, ServerReply::json(R"({"error":0})"));
     EXPECT_TRUE(login().failure->isNetworkFailure());
+}
+
+// The route envelope reads a missing `error` as 0: such a reply signs in.
+TEST_F(LoginTest, AReplyWithoutAnErrorFieldSignsIn) {
+    std::string reply = kGoodLogin;
+    reply.erase(reply.find(R"("error":0,)"), std::string_view(R"("error":0,)").size());
+    script(kLogin, reply);
+    const Outcome outcome = login();
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "7");
 }
 
 // A user id that prints as nothing names nobody: every road that writes the session from a reply

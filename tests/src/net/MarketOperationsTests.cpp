@@ -288,6 +288,55 @@ TEST_F(MarketOperationsTest, EdgesOfTheRequests) {
     EXPECT_EQ(many.value.count(), 5000u);
 }
 
+// The leading pairs end at the first missing value: without a stored user the market lists send
+// no page size either, while the list of all notices, which leads with its page size, keeps it; a
+// missing item id ends the status change's pairs at its place.
+TEST_F(MarketOperationsTest, LeadingPairsEndAtTheFirstMissingValue) {
+    kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
+    script("/pellak/rest/schoolMarket/queryCommodity", kGoods);
+    Outcome goods;
+    PortAPI::queryMarket(
+        *sender, 1, 20, std::nullopt, "书", std::nullopt, std::nullopt, std::nullopt, 1, 3,
+        [&goods](const auto&) { ++goods.successes; }, goods.failed());
+    finish(goods);
+    auto market = sent("/pellak/rest/schoolMarket/queryCommodity");
+    ASSERT_EQ(market.size(), 1u);
+    EXPECT_FALSE(market[0].hasParam("pageRowNo"));
+    EXPECT_FALSE(market[0].hasParam("userId"));
+    EXPECT_EQ(market[0].param("searchWord"), "书");
+
+    script("/pellak/rest/lostFound/queryLostFound", kNotices);
+    Outcome notices;
+    PortAPI::queryLostFound(
+        *sender, std::nullopt, 20, std::nullopt, std::nullopt, 1, 3,
+        [&notices](const auto&) { ++notices.successes; }, notices.failed());
+    finish(notices);
+    auto lost = sent("/pellak/rest/lostFound/queryLostFound");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].param("pageRowNo"), "20");
+
+    kit::UserDefaults::standard().setObject(kit::Value("42"), "userIdNumber");
+    script("/pellak/rest/schoolMarket/updateCommodityStatus", R"({"result":1})");
+    Outcome status;
+    PortAPI::updateMarketStatus(
+        *sender, std::nullopt, "sold", [&status] { ++status.successes; }, status.failed());
+    finish(status);
+    auto change = sent("/pellak/rest/schoolMarket/updateCommodityStatus");
+    ASSERT_EQ(change.size(), 1u);
+    EXPECT_FALSE(change[0].hasParam("productId"));
+    EXPECT_FALSE(change[0].hasParam("status"));
+
+    // The filter maps end where the reply leaves one out.
+    script("/pellak/rest/schoolMarket/init", R"({"result":1,"listOrder":[],"status":[]})");
+    kit::Dictionary maps;
+    Outcome filters;
+    PortAPI::initMarketData(
+        *sender, [&](const kit::Dictionary& d) { ++filters.successes, maps = d; }, filters.failed());
+    finish(filters);
+    EXPECT_TRUE(maps.contains("listOrderMap"));
+    EXPECT_FALSE(maps.contains("statusMap"));
+}
+
 TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) {
     // Long enough to be read off the main loop; every fifth element is no goods.
     std::string list = R"({"result":1,"msg":"成功","commodityDTO":[)";

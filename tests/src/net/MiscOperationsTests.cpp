@@ -112,15 +112,32 @@ TEST_F(MiscOperationsTest, ByTheTable) {
     });
 }
 
-TEST_F(MiscOperationsTest, SignInRefusalsCarryTheServersTextOrTheFixedOne) {
-    for (const auto& [reply, text] : {std::pair{R"({"error":1,"msg":"不在签到时间"})", "不在签到时间"},
-                                      std::pair{R"({"error":1,"message":"已签到"})", "已签到"},
-                                      std::pair{R"({"error":1})", "签到失败"}}) {
+TEST_F(MiscOperationsTest, SignInRefusalsSayTheFixedTextWhateverTheServerSaid) {
+    for (const char* reply :
+         {R"({"error":1,"msg":"不在签到时间"})", R"({"error":1,"message":"已签到"})", R"({"error":1})"}) {
         script("activity/signin/U2lnbmlu", reply);
         Outcome outcome;
         PortAPI::QianDaoBarCode(*sender, "5", "q", nullptr, outcome.failed());
         finish(outcome);
-        EXPECT_EQ(outcome.failure->value.textOr(), text);
+        EXPECT_EQ(outcome.failure->value.textOr(), "签到失败") << reply;
+    }
+}
+
+// The route envelope's `error` read as an integer: left out or null it is 0, so the reply is a
+// success; anything but a number or a text in its place is no 0.
+TEST_F(MiscOperationsTest, TheRouteEnvelopeReadsAMissingErrorAsZero) {
+    const std::pair<const char*, bool> replies[] = {
+        {R"({"data":{}})", true},    {R"({"error":null})", true}, {R"({"error":"0"})", true},
+        {R"({"error":0.0})", true},  {R"({"error":1})", false},   {R"({"error":"2"})", false},
+        {R"({"error":[0]})", false}, {R"({"error":{}})", false},
+    };
+    for (const auto& [reply, succeeds] : replies) {
+        script("activity/signin/U2lnbmlu", reply);
+        Outcome outcome;
+        PortAPI::QianDaoBarCode(
+            *sender, "5", "q", [&outcome](const std::string&) { ++outcome.successes; }, outcome.failed());
+        finish(outcome);
+        EXPECT_EQ(outcome.successes, succeeds ? 1 : 0) << reply;
     }
 }
 

@@ -1386,7 +1386,7 @@ std::vector<Walk> reads(Kept& kept) {
          [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
              PortAPI::getQueryNcre(
                  s, std::string("林小雨"), std::string("1"), std::string("33"), std::string("26"),
-                 std::string("263301260100123"), std::nullopt, std::string("7k3m"), kept["ncreState"],
+                 std::string("2633012601001234"), std::nullopt, std::string("7k3m"), kept["ncreState"],
                  reading<std::shared_ptr<ScoreVO>>(done,
                                                    [](const auto& score) {
                                                        ASSERT_TRUE(score);

@@ -170,7 +170,8 @@ TEST_F(ScoreOperationsTest, RefusalsHandOnTheServersText) {
     const std::pair<const char*, const char*> replies[] = {
         {R"({"code":0,"result":false,"msg":"验证码错误"})", "验证码错误"},
         {R"({"code":1,"result":true,"msg":"查询失败"})", "查询失败"},
-        {R"({"result":true,"msg":"无代码"})", "无代码"},
+        {R"({"code":[0],"result":true,"msg":"代码不是数"})", "代码不是数"},
+        {R"({"msg":"无结果"})", "无结果"},
     };
     for (const auto& [reply, text] : replies) {
         script("/records/pellak/rest/score/queryCet", reply);
@@ -182,6 +183,15 @@ TEST_F(ScoreOperationsTest, RefusalsHandOnTheServersText) {
         EXPECT_FALSE(o.failure->isNetworkFailure());
     }
     EXPECT_TRUE(toasts().empty());
+
+    // A reply without "code" reads it as 0: with "result" true it is the result.
+    script("/records/pellak/rest/score/queryCet", R"({"result":true,"obj":{"name":"张三"}})");
+    std::shared_ptr<ScoreVO> uncoded;
+    Outcome withoutCode;
+    PortAPI::getQueryCet(*sender, "张三", "E1", std::nullopt, std::nullopt, std::nullopt,
+                         withoutCode.result(uncoded), withoutCode.failed());
+    finish(withoutCode);
+    EXPECT_EQ(withoutCode.successes, 1);
 
     // A captcha request answered: the result carries the picture to solve.
     script("/records/pellak/rest/score/queryCet",

@@ -129,7 +129,9 @@ TEST_F(UserCentreTest, UserCentreAndAccountChangesByTheTable) {
          [](auto& s, auto& o) { PortAPI::singleCenterSettingShare(s, o.received(), o.failed()); },
          [](const Outcome& o) { EXPECT_EQ(o.value, kit::json::parse(R"({"recommendAddress":""})")); },
          kNone,
-         {"拒绝"}},
+         {"拒绝"},
+         {"服务器错误"},
+         R"({"error":1,"message":"拒绝","msg":"拒绝"})"},
     });
 }
 

@@ -212,9 +212,11 @@ TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard
     // The dates may answer after the captcha picture.
     EXPECT_TRUE(waitFor([&] { return !form->choiceCell(0)->cellText->text().empty(); }));
     EXPECT_EQ(sent("rest/score/queryNcreDate").size(), 1u);
-    // The last exam date of the list and the default province are shown; the level is empty.
-    EXPECT_EQ(form->choiceCell(0)->cellText->text(), "2025年9月");
+    // The last exam date of the list (the latest session) and the default province, which the
+    // list holds, are shown; the level is empty.
+    EXPECT_EQ(form->choiceCell(0)->cellText->text(), "2026年9月");
     EXPECT_EQ(form->choiceCell(1)->cellText->text(), "四川");
+    EXPECT_EQ(form->dicProvience.count("四川"), 1u);
     EXPECT_EQ(form->choiceCell(2)->cellText->text(), "");
 
     form->cell->nameText->setText(std::string("林小雨"));
@@ -227,14 +229,16 @@ TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard
     EXPECT_EQ(form->choiceCell(2)->cellText->text(), "网络技术");
     chooseLevel(form, 0, "Python语言程序设计");
 
-    // The stand-in's provinces have no "四川": without its id nothing is sent.
+    // A province list kept from before it named "四川" has no id for the default: nothing is sent.
+    const auto listed = form->dicProvience;
+    form->dicProvience.erase("四川");
     kit::testing::advance(1);
     EXPECT_TRUE(form->querryButton->isEnabled());
     form->querryBtnClick();
     EXPECT_EQ(kit::testing::lastToast(), ComputerViewController::kNoChoice);
     EXPECT_TRUE(sent("rest/score/queryNcre").empty());
+    form->dicProvience = listed;
 
-    pick(form, 0, "2026年9月");
     pick(form, 1, "浙江");
     // A reload after a mode switch keeps what was chosen.
     form->cTableView->reloadData();

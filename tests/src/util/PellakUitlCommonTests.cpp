@@ -259,10 +259,17 @@ TEST_F(PellakUitlCommonTest, MobileNumbers) {
     const std::vector<std::string> bad{"15412345678",   "14812345678",    "17012345678",
                                        "1381234567",    "138123456789",   "1381234567a",
                                        "13812345678\n", "+8613812345678", "15,12345678"};
+    // Each refusal says why, once its predecessor's message has gone (a repeat waiting its turn
+    // would be dropped).
+    const auto messageGone = [] {
+        kit::testing::advance(kit::ToastCenter::defaultCenter().secondsUntilShown());
+    };
     for (const auto& number : bad) {
         EXPECT_FALSE(P::isPhoneNumber(number)) << number;
+        messageGone();
     }
     EXPECT_FALSE(P::isPhoneNumber(std::string()));
+    messageGone();
     EXPECT_FALSE(P::isPhoneNumber(std::nullopt));
     kit::testing::advance(100);
     std::vector<std::string> expected(bad.size(), "请输入正确的手机号码！");

@@ -151,6 +151,8 @@ TEST_F(AppWebServicesTest, ScreensShownOverThePageOpenOnlyWhenRegistered) {
     kit::ScreenRegistry::shared().unregisterScreen("PayPasswordWithBackForWebView");
     auto screen = open(kOwnPage);
     WebServices::shared().toSendMessage(screen, "12", "", "小红", "");
+    // The first message gone, the second is told anew.
+    kit::testing::advance(kit::ToastCenter::defaultCenter().secondsUntilShown());
     send(screen, "ios://iosPayPassword");
     EXPECT_TRUE(made.empty());
     EXPECT_FALSE(navigation->presentedViewController());

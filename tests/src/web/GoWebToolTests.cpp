@@ -230,7 +230,7 @@ TEST_F(GoWebToolTest, VersionGateComparesPartsInOrder) {
     EXPECT_FALSE(GoWebTool::versionAtLeast("abc", "1.4.1"));
 }
 
-TEST_F(GoWebToolTest, OwnHostsByParsedHost) {
+TEST_F(GoWebToolTest, OwnServersByParsedHostAndPort) {
     struct Case {
         std::string address;
         bool own;
@@ -248,6 +248,18 @@ TEST_F(GoWebToolTest, OwnHostsByParsedHost) {
         {"file:///rest.own.example", false},
         {"", false},
         {std::string("http://rest.own.example\0.evil/", 31), false},
+        // Another service on an operator's host is not the operator's: a server named with a port
+        // is that port alone, one named without is the host's web ports.
+        {"http://pages.own.example:8080/a", false},
+        {"http://pages.own.example/a", false},
+        {"https://pages.own.example/a", false},
+        {"http://pages.own.example:083/a", true},
+        {"http://rest.own.example:80/x", true},
+        {"https://rest.own.example:443/x", true},
+        {"http://rest.own.example:443/x", true},
+        {"http://rest.own.example:8443/x", false},
+        {"http://rest.own.example:/x", true},
+        {"http://[::1]:83/a", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WebAddress::isOperatorAddress(c.address), c.own) << c.address;

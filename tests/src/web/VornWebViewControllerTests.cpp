@@ -270,15 +270,33 @@ TEST_F(VornWebViewControllerTest, PageShareAndItsReport) {
     EXPECT_EQ(services->shares.size(), 1u);
 }
 
+// The session's pairs join the address's query, or begin one; a pair the address names already
+// stays as it is.
 TEST_F(VornWebViewControllerTest, OpenNewWebViewPushesTheAddressWithTheSession) {
-    auto screen = open(kOwnPage);
-    send(screen, "ios://openNewWebView--http//pages.own.example:83/n.html?q=%E4%B8%AD");
-    auto pushed = std::dynamic_pointer_cast<VornWebViewController>(navigation->topViewController());
-    ASSERT_TRUE(pushed);
-    EXPECT_EQ(pushed->url(),
-              "http://pages.own.example:83/n.html?q=%E4%B8%AD&userid=7&schoolid=10&version=1.4.1");
-    EXPECT_TRUE(pushed->isStaus);
-    EXPECT_TRUE(pushed->hidesBottomBarWhenPushed);
+    struct Case {
+        const char* written;
+        const char* opened;
+    } const cases[] = {
+        {"http//pages.own.example:83/n.html?q=%E4%B8%AD",
+         "http://pages.own.example:83/n.html?q=%E4%B8%AD&userid=7&schoolid=10&version=1.4.1"},
+        {"http//pages.own.example:83/n.html",
+         "http://pages.own.example:83/n.html?userid=7&schoolid=10&version=1.4.1"},
+        {"http//pages.own.example:83/n.html?",
+         "http://pages.own.example:83/n.html?&userid=7&schoolid=10&version=1.4.1"},
+        {"http//pages.own.example:83/n.html?userId=3",
+         "http://pages.own.example:83/n.html?userId=3&schoolid=10&version=1.4.1"},
+        {"http//pages.own.example:83/", "http://pages.own.example:83/?userid=7&schoolid=10&version=1.4.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        auto screen = open(kOwnPage);
+        send(screen, std::string("ios://openNewWebView--") + c.written);
+        auto pushed = std::dynamic_pointer_cast<VornWebViewController>(navigation->topViewController());
+        ASSERT_TRUE(pushed && pushed != screen);
+        EXPECT_EQ(pushed->url(), c.opened);
+        EXPECT_TRUE(pushed->isStaus);
+        EXPECT_TRUE(pushed->hidesBottomBarWhenPushed);
+    }
 }
 
 TEST_F(VornWebViewControllerTest, FloatingButtonsOnOutsidePagesOnly) {

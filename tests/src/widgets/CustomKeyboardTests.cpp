@@ -175,6 +175,26 @@ TEST_F(CustomKeyboardTest, DeletingIntoThePrefixForgetsTheReply) {
     EXPECT_EQ(delegate->sent[0], std::make_pair(std::string("hi"), false));
 }
 
+TEST_F(CustomKeyboardTest, AReplyGivenUpWithTheKeyboardDownLeavesTheNextCommentPlain) {
+    bar->showWithContent(prefix);
+    kit::testing::runUntilIdle();
+    kit::testing::advance(0.3);
+    // The keyboard goes down with only the prefix in the field; send then resets the bar.
+    bar->hideView();
+    kit::testing::advance(0.3);
+    ASSERT_FALSE(bar->isTop);
+    bar->sendClick();
+    kit::testing::advance(0.3);
+    EXPECT_EQ(bar->mTextView->text(), "");
+    EXPECT_FALSE(bar->nickName);
+
+    raise();
+    type("hello");
+    bar->sendClick();
+    ASSERT_EQ(delegate->sent.size(), 1u);
+    EXPECT_EQ(delegate->sent[0], std::make_pair(std::string("hello"), false));
+}
+
 TEST_F(CustomKeyboardTest, AChangedPrefixIsNotCutOff) {
     // The user moved the text around: the field no longer starts with the prefix, so nothing of
     // the user's own words is cut; it is still answered as a reply.

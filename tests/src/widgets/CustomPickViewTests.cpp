@@ -112,6 +112,30 @@ TEST_F(BottomPickerTest, TheScreenScrollsTheTargetAboveThePickerAndBack) {
     CustomPickView::dismiss(); // none live: nothing
 }
 
+// Cancelled and shown again while it slides out: the end of the old slide leaves the new picker's
+// room, and the field stays above it.
+TEST_F(BottomPickerTest, ACancelledPickerShownAgainMidSlideKeepsTheFieldAboveTheNewOne) {
+    auto first = CustomPickView::showPickViewOn(screen->field, rows({"男", "女"}), delegate);
+    kit::testing::advance(0.5);
+    const double h = window()->bounds().height();
+    const double ph = first->frame().size.height;
+    kit::testing::tap(first->cancleButton.lock());
+    kit::testing::advance(0.25);
+    auto second = CustomPickView::showPickViewOn(screen->field, rows({"男", "女"}), delegate);
+    kit::testing::advance(0.5);
+    ASSERT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(screen->scroll->contentSize().height, ph + 568);
+    EXPECT_NEAR(screen->scroll->contentOffset().y, ph - (h - 480 - 40) + 20, 1e-4);
+    const auto field = screen->field->convertRectTo(screen->field->bounds(), nullptr);
+    EXPECT_LE(field.maxY(), second->frame().origin.y - 20 + 1e-4);
+
+    // Its own cancel gives the screen back whole.
+    kit::testing::tap(second->cancleButton.lock());
+    kit::testing::advance(0.5);
+    EXPECT_EQ(screen->scroll->contentSize(), kit::Size(0, 0));
+    EXPECT_EQ(screen->scroll->contentOffset().y, 0);
+}
+
 TEST_F(BottomPickerTest, ShowingAgainWhileShownOrClosing) {
     auto first = CustomPickView::showPickViewOn(screen->field, rows({"a", "b"}), delegate);
     kit::testing::advance(0.5);
