@@ -98,9 +98,9 @@ using webcases::Step;
 // Every page: addresses posted from the parent become its location, "arm:KIND:ADDRESS" makes the
 // whole page one thing to click that sends the top document to the address (KIND: top, parent,
 // open, link, form) or goes back through the history (back: a link to history.back(); go:
-// history.go(-1)), "history:back" has it call history.back() with no click at all; a sub-frame tells its
-// parent where it is once loaded, that it is armed and that it was clicked ("frame:..." in the parent's
-// window.frameAt; a page of its own keeps it).
+// history.go(-1)), and "history:back" has it call history.back() with no click at all; a sub-frame
+// tells its parent where it is once loaded, that it is armed and that it was clicked ("frame:..."
+// in the parent's window.frameAt; a page of its own keeps it).
 constexpr const char* kPageScript =
     "<script>"
     "function tell(what) {"

@@ -607,9 +607,11 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // whatever element holds it, and servers' redirects included; the shared table of what a bridge
 // command does to the server page screen (the headless engine runs it in the web screens' tests);
 // then a session's cookie, cache and storage: none of it reaches the disk outside the
-// sandbox, and none survives the logout's clearing; a script evaluated inside a page's callback
+// sandbox, and none survives the logout's clearing; a sub-frame's move through the history leaves
+// the top where it is, the top's own goes back; a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
-// huge title reaches the screen's bar cut; and the engine's process killed under the page screen
+// huge title reaches the screen's bar cut without holding the window, and a huge answer comes
+// cut; and the engine's process killed under the page screen
 // leaves its failure page, whose 重新加载 shows the page again in a new process. Each road is a
 // test of its own: each runs for minutes, and a parallel run takes them side by side.
 struct EngineRoad {
