@@ -1962,6 +1962,59 @@ TEST_F(PageJourneyTest, TheCertificationPageAsksForThePhotoBeforeSendingItForRev
     EXPECT_TRUE(requestsTo("GET", "personage/certifying.html").empty());
 }
 
+// The certification page's 《用户协议》 opens the agreement in a page screen of its own: the
+// agreement is fetched and drawn in place of the certification page. On both roads. The link is a
+// command, which the app may hear only after it has settled from the click: the script waits for
+// the stand-in to have served the agreement (noted in a file), then for the page to be drawn.
+TEST_F(PageJourneyTest, TheCertificationPagesAgreementOpensInAPageOfItsOwnOnBothRoads) {
+    const auto served = home() / "agreement-served";
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin";
+    options.newestVersion = "1.4.1";
+    options.log = [served](const std::string& line) {
+        if (line.find(" GET ") != std::string::npos &&
+            line.find("personage/protocol.html") != std::string::npos) {
+            std::ofstream(served).flush();
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    const std::string agreementText = "欢迎使用本应用。请遵守校园网络文明公约，文明发言，保护个人隐私。";
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        std::filesystem::remove(served);
+        const std::size_t fetched = requestsTo("GET", "personage/protocol.html").size();
+        const std::string p = road.name;
+        Finished run = app(signedIn() +
+                               "tap 187 108\n"
+                               "wait-label 身份认证\n"
+                               "tap 187 432\n"
+                               "wait-pages\n"
+                               "pointer 187 200\n" +
+                               pageDrawnAgain(road, "从相册选证件照片") + shotStep(p + "-certification") +
+                               "click 176 308\n"
+                               "wait-file " +
+                               served.string() +
+                               "\n"
+                               "wait-pages\n"
+                               "pointer 187 200\n" +
+                               pageDrawnAgain(road, agreementText) + shotStep(p + "-agreement"),
+                           settings(), road.program);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(requestsTo("GET", "personage/protocol.html").size(), fetched + 1);
+        auto certification = shot(p + "-certification"), agreement = shot(p + "-agreement");
+        ASSERT_TRUE(certification && agreement);
+        // The certification page's teal buttons, then none where they were: the agreement's card
+        // under its own header (no failure page without one).
+        const kit::Rect buttons{40, 125, 295, 30}, header{250, 25, 120, 35};
+        EXPECT_GT(count(certification, buttons, teal), 295 * 30 * 4 * 8 / 10);
+        EXPECT_EQ(count(agreement, buttons, teal), 0);
+        EXPECT_GT(count(agreement, header, barColour), 120 * 35 * 4 * 8 / 10);
+    }
+}
+
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {
     const auto& reset = pagejourneys::kReset;
     const auto code = home() / "code";
