@@ -32,8 +32,8 @@ namespace kit::host {
 inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
 // The function the module exports (extern "C"), of type WebEngineModuleEntry.
 inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
-// Changes whenever WebEngineHost or WebEngineModule change.
-inline constexpr int kWebEngineModuleVersion = 4;
+// Changes whenever WebEngineHost, WebEngineModule or kit::WebEngine change.
+inline constexpr int kWebEngineModuleVersion = 5;
 
 // A browser widget's place in the window, in window pixels.
 struct WidgetPlace {

@@ -14,12 +14,15 @@
 // page against it). A server's redirect of a navigation let
 // go is asked about as the main frame's while the main frame's load is under way (one to an
 // address the engine does not show never goes on); the view goes back several pages in one move.
+// A command is no load: no start or end is told for it. A move through the history goes on only
+// when the app or the top document asked for it (a sub-frame's history.back() is refused).
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
-// pages report meanwhile reaches the app after it, in order, on either road; titles (cut to
-// kit::WebEngine::kLongestTitle bytes), back and forward, and progress follow the page. Cookies, caches and
-// storage live in memory only, shared by the web views, and go when kit::WebEngine::clearWebsiteData is
-// called (at logout).
+// pages report meanwhile reaches the app after it, in order, on either road; answers are cut to
+// kit::WebEngine::kLongestAnswer bytes, and the document's title, read from the page, to
+// kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and progress follow
+// the page. Cookies, caches and storage live in memory only, shared by the web views, and go when
+// kit::WebEngine::clearWebsiteData is called (at logout).
 //
 // The host window calls these on its GTK thread: install once it has built its window (the
 // overlay that holds the drawing area), place after every frame it draws.

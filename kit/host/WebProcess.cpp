@@ -174,6 +174,7 @@ public:
     std::string title() const override { return state_.title; }
     double estimatedProgress() const override { return state_.progress; }
     std::string evaluateJavaScript(const std::string& script) override;
+    std::string documentTitle() override;
     void viewGeometryChanged() override { place(); }
 
     void place();
@@ -186,6 +187,9 @@ public:
 
 private:
     void send(Type type, std::vector<Field> fields);
+    // Sends the request (with the view and a new request number before its fields) and waits for its
+    // Evaluated answer: "" when none came.
+    std::string ask(Type type, std::vector<Field> fields);
     void began(const std::string& url);
     void open();
     void revive(bool loadLast);
@@ -589,12 +593,21 @@ void RemoteEngine::send(Type type, std::vector<Field> fields) {
 }
 
 std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
+    return ask(Type::Evaluate, {script});
+}
+
+std::string RemoteEngine::documentTitle() {
+    return ask(Type::ReadTitle, {});
+}
+
+std::string RemoteEngine::ask(Type type, std::vector<Field> fields) {
     if (!connection_->isRunning() || failed_) {
         return "";
     }
     const std::int64_t request = connection_->newRequest();
     const double deadline = Connection::waitDeadline();
-    send(Type::Evaluate, {id_, request, script});
+    fields.insert(fields.begin(), {Field{id_}, Field{request}});
+    send(type, std::move(fields));
     auto answer = connection_->waitFor(Type::Evaluated, request, id_, deadline);
     if (!answer) {
         if (connection_->isRunning() && !connection_->hasFailed(id_)) {

@@ -121,6 +121,7 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::Drawn:
         return std::vector<Kind>{K::Integer};
     case Type::GoBack:
+    case Type::ReadTitle:
         return std::vector<Kind>{K::Integer, K::Integer};
     case Type::LoadURL:
         return std::vector<Kind>{K::Integer, K::Text};

@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 6;
+inline constexpr std::int64_t kProtocolVersion = 7;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -62,6 +62,8 @@ enum class Type : std::uint32_t {
                     // has scrolled to its end; 1: an element whose whole text is the text lies inside
                     // the page's window), text: answered by Seen once the page shown at the point
                     // has loaded, holds that and has drawn it, or the bound has passed
+    ReadTitle,      // view, request: the shown document's title as it has it now, answered (cut) by
+                    // Evaluated
     // The engine's process to the app.
     Hello = 100,  // protocol version
     State,        // view, can go back, can go forward, loading, current, committed, title, progress,

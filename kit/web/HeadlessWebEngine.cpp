@@ -395,7 +395,12 @@ std::string HeadlessWebEngine::currentURL() const {
     return history_[static_cast<std::size_t>(index_)];
 }
 
+// Answers as any engine hands them on: cut.
 std::string HeadlessWebEngine::evaluateJavaScript(const std::string& script) {
+    return cutAnswer(answer(script));
+}
+
+std::string HeadlessWebEngine::answer(const std::string& script) {
     evaluated_.push_back(script);
     if (script == "document.title") {
         return title_;

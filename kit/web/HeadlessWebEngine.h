@@ -79,7 +79,7 @@ public:
     bool isLoading() const override { return loading_; }
     std::string currentURL() const override;
     std::string committedURL() const override { return committed_; }
-    std::string title() const override { return title_; }
+    std::string title() const override { return cutTitle(title_); }
     double estimatedProgress() const override { return loading_ ? 0.1 : 1.0; }
     std::string evaluateJavaScript(const std::string& script) override;
 
@@ -97,6 +97,8 @@ private:
     void fetch(const std::string& url, const Body& body, std::uint64_t generation);
     void fetched(std::uint64_t generation, std::string finalURL, std::optional<std::string> text);
     void commit(const std::string& url, const std::optional<ScriptedPage>& page, std::uint64_t generation);
+    // What the script answers, whole.
+    std::string answer(const std::string& script);
 
     Client& client_;
     bool loading_ = false;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -39,22 +40,29 @@ public:
     // name itself with millions of characters, which no bar shows and whose mere layout would hold
     // the window.
     static constexpr std::size_t kLongestTitle = 256;
+    // The most bytes of a script's answer an engine hands on (cut the same way): the page decides
+    // what its functions answer, and an answer of millions of characters would hold the window
+    // while it is carried to the app and copied there. The app's scripts answer titles, addresses,
+    // ids and flags.
+    static constexpr std::size_t kLongestAnswer = 64 * 1024;
     // The failure an engine reports for a page it no longer shows because what ran the page went
     // away (the engine's process ended): a load asked of the engine after it makes the page afresh.
     static constexpr const char* kEndedErrorDomain = "WebProcessErrorDomain";
     static constexpr long kEndedCode = 1;
 
-    // The title cut to kLongestTitle bytes, never inside a UTF-8 character.
-    static std::string cutTitle(std::string title) {
-        if (title.size() > kLongestTitle) {
-            std::size_t end = kLongestTitle;
-            while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
+    // The text cut to at most the bytes, never inside a UTF-8 character.
+    static std::string cutText(std::string text, std::size_t bytes) {
+        if (text.size() > bytes) {
+            std::size_t end = bytes;
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
                 --end;
             }
-            title.resize(end);
+            text.resize(end);
         }
-        return title;
+        return text;
     }
+    static std::string cutTitle(std::string title) { return cutText(std::move(title), kLongestTitle); }
+    static std::string cutAnswer(std::string answer) { return cutText(std::move(answer), kLongestAnswer); }
 
     class Client {
     public:
@@ -92,11 +100,17 @@ public:
     // first. A load that has only started does not change it, so a page's own navigations are
     // judged by the document that makes them, never by the address it is about to leave for.
     virtual std::string committedURL() const = 0;
+    // The shown document's title, cut to kLongestTitle bytes.
     virtual std::string title() const = 0;
+    // The same, as the document has it at this moment, cut before it leaves the page: an engine
+    // whose title() follows the document a little late reads it from the page (the answer is there
+    // when the call returns, as a script's).
+    virtual std::string documentTitle() { return title(); }
     // 0 to 1 for the load under way; 1 when nothing loads.
     virtual double estimatedProgress() const = 0;
     // Runs the script in the shown document and answers the string value of its last
-    // expression ("" when it has none or fails); the answer is there when the call returns.
+    // expression ("" when it has none or fails), cut to kLongestAnswer bytes; the answer is there
+    // when the call returns.
     virtual std::string evaluateJavaScript(const std::string& script) = 0;
     // The view's place in its window changed (or it was hidden or shown): engines that draw in
     // a native widget follow it.

@@ -137,6 +137,10 @@ bool WebView::isLoading() const {
 std::string WebView::title() const {
     return WebEngine::cutTitle(engine_->title());
 }
+std::string WebView::documentTitle() {
+    KIT_DCHECK_MAIN_THREAD();
+    return WebEngine::cutTitle(engine_->documentTitle());
+}
 double WebView::estimatedProgress() const {
     return engine_->estimatedProgress();
 }
@@ -159,7 +163,7 @@ std::optional<std::string> WebView::documentURL() const {
 
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     KIT_DCHECK_MAIN_THREAD();
-    return engine_->evaluateJavaScript(script);
+    return WebEngine::cutAnswer(engine_->evaluateJavaScript(script));
 }
 
 void WebView::setFrame(const Rect& frame) {

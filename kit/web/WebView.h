@@ -2,9 +2,9 @@
 // kit::WebView: a view that shows web pages. Loads an address or an HTML text with a base
 // address, goes back, forward, reloads and stops, evaluates JavaScript synchronously
 // (stringByEvaluatingJavaScript answers the string value of the script's last expression when it
-// returns), and tells its delegate about every navigation before it happens (main frame and
-// sub-frames; the delegate may refuse it, open screens or change the window from inside the
-// call) and about each load's start, finish, failure, title and progress.
+// returns, cut to WebEngine::kLongestAnswer bytes), and tells its delegate about every navigation
+// before it happens (main frame and sub-frames; the delegate may refuse it, open screens or change
+// the window from inside the call) and about each load's start, finish, failure, title and progress.
 //
 // The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made. A "file:"
 // address outside the folder WebFileAccess names never reaches the engine: loading it fails, and a
@@ -67,6 +67,9 @@ public:
     std::optional<std::string> documentURL() const;
     // The shown document's title, cut to WebEngine::kLongestTitle bytes.
     std::string title() const;
+    // The same, as the document has it at this moment (title() may follow it a little late), asked
+    // of the page and cut there.
+    std::string documentTitle();
     double estimatedProgress() const;
     std::string stringByEvaluatingJavaScript(const std::string& script);
 

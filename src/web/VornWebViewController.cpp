@@ -405,8 +405,9 @@ void VornWebViewController::setPageTitle() {
     if (isShowMyTitle) {
         setTitle(titleName);
     } else {
-        // Cut: a page may name itself with millions of characters, which no bar shows.
-        setTitle(kit::WebEngine::cutTitle(webView_->stringByEvaluatingJavaScript("document.title")));
+        // The document's title, cut in the page: a page may name itself with millions of
+        // characters, which would hold the window while they were carried to the app.
+        setTitle(webView_->documentTitle());
     }
 }
 

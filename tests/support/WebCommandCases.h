@@ -11,7 +11,8 @@
 // top document to a page: the judge keeps every other main-frame navigation it is asked about, and
 // none may come of a click inside a sub-frame. A server's redirect of the shown document's
 // navigation is followed (the document it leads to sends the next command); one to a command is no
-// document's.
+// document's. A command is no load either: the view tells of no load starting for it, however late
+// the engine refuses it.
 
 #include "kit/web/WebView.h"
 
@@ -42,6 +43,8 @@ enum class Step {
     LoadOwn,                 // a load of an own page starts and does not end
     LoadForeign,             // a load of another host's page starts and does not end
     PageSends,               // the shown document sends a command
+    PageSendsBusy,           // the same, and then keeps its process busy for a while: the engine
+                             // refuses the command late
     FrameSends,              // the sub-frame sends a command
     FrameMovesOn,            // the sub-frame goes on to another page of its host
     FrameRedirected,         // the sub-frame goes to an address its host redirects to another of its pages
@@ -72,6 +75,7 @@ inline const std::vector<Case>& cases() {
     using S = Step;
     static const std::vector<Case> table = {
         {"own page", {S::ShowOwn, S::PageSends}, {1}},
+        {"own page busy after it sent", {S::ShowOwn, S::PageSendsBusy}, {1}},
         {"another host's page", {S::ShowForeign, S::PageSends}, {}},
         {"a sub-frame of another host", {S::ShowFramed, S::FrameSends, S::PageSends}, {2}},
         {"a sub-frame that moved on", {S::ShowFramed, S::FrameMovesOn, S::FrameSends, S::PageSends}, {3}},
@@ -170,11 +174,16 @@ public:
         return false;
     }
 
+    // A command is no load: the view never tells of one starting for it.
+    void webViewDidStartLoad(kit::WebView&) override { ++starts; }
+
     // Every command the delegate was asked about, and those it honoured.
     std::vector<std::string> seen;
     std::vector<std::string> honoured;
     // Every main-frame navigation to a page (not a command) the delegate was asked about.
     std::vector<std::string> moves;
+    // How many loads the view told of starting.
+    int starts = 0;
 
 private:
     std::string ownHost_;

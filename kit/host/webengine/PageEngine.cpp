@@ -201,6 +201,35 @@ std::string jsonText(const std::string& text) {
 // Gives the rule to every web view made before it was ready.
 void fileFilterReady();
 
+// The text of a script's answer as the app gets it: at most WebEngine::kLongestAnswer bytes. A
+// longer one is cut where the engine keeps it, before a copy of it is made.
+std::string answerOf(JSCValue* value) {
+    JSCValue* cut = jsc_context_evaluate(jsc_value_get_context(value),
+                                         "(function (value, most) { var text = String(value); return "
+                                         "text.length > most ? text.slice(0, most) : text; })",
+                                         -1);
+    JSCValue* shown =
+        cut && jsc_value_is_function(cut)
+            ? jsc_value_function_call(cut, JSC_TYPE_VALUE, value, G_TYPE_UINT,
+                                      static_cast<guint>(WebEngine::kLongestAnswer), G_TYPE_NONE)
+            : nullptr;
+    // Nothing thrown there stays with the engine's context.
+    jsc_context_clear_exception(jsc_value_get_context(value));
+    std::string text;
+    if (shown && jsc_value_is_string(shown)) {
+        char* string = jsc_value_to_string(shown);
+        text = WebEngine::cutAnswer(string ? string : "");
+        g_free(string);
+    }
+    if (shown) {
+        g_object_unref(shown);
+    }
+    if (cut) {
+        g_object_unref(cut);
+    }
+    return text;
+}
+
 // Navigations are judged one by one (decide-policy); what a page loads into itself is not, so a
 // content rule blocks every "file:" picture, script, style sheet, font and media load outside the
 // folder the app names (a page of the package loading "file:///etc/..." gets nothing).
@@ -277,6 +306,47 @@ constexpr const char* kPagePolicy =
     "sandbox allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox "
     "allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock "
     "allow-storage-access-by-user-activation";
+
+// The script world of the engine's own scripts, apart from the page's.
+constexpr const char* kEngineWorld = "pellak-engine";
+
+// The engine does not tell which document moves the top through its history either, and a
+// sub-frame reaches the top's history (its history.back() takes the top back when the top moved
+// last), which no sandbox stops. So the top document tells when it asks for such a move itself:
+// its history functions (those of its own script world, wrapped before any of its scripts runs)
+// raise an event on it, which only it and documents of its own origin can, and a script of the
+// engine's world hears the event and tells the engine. A move through the history goes on when
+// the app or the top document asked for one; any other is a sub-frame's, and is refused.
+// The listener posts to the handler by its name.
+constexpr const char* kTraversalHandler = "traversal";
+constexpr const char* kTraversalWrapper = R"((function () {
+  var doc = document, dispatch = EventTarget.prototype.dispatchEvent, Made = Event;
+  function tell() { dispatch.call(doc, new Made('pellak-traversal')); }
+  var proto = History.prototype, back = proto.back, forward = proto.forward, go = proto.go;
+  proto.back = {back() { tell(); return back.apply(this, arguments); }}.back;
+  proto.forward = {forward() { tell(); return forward.apply(this, arguments); }}.forward;
+  proto.go = {go(delta) { if (delta | 0) { tell(); } return go.apply(this, arguments); }}.go;
+})();)";
+constexpr const char* kTraversalListener = R"(document.addEventListener('pellak-traversal', function () {
+  window.webkit.messageHandlers.traversal.postMessage(1);
+}, true);)";
+
+void addTraversalScripts(WebKitWebView* web, GCallback heard, gpointer data) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+    g_signal_connect(content, (std::string("script-message-received::") + kTraversalHandler).c_str(), heard,
+                     data);
+    webkit_user_content_manager_register_script_message_handler(content, kTraversalHandler, kEngineWorld);
+    WebKitUserScript* scripts[] = {
+        webkit_user_script_new(kTraversalWrapper, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_new_for_world(kTraversalListener, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kEngineWorld, nullptr,
+                                         nullptr)};
+    for (WebKitUserScript* script : scripts) {
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+}
 
 // The engine's switch that gives a main frame's navigation to another site a process of its own;
 // null where this engine has none by that name.
@@ -362,6 +432,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
     g_signal_connect(widget_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+    addTraversalScripts(web(), G_CALLBACK(onTraversalAsked), this);
     state().engines.push_back(this);
 }
 
@@ -370,9 +441,7 @@ PageEngine::~PageEngine() {
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
     std::erase_if(state().heldReports, [this](const auto& held) { return held.first == this; });
     g_signal_handlers_disconnect_by_data(widget_, this);
-    if (holdTimer_) {
-        g_source_remove(holdTimer_);
-    }
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web()), this);
     // Navigations still waiting for the app go nowhere.
     for (auto& [number, pending] : pending_) {
         webkit_policy_decision_ignore(pending.decision);
@@ -400,7 +469,10 @@ void PageEngine::reload() {
     webkit_web_view_reload(web());
 }
 void PageEngine::goBack() {
-    webkit_web_view_go_back(web());
+    if (canGoBack()) {
+        ++appTraversals_;
+        webkit_web_view_go_back(web());
+    }
 }
 void PageEngine::goBackBy(std::int64_t steps) {
     if (steps < 1) {
@@ -415,11 +487,15 @@ void PageEngine::goBackBy(std::int64_t steps) {
     }
     const int offset = -static_cast<int>(std::min(steps, before));
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset)) {
+        ++appTraversals_;
         webkit_web_view_go_to_back_forward_list_item(web(), item);
     }
 }
 void PageEngine::goForward() {
-    webkit_web_view_go_forward(web());
+    if (canGoForward()) {
+        ++appTraversals_;
+        webkit_web_view_go_forward(web());
+    }
 }
 bool PageEngine::canGoBack() const {
     return webkit_web_view_can_go_back(web());
@@ -471,9 +547,20 @@ void PageEngine::decide(std::uint64_t decision, bool allowed) {
 }
 
 void PageEngine::evaluate(const std::string& script, std::function<void(const std::string&)> done) {
+    run(script, nullptr, std::move(done));
+}
+
+void PageEngine::readTitle(std::function<void(const std::string&)> done) {
+    const std::string script = "document.title.slice(0, " + std::to_string(WebEngine::kLongestTitle) + ")";
+    run(script, kEngineWorld,
+        [done = std::move(done)](const std::string& title) { done(WebEngine::cutTitle(title)); });
+}
+
+void PageEngine::run(const std::string& script, const char* world,
+                     std::function<void(const std::string&)> done) {
     auto* holder = new std::function<void(const std::string&)>(std::move(done));
     webkit_web_view_evaluate_javascript(
-        web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        web(), script.c_str(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             auto* answer = static_cast<std::function<void(const std::string&)>*>(data);
             GError* error = nullptr;
@@ -482,9 +569,7 @@ void PageEngine::evaluate(const std::string& script, std::function<void(const st
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
             if (value) {
                 if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-                    char* string = jsc_value_to_string(value);
-                    text = string ? string : "";
-                    g_free(string);
+                    text = answerOf(value);
                 }
                 g_object_unref(value);
             }
@@ -498,13 +583,14 @@ void PageEngine::evaluate(const std::string& script, std::function<void(const st
 }
 
 // The page answers on GLib's main loop: the caller waits for it there, for the engine alone.
-std::string PageEngine::evaluateAndWait(const std::string& script) {
+std::string
+PageEngine::answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask) {
     struct Wait {
         bool done = false;
         std::string result;
     };
     auto wait = std::make_shared<Wait>();
-    evaluate(script, [wait](const std::string& result) {
+    ask([wait](const std::string& result) {
         wait->result = result;
         wait->done = true;
     });
@@ -512,6 +598,14 @@ std::string PageEngine::evaluateAndWait(const std::string& script) {
         std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
     }
     return wait->result;
+}
+
+std::string PageEngine::evaluateAndWait(const std::string& script) {
+    return answerAndWait([this, &script](auto done) { evaluate(script, std::move(done)); });
+}
+
+std::string PageEngine::readTitleAndWait() {
+    return answerAndWait([this](auto done) { readTitle(std::move(done)); });
 }
 
 void PageEngine::clearWebsiteData(std::function<void(bool)> done) {
@@ -570,9 +664,17 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
         navigationType(webkit_navigation_action_get_navigation_type(action));
     WebRequest request;
     request.url = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        navigation == WebViewNavigationType::BackForward && !self->takeTraversal()) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     // A navigation opening a new window is not the shown document's, nor is a redirect to an
     // address the engine does not show: a server sent that, no document did.
     const bool redirect = webkit_navigation_action_is_redirect(action);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect) {
+        self->refusalAskedLast_ = !engineShows(request.url);
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
         self->awaitRefusal(request.url, navigation);
         if (engineOwnPage(request.url)) {
@@ -621,30 +723,19 @@ std::optional<WebViewNavigationType> PageEngine::takeAwaited(const std::string& 
 }
 
 // The engine reports a start before it refuses a main-frame navigation to an address it does
-// not show. While such a refusal is awaited, a start is held until the next event tells which
-// it was (or a moment has passed: a real load then reports its start a little late).
-void PageEngine::holdStart() {
-    if (holdTimer_) {
-        return;
-    }
-    holdTimer_ = g_timeout_add(
-        250,
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<PageEngine*>(data);
-            self->holdTimer_ = 0;
-            self->reportStart();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+// not show (naming the page shown as the one it loads). A start that follows the question about
+// such a navigation, or that names an address awaited, is therefore held until the next event
+// tells which it was: the refusal (no load at all: the app hears of the command, and of no start
+// or end, which would have it take the page for loaded again) or a page's load (a redirect, a
+// commit or another failure: the start is told then). Any other start is told at once. However
+// long the engine takes to refuse, nothing but the next event decides.
+bool PageEngine::awaits(const std::string& url) const {
+    return std::any_of(awaited_.begin(), awaited_.end(),
+                       [&url](const auto& entry) { return entry.first == url; });
 }
 
 bool PageEngine::dropHeldStart() {
-    if (!holdTimer_) {
-        return false;
-    }
-    g_source_remove(holdTimer_);
-    holdTimer_ = 0;
-    return true;
+    return std::exchange(heldStart_, false);
 }
 
 void PageEngine::releaseHeldStart() {
@@ -663,8 +754,10 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     const auto event = static_cast<WebKitLoadEvent>(kind);
     if (event == WEBKIT_LOAD_STARTED) {
         self->mainLoading_ = true;
-        if (!self->awaited_.empty()) {
-            self->holdStart();
+        // A start held before is a refusal's that will not come: the navigation it began gave way.
+        self->dropHeldStart();
+        if (self->refusalAskedLast_ || self->awaits(self->currentURL())) {
+            self->heldStart_ = true;
             return;
         }
         self->reportStart();
@@ -686,6 +779,9 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_ = self->currentURL();
         self->awaited_.clear();
+        // What the document before asked for went with it.
+        self->appTraversals_ = 0;
+        self->topTraversals_ = 0;
     } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
         self->report([](PageEvents& e) { e.didFinish(); });
     }
@@ -695,7 +791,7 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
 // without a load.
 void PageEngine::onURI(void*, void*, void* data) {
     auto* self = static_cast<PageEngine*>(data);
-    if (!self->committed_.empty() && !self->isLoading() && !self->holdTimer_) {
+    if (!self->committed_.empty() && !self->isLoading() && !self->heldStart_) {
         self->committed_ = self->currentURL();
     }
 }
@@ -718,10 +814,17 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
             return TRUE;
         }
     }
-    self->releaseHeldStart();
+    // A load cancelled before the app heard of its start is none, for the app.
+    const bool cancelled =
+        error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    if (cancelled) {
+        self->dropHeldStart();
+    } else {
+        self->releaseHeldStart();
+    }
     self->mainLoading_ = false;
     self->failed_ = true;
-    if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    if (cancelled) {
         return TRUE;
     }
     self->report([code = error ? long(error->code) : 0L, message = std::string(error ? error->message : "")](
@@ -731,6 +834,25 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
 
 void PageEngine::onTitle(void*, void*, void* data) {
     static_cast<PageEngine*>(data)->report([](PageEvents& e) { e.titleChanged(); });
+}
+
+// The top document asked for a move through its history: the next one goes on, when there is
+// anywhere to go.
+void PageEngine::onTraversalAsked(void*, void*, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    if (self->canGoBack() || self->canGoForward()) {
+        ++self->topTraversals_;
+    }
+}
+
+bool PageEngine::takeTraversal() {
+    for (int* asked : {&appTraversals_, &topTraversals_}) {
+        if (*asked > 0) {
+            --*asked;
+            return true;
+        }
+    }
+    return false;
 }
 
 void PageEngine::onProgress(void*, void*, void* data) {

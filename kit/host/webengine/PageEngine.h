@@ -68,6 +68,10 @@ public:
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     void stopLoading();
     void reload();
+    // Moves through the history. These, and the top document's own history calls, are the only
+    // moves of the top through its history that go on: a sub-frame's document reaches the same
+    // history (history.back() in a frame may take the top back), and is refused as any other move
+    // of the top it makes.
     void goBack();
     // To the back-forward list's item `steps` back (its first when there are fewer), in one move.
     void goBackBy(std::int64_t steps);
@@ -93,6 +97,11 @@ public:
     // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
     // until it comes or the bound against an engine that no longer answers has passed.
     std::string evaluateAndWait(const std::string& script);
+    // The shown document's title as it has it now (title() follows it a little late: the engine
+    // tells of a new title after the load that brought it has finished), read apart from the
+    // page's scripts and cut in the page; done gets it on the main loop.
+    void readTitle(std::function<void(const std::string&)> done);
+    std::string readTitleAndWait();
 
     // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
     // once when no page was ever made), with false when it failed.
@@ -112,12 +121,19 @@ private:
     static void onTitle(void*, void*, void* data);
     static void onProgress(void*, void*, void* data);
     static void onProcessTerminated(WebKitWebView*, int reason, void* data);
+    static void onTraversalAsked(void*, void*, void* data);
 
     WebKitWebView* web() const;
+    // Runs the script in the shown document, in the script world named (null: the page's own).
+    void run(const std::string& script, const char* world, std::function<void(const std::string&)> done);
+    // Waits for what the ask gets, as evaluateAndWait does.
+    static std::string answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
-    void holdStart();
+    bool awaits(const std::string& url) const;
     bool dropHeldStart();
+    // Whether a move through the history may go on: one the app asked for, or the top document.
+    bool takeTraversal();
     void releaseHeldStart();
     void reportStart();
     // Tells the events at once, or after the waits for the engine under way.
@@ -136,11 +152,17 @@ private:
     std::string committed_;
     // Navigations to addresses the engine does not show, let through to learn whose they are.
     std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
-    unsigned holdTimer_ = 0;
+    // The navigation asked about last (a redirect aside) was one to an address the engine does not
+    // show; the main frame's start held while it may be the start of such a navigation's refusal.
+    bool refusalAskedLast_ = false;
+    bool heldStart_ = false;
     bool commandEnd_ = false;
     bool owedFinish_ = false;
     // The main frame's load has started and not yet committed or failed.
     bool mainLoading_ = false;
+    // Moves through the history asked for and not yet decided: by the app, and by the top document.
+    int appTraversals_ = 0;
+    int topTraversals_ = 0;
     // Decisions asked and not yet answered, by number.
     std::map<std::uint64_t, Pending> pending_;
     std::uint64_t nextDecision_ = 1;

@@ -982,16 +982,21 @@ void handle(const Message& message) {
         return;
     }
     HelperView* view = viewOf(message);
-    if (message.type == Type::Evaluate) {
+    if (message.type == Type::Evaluate || message.type == Type::ReadTitle) {
         const std::int64_t id = message.integer(0);
         const std::int64_t request = message.integer(1);
         if (!view) {
             send(Type::Evaluated, {id, request, std::string()});
             return;
         }
-        view->page().evaluate(message.text(2), [id, request](const std::string& result) {
+        auto answer = [id, request](const std::string& result) {
             send(Type::Evaluated, {id, request, result});
-        });
+        };
+        if (message.type == Type::ReadTitle) {
+            view->page().readTitle(answer);
+        } else {
+            view->page().evaluate(message.text(2), answer);
+        }
         return;
     }
     if (!view) {

@@ -140,6 +140,7 @@ public:
     std::string evaluateJavaScript(const std::string& script) override {
         return page_.evaluateAndWait(script);
     }
+    std::string documentTitle() override { return page_.readTitleAndWait(); }
     void viewGeometryChanged() override { place(); }
 
     void place() {

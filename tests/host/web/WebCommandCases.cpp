@@ -15,9 +15,14 @@
 //   case <name>: ok      or      case <name>: honoured [...] expected [...]
 // and, when a click inside a sub-frame moved the top document to a page (the case ends there),
 //   case <name>: the top moved to <address>
+// and, when the view told of a load starting for a command (none may: a command is no load),
+//   case <name>: a load started for [...]
 // then, for the session's data, whether a cookie the server set comes back before and after the
 // data is cleared (as at logout) and whether the page's storage survives:
 //   data: cookie-before=yes cookie-after=no storage-after=none
+// then, for a page's moves through its history (a sub-frame's history.back() with no click and its
+// history.go(-1) on a click, then the top document's own link to history.back()):
+//   history: frame-back=stayed frame-click-go=stayed page-back=went
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
 // posted before it, or the title the script set, reached the app inside the wait or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
@@ -25,8 +30,13 @@
 // (tests/support/BridgeEffectCases.h), one line per case:
 //   bridge case <name>: ok      or      bridge case <name>: got <effect> expected <effect>
 // Then a page that names itself with sixteen million characters in the server page screen, whose
-// bar takes a cut title:
+// bar takes a cut title, and what that cost the window beside a screen with a title of its own (the
+// longest the app's sources went without a turn, the bytes the app read), from the screen's push
+// until it is named:
 //   title: cut      or      title: length=<bytes>
+//   title cost: turn <ms> ms read <bytes> bytes, own title turn <ms> ms read <bytes> bytes
+// and the same for a script whose answer is sixteen million characters, beside one of a thousand:
+//   answer: length <bytes> turn <ms> ms read <bytes> bytes, short length <bytes> turn <ms> ms read ...
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -39,6 +49,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/host/Host.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/WebKitView.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
@@ -86,8 +97,10 @@ using webcases::Step;
 
 // Every page: addresses posted from the parent become its location, "arm:KIND:ADDRESS" makes the
 // whole page one thing to click that sends the top document to the address (KIND: top, parent,
-// open, link, form); a sub-frame tells its parent where it is once loaded, that it is armed and
-// that it was clicked ("frame:..." in the parent's window.frameAt; a page of its own keeps it).
+// open, link, form) or goes back through the history (back: a link to history.back(); go:
+// history.go(-1)), and "history:back" has it call history.back() with no click at all; a sub-frame
+// tells its parent where it is once loaded, that it is armed and that it was clicked ("frame:..."
+// in the parent's window.frameAt; a page of its own keeps it).
 constexpr const char* kPageScript =
     "<script>"
     "function tell(what) {"
@@ -97,8 +110,10 @@ constexpr const char* kPageScript =
     "function arm(kind, url) {"
     "  var whole = 'display:block;position:fixed;left:0;top:0;width:100%;height:100%;margin:0;border:0';"
     "  var thing;"
-    "  if (kind === 'link') {"
-    "    thing = document.createElement('a'); thing.href = url; thing.target = '_top';"
+    "  if (kind === 'link' || kind === 'back') {"
+    "    thing = document.createElement('a');"
+    "    if (kind === 'back') { thing.href = 'javascript:history.back()'; }"
+    "    else { thing.href = url; thing.target = '_top'; }"
     "    thing.textContent = 'go'; thing.style.cssText = whole;"
     "  } else if (kind === 'form') {"
     "    thing = document.createElement('form'); thing.action = url; thing.method = 'post';"
@@ -110,6 +125,7 @@ constexpr const char* kPageScript =
     "    thing.onclick = function () {"
     "      if (kind === 'top') { top.location.href = url; }"
     "      else if (kind === 'parent') { parent.location = url; }"
+    "      else if (kind === 'go') { history.go(-1); }"
     "      else { window.open(url, '_top'); }"
     "    };"
     "  }"
@@ -123,7 +139,8 @@ constexpr const char* kPageScript =
     "  else if (text.indexOf('arm:') === 0) {"
     "    var rest = text.substring(4); var at = rest.indexOf(':');"
     "    arm(rest.substring(0, at), rest.substring(at + 1));"
-    "  } else { location.href = text; }"
+    "  } else if (text === 'history:back') { history.back(); tell('went-back'); }"
+    "  else { location.href = text; }"
     "});"
     "addEventListener('load', function () { if (window.parent !== window) { tell(location.pathname); } });"
     "</script>";
@@ -133,6 +150,14 @@ std::string page(const std::string& body) {
                "<!doctype html><html><head><meta charset=\"utf-8\"><title>page</title></head><body>") +
            body + kPageScript + "</body></html>";
 }
+
+// After a command, the page keeps its process busy for a second and a half, in stretches a
+// little longer than a person notices, so that the engine refuses the command late.
+constexpr const char* kBusyAfter = "window.busyUntil = Date.now() + 1500;"
+                                   "setTimeout(function busy() {"
+                                   "  var end = Date.now() + 300; while (Date.now() < end) {}"
+                                   "  if (Date.now() < window.busyUntil) { setTimeout(busy, 0); }"
+                                   "}, 0);";
 
 // How often a condition only a script can read (a page's own variable) is looked at again while
 // nothing reaches the main loop.
@@ -175,6 +200,48 @@ const char* armedKind(Step step) {
     default:
         return "link";
     }
+}
+
+// The longest the app's own sources went without a turn while it lives, in seconds: a timer of the
+// main context, looked at whenever it runs while they are not held (they are while the app waits
+// for the engine alone).
+class TurnWatch {
+public:
+    TurnWatch() : last_(now()) { source_ = g_timeout_add(5, &TurnWatch::tick, this); }
+    ~TurnWatch() { g_source_remove(source_); }
+    TurnWatch(const TurnWatch&) = delete;
+    TurnWatch& operator=(const TurnWatch&) = delete;
+
+    double longest() const { return std::max(longest_, now() - last_); }
+
+private:
+    static double now() { return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC; }
+    static gboolean tick(gpointer data) {
+        auto* self = static_cast<TurnWatch*>(data);
+        if (!kit::host::appSourcesHeld()) {
+            const double at = now();
+            self->longest_ = std::max(self->longest_, at - self->last_);
+            self->last_ = at;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint source_ = 0;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+// The bytes this process has read so far (files, pipes and sockets alike); -1 when unknown.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 void giveUp(const std::string& what) {
@@ -435,6 +502,8 @@ private:
         view->setDelegate(judge);
         // Where a sub-frame moved the top to: the case ends there.
         std::string moved;
+        // The commands a load was told to start for.
+        std::vector<std::string> loaded;
         for (std::size_t i = 0; i < c.steps.size() && moved.empty(); ++i) {
             switch (c.steps[i]) {
             case Step::ShowOwn:
@@ -505,15 +574,23 @@ private:
                 }
                 break;
             }
-            case Step::PageSends: {
-                // The main frame's command reaches the delegate, honoured or not.
+            case Step::PageSends:
+            case Step::PageSendsBusy: {
+                // The main frame's command reaches the delegate, honoured or not, and no load
+                // starts for it (one would be told before the engine's refusal).
                 const std::string command = webcases::commandOf(i);
-                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; 0");
+                const int starts = judge->starts;
+                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; " +
+                                                   (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") +
+                                                   "0");
                 if (!waitUntil([&] {
                         return std::find(judge->seen.begin(), judge->seen.end(), command) !=
                                judge->seen.end();
                     })) {
                     giveUp("the page's command " + command + " arrives");
+                }
+                if (judge->starts != starts) {
+                    loaded.push_back(command);
                 }
                 break;
             }
@@ -571,7 +648,7 @@ private:
         view->stopLoading();
         view->setDelegate(nullptr);
         const auto expected = webcases::expectedHonoured(c);
-        if (honoured == expected && moved.empty()) {
+        if (honoured == expected && moved.empty() && loaded.empty()) {
             std::printf("case %s: ok\n", c.name);
             return true;
         }
@@ -588,6 +665,9 @@ private:
         }
         if (!moved.empty()) {
             std::printf("case %s: the top moved to %s\n", c.name, moved.c_str());
+        }
+        if (!loaded.empty()) {
+            std::printf("case %s: a load started for %s\n", c.name, list(loaded).c_str());
         }
         return false;
     }
@@ -610,6 +690,58 @@ private:
             view->stringByEvaluatingJavaScript("String(localStorage.getItem('kept'))");
         std::printf("data: cookie-before=%s cookie-after=%s storage-after=%s\n", before ? "yes" : "no",
                     after ? "yes" : "no", storage == "null" ? "none" : storage.c_str());
+        view->removeFromSuperview();
+    }
+
+    // A move through the history, in a page of the own host whose sub-frame (of the other host)
+    // fills the view, shown after another page of the own host: the sub-frame's history.back()
+    // (with no click) and history.go(-1) (on a click inside it) leave the top where it is, the top
+    // document's own link to history.back() takes it back.
+    std::string moveThroughHistory(const std::shared_ptr<kit::WebView>& view, const char* how) {
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        const std::string before = own("/page");
+        show(*view, before);
+        show(*view, own("/framed"), "frame:/frame");
+        const auto moves = judge->moves.size();
+        const std::string name = how;
+        if (name == "page-back") {
+            armAndClick(*view, "back", "", false);
+            const bool went = waitUntil([&] { return view->documentURL() == before && !view->isLoading(); });
+            view->setDelegate(nullptr);
+            return went ? "went" : "stayed";
+        }
+        // Where the top is before the sub-frame moves.
+        const auto at = view->documentURL();
+        if (name == "frame-back") {
+            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            if (!waitUntil([&] {
+                    return view->documentURL() != at ||
+                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                })) {
+                giveUp("the sub-frame calls history.back()");
+            }
+        } else {
+            armAndClick(*view, "go", "", true);
+        }
+        // The sub-frame's move was asked for before the marker: once the marker is heard, it is
+        // settled.
+        settle(*view, *judge, 0);
+        if (!waitUntil([&] { return !view->isLoading(); })) {
+            giveUp("the page settles after the sub-frame's move through the history");
+        }
+        const bool moved = judge->moves.size() > moves || view->documentURL() != at;
+        view->setDelegate(nullptr);
+        return moved ? "moved to " + view->documentURL().value_or("none") : "stayed";
+    }
+
+    void runHistory() {
+        auto view = makeView();
+        std::string line = "history:";
+        for (const char* how : {"frame-back", "frame-click-go", "page-back"}) {
+            line += std::string(" ") + how + "=" + moveThroughHistory(view, how);
+        }
+        std::printf("%s\n", line.c_str());
         view->removeFromSuperview();
     }
 
@@ -644,13 +776,9 @@ private:
             if (i > 1) {
                 screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
             }
-            // Shown, and its load's progress complete: the screen names itself after the page once
-            // more when the page's load event reaches it, which would take the title back from a
-            // command sent before.
             if (!waitUntil([&] {
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
-                           screen->title() == "p" + std::to_string(i) &&
-                           screen->loadingProgressState().loadingProgress >= 1;
+                           screen->title() == "p" + std::to_string(i);
                 })) {
                 giveUp("the page " + address + " shows (document " +
                        screen->webView()->documentURL().value_or("none") +
@@ -703,23 +831,79 @@ private:
         return screen;
     }
 
-    // A page that names itself with sixteen million characters: the screen's bar takes a cut title,
-    // and the window goes on.
-    void runLongTitle() {
+    // What showing a page that names itself with sixteen million characters costs the window, from
+    // the screen's push until it is named: the longest the app's sources went without a turn, and
+    // the bytes the app read. A screen with a title of its own is the reference.
+    struct Cost {
+        bool named = false;
+        std::string title;
+        double turn = 0;
+        long long read = 0;
+    };
+    Cost showLongTitle(bool ownTitle) {
         const std::string address = own("/long-title");
-        auto screen = showScreen(address);
-        const bool named = waitUntil([&] {
-            return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
-                   screen->title().value_or("").starts_with("TTTT");
+        const char* const ownName = "长标题";
+        TurnWatch watch;
+        const long long before = bytesRead();
+        auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+        window_->setRootViewController(navigation);
+        auto screen = pellak::VornWebViewController::initWithURL(address);
+        if (ownTitle) {
+            screen->isShowMyTitle = true;
+            screen->titleName = ownName;
+        }
+        navigation->pushViewController(screen, false);
+        Cost cost;
+        cost.named = waitUntil([&] {
+            auto& view = *screen->webView();
+            return view.documentURL() == address && !view.isLoading() && view.title().starts_with("TTTT") &&
+                   screen->title().value_or("").starts_with(ownTitle ? ownName : "TTTT");
         });
-        const std::string title = screen->title().value_or("");
-        if (named && title.size() <= kit::WebEngine::kLongestTitle &&
-            title.find_first_not_of('T') == std::string::npos) {
+        cost.turn = watch.longest();
+        cost.read = bytesRead() - before;
+        cost.title = screen->title().value_or("");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+        return cost;
+    }
+
+    // The screen's bar takes the page's title cut, and naming the screen after the page costs the
+    // window no more than a screen with its own title. Then a script whose answer is sixteen million
+    // characters: the answer comes cut, at the cost of a script with a short answer.
+    void runLongTitle() {
+        const Cost reference = showLongTitle(true);
+        const Cost named = showLongTitle(false);
+        if (named.named && named.title.size() <= kit::WebEngine::kLongestTitle &&
+            named.title.find_first_not_of('T') == std::string::npos) {
             std::printf("title: cut\n");
         } else {
-            std::printf("title: length=%zu\n", title.size());
+            std::printf("title: length=%zu\n", named.title.size());
         }
-        window_->setRootViewController(kit::create<kit::ViewController>());
+        std::printf("title cost: turn %.0f ms read %lld bytes, own title turn %.0f ms read %lld bytes\n",
+                    named.turn * 1000, named.read, reference.turn * 1000, reference.read);
+        auto view = makeView();
+        show(*view, own("/page"));
+        struct Answer {
+            std::size_t length = 0;
+            double turn = 0;
+            long long read = 0;
+        };
+        auto answer = [&](const std::string& script) {
+            TurnWatch watch;
+            const long long before = bytesRead();
+            Answer a;
+            a.length = view->stringByEvaluatingJavaScript(script).size();
+            a.turn = watch.longest();
+            a.read = bytesRead() - before;
+            return a;
+        };
+        const Answer shortAnswer = answer("'A'.repeat(1000)");
+        const Answer longAnswer = answer("'A'.repeat(16e6)");
+
+        std::printf("answer: length %zu turn %.0f ms read %lld bytes, short length %zu turn %.0f ms read "
+                    "%lld bytes\n",
+                    longAnswer.length, longAnswer.turn * 1000, longAnswer.read, shortAnswer.length,
+                    shortAnswer.turn * 1000, shortAnswer.read);
+        view->removeFromSuperview();
     }
 
     // The engine's process (a child of this one named as it), or 0 on the module's road.
@@ -800,6 +984,8 @@ private:
         }
         view->removeFromSuperview();
         runData();
+        runHistory();
+        std::fflush(stdout);
         runWaitAlone();
         all = runBridgeCases() && all;
         std::fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include "kit/host/WebProtocol.h"
 #include "kit/testing/Fixture.h"
+#include "kit/web/WebEngine.h"
 #include "support/VirtualDisplay.h"
 
 #include <X11/Xlib.h>
@@ -278,6 +279,61 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     auto title = next(Type::Evaluated);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->fields, (std::vector<Field>{std::int64_t{1}, std::int64_t{6}, std::string("shown")}));
+}
+
+// A page's title and a script's answer leave the page cut, however long the page makes them (cut
+// at a character's start); a title asked of a view that does not exist is answered empty.
+TEST_F(WebHelperTest, TitlesAndAnswersLeaveThePageCut) {
+    say(Message{Type::ReadTitle, {std::int64_t{42}, std::int64_t{1}}});
+    auto missing = next(Type::Evaluated);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->fields, (std::vector<Field>{std::int64_t{42}, std::int64_t{1}, std::string()}));
+
+    say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
+    say(Message{Type::LoadHTML,
+                {std::int64_t{1},
+                 std::string("<title>short</title><script>document.title = 'T'.repeat(16e6);</script>"),
+                 std::string()}});
+    ASSERT_TRUE(next(Type::DidFinish));
+    std::string chinese;
+    while (chinese.size() + 3 <= kit::WebEngine::kLongestAnswer) {
+        chinese += "汉";
+    }
+    struct Case {
+        const char* name;
+        Message ask;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"the title", Message{Type::ReadTitle, {std::int64_t{1}, std::int64_t{2}}},
+         std::string(kit::WebEngine::kLongestTitle, 'T')},
+        {"a short answer", Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{3}, std::string("'ok'")}},
+         "ok"},
+        {"a long answer",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{4}, std::string("'A'.repeat(16e6)")}},
+         std::string(kit::WebEngine::kLongestAnswer, 'A')},
+        {"a long answer of three-byte characters",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{5}, std::string("'汉'.repeat(1e6)")}},
+         chinese},
+        {"a long answer that is no text",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{6}, std::string("new Array(1e6).fill(7)")}},
+         [] {
+             std::string sevens;
+             while (sevens.size() + 2 <= kit::WebEngine::kLongestAnswer) {
+                 sevens += "7,";
+             }
+             return sevens;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        say(c.ask);
+        auto answer = next(Type::Evaluated);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->fields.size(), 3u);
+        EXPECT_EQ(answer->fields[1], c.ask.fields[1]);
+        EXPECT_EQ(answer->text(2), c.answer);
+    }
 }
 
 TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {

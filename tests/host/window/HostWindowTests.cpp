@@ -6,6 +6,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
+#include "kit/web/WebEngine.h"
 #include "support/VirtualDisplay.h"
 #ifdef PELLAK_APP_PAGES
 #include "standin/src/StandIn.h"
@@ -606,9 +607,11 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // whatever element holds it, and servers' redirects included; the shared table of what a bridge
 // command does to the server page screen (the headless engine runs it in the web screens' tests);
 // then a session's cookie, cache and storage: none of it reaches the disk outside the
-// sandbox, and none survives the logout's clearing; a script evaluated inside a page's callback
+// sandbox, and none survives the logout's clearing; a sub-frame's move through the history leaves
+// the top where it is, the top's own goes back; a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
-// huge title reaches the screen's bar cut; and the engine's process killed under the page screen
+// huge title reaches the screen's bar cut without holding the window, and a huge answer comes
+// cut; and the engine's process killed under the page screen
 // leaves its failure page, whose 重新加载 shows the page again in a new process. Each road is a
 // test of its own: each runs for minutes, and a parallel run takes them side by side.
 struct EngineRoad {
@@ -653,13 +656,54 @@ TEST_P(BrowserEngineRoadTest,
     EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(": the top moved to "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("case a click in a frame of a prefixed name: ok\n"), std::string::npos) << run.out;
-    // A page's title of sixteen million characters reaches the bar cut.
+    // No load starts for a command, however late the engine refuses it.
+    EXPECT_EQ(run.out.find(": a load started for "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("case own page busy after it sent: ok\n"), std::string::npos) << run.out;
+    // A sub-frame's history.back() and history.go(-1) leave the top where it is; the top's own link
+    // to history.back() goes back.
+    EXPECT_NE(run.out.find("history: frame-back=stayed frame-click-go=stayed page-back=went\n"),
+              std::string::npos)
+        << run.out;
+    // A page's title of sixteen million characters reaches the bar cut, and naming the screen after
+    // it holds the window no longer than a screen with a title of its own (a bound a busy machine
+    // keeps; taking the page's title by script held it for seconds), nor does the app read more of
+    // the engine's process for it. A script's answer of that size comes cut, and (on the process's
+    // road) no more of it crosses to the app.
     EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
+    const bool process = std::string(road.name) == "process";
+    const auto cost = run.out.find("title cost: ");
+    ASSERT_NE(cost, std::string::npos) << run.out;
+    int turn = 0;
+    int ownTurn = 0;
+    long long read = 0;
+    long long ownRead = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + cost,
+                          "title cost: turn %d ms read %lld bytes, own title turn %d ms read %lld bytes",
+                          &turn, &read, &ownTurn, &ownRead),
+              4)
+        << run.out;
+    EXPECT_LE(turn, 2 * ownTurn + 1000) << run.out;
+    constexpr long long kMiB = 1 << 20;
+    if (process) {
+        EXPECT_LE(read, ownRead + kMiB) << run.out;
+    }
+    const auto answer = run.out.find("answer: length ");
+    ASSERT_NE(answer, std::string::npos) << run.out;
+    std::size_t length = 0;
+    int answerTurn = 0;
+    long long answerRead = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + answer, "answer: length %zu turn %d ms read %lld bytes", &length,
+                          &answerTurn, &answerRead),
+              3)
+        << run.out;
+    EXPECT_EQ(length, kit::WebEngine::kLongestAnswer) << run.out;
+    if (process) {
+        EXPECT_LE(answerRead, kMiB) << run.out;
+    }
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
     // process (the module's road has no process of its own).
-    EXPECT_NE(run.out.find(std::string(road.name) == "process"
-                               ? "gone: failure=shown reload=shown process=new\n"
-                               : "gone: no process of its own\n"),
+    EXPECT_NE(run.out.find(process ? "gone: failure=shown reload=shown process=new\n"
+                                   : "gone: no process of its own\n"),
               std::string::npos)
         << run.out << run.err;
     // A page callback that waits for a script's answer waits for the engine alone.
@@ -1948,6 +1992,59 @@ TEST_F(PageJourneyTest, TheCertificationPageAsksForThePhotoBeforeSendingItForRev
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(requestsTo("GET", "personage/certification.html").size(), 1u);
     EXPECT_TRUE(requestsTo("GET", "personage/certifying.html").empty());
+}
+
+// The certification page's 《用户协议》 opens the agreement in a page screen of its own: the
+// agreement is fetched and drawn in place of the certification page. On both roads. The link is a
+// command, which the app may hear only after it has settled from the click: the script waits for
+// the stand-in to have served the agreement (noted in a file), then for the page to be drawn.
+TEST_F(PageJourneyTest, TheCertificationPagesAgreementOpensInAPageOfItsOwnOnBothRoads) {
+    const auto served = home() / "agreement-served";
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin";
+    options.newestVersion = "1.4.1";
+    options.log = [served](const std::string& line) {
+        if (line.find(" GET ") != std::string::npos &&
+            line.find("personage/protocol.html") != std::string::npos) {
+            std::ofstream(served).flush();
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    const std::string agreementText = "欢迎使用本应用。请遵守校园网络文明公约，文明发言，保护个人隐私。";
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        std::filesystem::remove(served);
+        const std::size_t fetched = requestsTo("GET", "personage/protocol.html").size();
+        const std::string p = road.name;
+        Finished run = app(signedIn() +
+                               "tap 187 108\n"
+                               "wait-label 身份认证\n"
+                               "tap 187 432\n"
+                               "wait-pages\n"
+                               "pointer 187 200\n" +
+                               pageDrawnAgain(road, "从相册选证件照片") + shotStep(p + "-certification") +
+                               "click 176 308\n"
+                               "wait-file " +
+                               served.string() +
+                               "\n"
+                               "wait-pages\n"
+                               "pointer 187 200\n" +
+                               pageDrawnAgain(road, agreementText) + shotStep(p + "-agreement"),
+                           settings(), road.program);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(requestsTo("GET", "personage/protocol.html").size(), fetched + 1);
+        auto certification = shot(p + "-certification"), agreement = shot(p + "-agreement");
+        ASSERT_TRUE(certification && agreement);
+        // The certification page's teal buttons, then none where they were: the agreement's card
+        // under its own header (no failure page without one).
+        const kit::Rect buttons{40, 125, 295, 30}, header{250, 25, 120, 35};
+        EXPECT_GT(count(certification, buttons, teal), 295 * 30 * 4 * 8 / 10);
+        EXPECT_EQ(count(agreement, buttons, teal), 0);
+        EXPECT_GT(count(agreement, header, barColour), 120 * 35 * 4 * 8 / 10);
+    }
 }
 
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {

@@ -96,30 +96,38 @@ TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
     EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
 }
 
-// A page may name itself with any number of characters: the view's title is cut, never inside a
-// character, and a short one is whole.
-TEST_F(WebViewTest, ALongTitleIsCutAtACharactersStart) {
+// A page may name itself, and answer a script, with any number of characters: the view's title
+// (as the engine keeps it and as the page has it) and a script's answer are cut, never inside a
+// character, and short ones are whole.
+TEST_F(WebViewTest, ALongTitleOrAnswerIsCutAtACharactersStart) {
     struct Case {
         const char* name;
         std::string title;
         std::string shown;
+        std::string answer;
     };
     std::string chinese;
-    for (int i = 0; i < 200; ++i) {
+    for (std::size_t i = 0; i < kit::WebEngine::kLongestAnswer; ++i) {
         chinese += "汉";
     }
-    const std::size_t whole = kit::WebEngine::kLongestTitle / 3 * 3;
     for (const Case& c :
-         {Case{"short", "活动", "活动"},
-          Case{"ascii", std::string(1 << 20, 'T'), std::string(kit::WebEngine::kLongestTitle, 'T')},
-          Case{"three bytes a character", chinese, chinese.substr(0, whole)}}) {
+         {Case{"short", "活动", "活动", "活动"},
+          Case{"ascii", std::string(1 << 20, 'T'), std::string(kit::WebEngine::kLongestTitle, 'T'),
+               std::string(kit::WebEngine::kLongestAnswer, 'T')},
+          Case{"three bytes a character", chinese, chinese.substr(0, kit::WebEngine::kLongestTitle / 3 * 3),
+               chinese.substr(0, kit::WebEngine::kLongestAnswer / 3 * 3)}}) {
         SCOPED_TRACE(c.name);
         ScriptedPage page;
         page.title = c.title;
+        page.scripts["callBack();"] = c.title;
         HeadlessWebEngine::setPage("http://own.example/named", page);
         view->loadRequest("http://own.example/named");
         kit::testing::runUntilIdle();
         EXPECT_EQ(view->title(), c.shown);
+        EXPECT_EQ(view->documentTitle(), c.shown);
+        EXPECT_EQ(engine().title(), c.shown) << "cut where the engine hands it on";
+        EXPECT_EQ(engine().evaluateJavaScript("callBack();"), c.answer);
+        EXPECT_EQ(engine().evaluateJavaScript("document.title"), c.answer);
     }
 }
 
@@ -435,8 +443,14 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
                 shown->loadRequest("http://foreign.example/slow");
                 break;
             case Step::PageSends:
+            case Step::PageSendsBusy: {
+                // No load starts for a command.
+                const int starts = judge->starts;
                 headless.pageNavigates(webcases::commandOf(i));
+                kit::testing::runUntilIdle();
+                EXPECT_EQ(judge->starts, starts) << webcases::commandOf(i);
                 break;
+            }
             case Step::FrameSends:
                 headless.pageNavigates(webcases::commandOf(i), false);
                 break;
