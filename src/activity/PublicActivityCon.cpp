@@ -535,9 +535,6 @@ void PublicActivityCon::createUploadView(const kit::ImagePtr& image) {
     auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
     tile->image = image;
     tile->del = std::static_pointer_cast<UploadUpdateTableDelegate>(sharedAs<PublicActivityCon>());
-    if (uploader) {
-        tile->uploader = uploader;
-    }
     tile->createImageView();
     upLoadViewList.push_back(tile);
     readTexts();

@@ -139,8 +139,6 @@ public:
     std::shared_ptr<kit::TableView> tableView;
     std::shared_ptr<CheekPicDetailVC> imageViewController;
     std::shared_ptr<PhotoChooseTool> photoTool;
-    // Replaced by tests: how a new tile sends its picture.
-    PWMainView::Uploader uploader;
 
     // kit::TableViewDataSource / Delegate
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override { return 1; }

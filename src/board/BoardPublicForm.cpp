@@ -253,9 +253,6 @@ void BoardPublicForm::addPictures(const std::vector<kit::ImagePtr>& pictures) {
         tile->layer.cornerRadius = 5;
         tile->setClipsToBounds(true);
         tile->del = std::static_pointer_cast<UploadUpdateTableDelegate>(self);
-        if (tileUploader) {
-            tile->uploader = tileUploader;
-        }
         tile->createImageView();
         upLoadViewList.push_back(tile);
     }

@@ -47,8 +47,6 @@ public:
     std::shared_ptr<kit::Label> surplusLabel;
     std::shared_ptr<kit::Button> uploadImagButton;
     std::vector<std::shared_ptr<PWMainView>> upLoadViewList;
-    // How new tiles send their pictures (the HTTP layer unless set).
-    PWMainView::Uploader tileUploader;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

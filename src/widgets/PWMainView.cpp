@@ -60,23 +60,6 @@ public:
     }
 };
 
-void httpUpload(const PictureUpload& upload, PWMainView::Progress progress, PWMainView::Success success,
-                PWMainView::Failure failure) {
-    static auto sender = kit::create<kit::Object>();
-    auto operation = HTTP::POST(
-        *sender, upload.url, kit::Value(upload.params), upload.tag,
-        [upload](kit::net::MultipartFormData& form) {
-            form.appendPartWithFileData(upload.data, upload.fieldName, upload.fileName, upload.mimeType);
-        },
-        [success](const HTTP::OperationPtr&, const kit::Value& reply) { success(reply); },
-        [failure](const HTTP::OperationPtr&, const kit::Error& error) { failure(error); });
-    if (operation) {
-        operation->setUploadProgressBlock(
-            [progress](std::int64_t, std::int64_t sent, std::int64_t expected) { progress(sent, expected); });
-        operation->start();
-    }
-}
-
 } // namespace
 
 // ---- PWProgressView ------------------------------------------------------------------------------
@@ -193,31 +176,35 @@ void PWMainView::uploadImage(const std::string& address, const std::string& libU
         removeGestureRecognizer(retryTap_);
         retryTap_.reset();
     }
-    const Encoder encode = encoder ? encoder : [](const kit::ImagePtr& picture, double quality) {
-        return picture ? picture->jpegData(quality) : kit::Data();
-    };
-    kit::Data data = encode(image, 1.0);
-    if (data.size() > kMaxFullQualityBytes && image) {
+    kit::Data data = image ? image->jpegData(1.0) : kit::Data();
+    if (data.size() > kMaxFullQualityBytes) {
         const auto size = image->size();
-        data = encode(updateSizeImage(image, {size.width / 4, size.height / 4}), kReducedQuality);
+        const auto reduced = updateSizeImage(image, {size.width / 4, size.height / 4});
+        data = reduced ? reduced->jpegData(kReducedQuality) : kit::Data();
     }
     // Exactly these two fields: an unchangeable dictionary gets no common parameters added.
     auto params = kit::Dictionary::fromEntries(
         {{"schoolId", kit::Value(libUserSchoolId)}, {"userId", kit::Value(libUserIdNumber)}}, false);
-    PictureUpload upload{address,      params,         kUploadTag, "filename", "login_zhuche.jpg",
-                         "image/jpeg", std::move(data)};
-    const Uploader send = uploader ? uploader : httpUpload;
-    send(upload,
-         kit::weakly(sharedAs<PWMainView>(),
-                     [](PWMainView& self, std::int64_t sent, std::int64_t expected) {
-                         if (self.progressView && expected > 0) {
-                             self.progressView->setProgress(static_cast<float>(sent) /
-                                                            static_cast<float>(expected));
-                         }
-                     }),
-         kit::weakly(sharedAs<PWMainView>(),
-                     [](PWMainView& self, const kit::Value& reply) { self.succeed(reply); }),
-         kit::weakly(sharedAs<PWMainView>(), [](PWMainView& self, const kit::Error&) { self.fail(); }));
+    static auto sender = kit::create<kit::Object>();
+    auto operation = HTTP::POST(
+        *sender, address, kit::Value(params), kUploadTag,
+        [data = std::move(data)](kit::net::MultipartFormData& form) {
+            form.appendPartWithFileData(data, "filename", "login_zhuche.jpg", "image/jpeg");
+        },
+        kit::weakly(sharedAs<PWMainView>(), [](PWMainView& self, const HTTP::OperationPtr&,
+                                               const kit::Value& reply) { self.succeed(reply); }),
+        kit::weakly(sharedAs<PWMainView>(),
+                    [](PWMainView& self, const HTTP::OperationPtr&, const kit::Error&) { self.fail(); }));
+    if (!operation) {
+        return;
+    }
+    operation->setUploadProgressBlock(kit::weakly(
+        sharedAs<PWMainView>(), [](PWMainView& self, std::int64_t, std::int64_t sent, std::int64_t expected) {
+            if (self.progressView && expected > 0) {
+                self.progressView->setProgress(static_cast<float>(sent) / static_cast<float>(expected));
+            }
+        }));
+    operation->start();
 }
 
 void PWMainView::succeed(const kit::Value& reply) {

@@ -6,19 +6,16 @@
 // "result" is not 1) shows the toast "上传失败" and a failed state; a tap on the tile uploads again.
 //
 // The picture goes as JPEG at full quality unless that is larger than 512,000 bytes; then a copy
-// at a quarter of each side goes at quality 0.75. How the bytes travel is the tile's uploader
-// (the HTTP layer's multipart POST unless one is given, so tests drive it).
+// at a quarter of each side goes at quality 0.75, by the HTTP layer's multipart POST.
 //
 // PWProgressView: the pie: a translucent dark square with a round window whose dark sector shrinks
 // as the upload advances; at completion the square grows away and uncovers the picture.
 
-#include "kit/foundation/Error.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/View.h"
 
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,30 +61,12 @@ public:
     virtual void uploadUpdateTable() = 0;
 };
 
-// One multipart upload: the address, the form's text fields and one file part.
-struct PictureUpload {
-    std::string url;
-    kit::Dictionary params;
-    long tag = 0;
-    std::string fieldName;
-    std::string fileName;
-    std::string mimeType;
-    kit::Data data;
-};
-
 class PWMainView : public kit::View {
 public:
     static constexpr std::size_t kMaxFullQualityBytes = 512000;
     static constexpr double kReducedQuality = 0.75;
     static constexpr long kUploadTag = 4;
     static constexpr const char* kFailedToast = "上传失败";
-
-    using Progress = std::function<void(std::int64_t sent, std::int64_t expected)>;
-    using Success = std::function<void(const kit::Value& reply)>;
-    using Failure = std::function<void(const kit::Error& error)>;
-    using Uploader =
-        std::function<void(const PictureUpload& upload, Progress progress, Success success, Failure failure)>;
-    using Encoder = std::function<kit::Data(const kit::ImagePtr& image, double quality)>;
 
     explicit PWMainView(const kit::Rect& frame);
 
@@ -104,11 +83,6 @@ public:
     std::optional<std::string> photoId;
     bool errorReloadImage = false;
     std::shared_ptr<DownImageView> downImageView;
-
-    // How the bytes travel and how the picture is encoded (defaults: the HTTP layer's multipart
-    // POST, the image's JPEG encoder).
-    Uploader uploader;
-    Encoder encoder;
 
     void createImageView();
     void createURLImageView();

@@ -251,7 +251,8 @@ public:
     const PagedListSpec& spec() const { return spec_; }
     PagedListSpec& mutableSpec() { return spec_; }
     PagedListView view;
-    // Replaced by tests; the default is the app's request wrapper.
+    // How a page is asked for: the route API's request wrapper unless the screen sends it through
+    // the server its list lives on (the organisation servers, the REST boards and comments).
     PagedListSend send;
     // Lets a screen add parameters of its own to each list request just before it goes (first:
     // whether it is a first page).

@@ -47,6 +47,8 @@ namespace {
 
 class RestActivityScreens : public kit::testing::StandInTest {
 protected:
+    static constexpr const char* kUpload = "rest/activity/upload";
+
     void SetUp() override {
         kit::testing::StandInTest::SetUp();
         NetworkObject::reset();
@@ -60,6 +62,7 @@ protected:
         kit::testing::runUntilIdle();
     }
     void TearDown() override {
+        standIn.releaseReplies(kUpload);
         settle();
         if (window) {
             for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
@@ -316,8 +319,8 @@ TEST_F(RestActivityScreens, TheFormIsOneRowOfFieldsThatReportToTheScreen) {
     form->titleText = "发布活动";
     form->setMyDatasType({"讲座", "全部分类", "全部类型"});
     form->setMyDatasScope({"全部", "校内"});
-    form->uploader = [](const PictureUpload&, PWMainView::Progress, PWMainView::Success,
-                        PWMainView::Failure) {};
+    // The picture's upload stays out while the form is looked at.
+    standIn.holdReplies(kUpload);
     push(form);
     ASSERT_EQ(form->tableView->numberOfRowsInSection(0), 1U);
     form->tableView->layoutIfNeeded();
@@ -355,6 +358,9 @@ TEST_F(RestActivityScreens, TheFormIsOneRowOfFieldsThatReportToTheScreen) {
     EXPECT_EQ(form->upLoadViewList[0]->frame(), kit::Rect(10, 10, 58, 58));
     EXPECT_EQ(row->phoneTextField->text(), "一二三四五六七八九十一二三四五六七八九十")
         << "the typed title outlives the reload";
+    EXPECT_TRUE(waitFor([&] { return standIn.awaitHeldReply(kUpload, 0); }));
+    standIn.releaseReplies(kUpload);
+    EXPECT_TRUE(waitFor([&] { return form->upLoadViewList[0]->isUploadDo; }));
 }
 
 // A picture whose upload failed is not sent again by the form's reloads: it waits for its own
@@ -363,40 +369,38 @@ TEST_F(RestActivityScreens, AFailedPictureIsNotSentAgainOnEveryReload) {
     officer();
     auto form = kit::create<PublicActivityCon>();
     form->titleText = "发布活动";
-    std::vector<PWMainView::Failure> pending;
-    form->uploader = [&](const PictureUpload&, PWMainView::Progress, PWMainView::Success,
-                         PWMainView::Failure failure) { pending.push_back(std::move(failure)); };
     push(form);
     auto reload = [&] {
         form->tableView->reloadData();
         form->tableView->layoutIfNeeded();
         kit::testing::runUntilIdle();
     };
-    auto failAll = [&] {
-        auto failures = std::move(pending);
-        pending.clear();
-        for (const auto& fail : failures) {
-            fail(kit::Error("NSURLErrorDomain", -1004));
-        }
-    };
+    standIn.setFailingAll(true);
     form->createUploadView(kit::qr::generate("first", 8));
     reload();
-    ASSERT_EQ(pending.size(), 1u);
-    failAll();
-    ASSERT_TRUE(form->upLoadViewList[0]->isUploadFailed);
+    ASSERT_TRUE(waitFor([&] { return form->upLoadViewList[0]->isUploadFailed; }));
+    standIn.setFailingAll(false);
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kUpload).size() == 1U; }));
     for (int i = 0; i < 2; ++i) {
         reload();
+        EXPECT_TRUE(form->upLoadViewList[0]->isUploadFailed)
+            << "the failed picture went up again with a reload";
     }
-    EXPECT_TRUE(pending.empty()) << "the failed picture went up again with a reload";
+    settle();
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kUpload).size() == 1U; }))
+        << "the failed picture went up again with a reload";
     EXPECT_EQ(kit::testing::toastHistory(), std::vector<std::string>{PWMainView::kFailedToast});
 
     form->createUploadView(kit::qr::generate("second", 8));
     reload();
-    ASSERT_EQ(pending.size(), 1u) << "the failed picture holds the next one up";
-    EXPECT_TRUE(form->upLoadViewList[1]->isUploadDoing);
+    ASSERT_TRUE(waitFor([&] { return form->upLoadViewList[1]->isUploadDo; }))
+        << "the failed picture holds the next one up";
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kUpload).size() == 2U; }));
+    EXPECT_TRUE(form->upLoadViewList[0]->isUploadFailed);
     // The failed tile's tap tries it once more.
-    kit::testing::tap(form->upLoadViewList[0]);
-    EXPECT_EQ(pending.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(form->upLoadViewList[0]));
+    ASSERT_TRUE(waitFor([&] { return form->upLoadViewList[0]->isUploadDo; }));
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kUpload).size() == 3U; }));
 }
 
 TEST(PublishingLimits, CutAtTheCaretAndAtCharacterBoundaries) {
