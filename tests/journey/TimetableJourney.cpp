@@ -95,15 +95,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
-        std::vector<standin::RecordedRequest> out;
-        for (const auto& request : standIn.requests()) {
-            if (request.route == route) {
-                out.push_back(request);
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::testing {
 
@@ -25,6 +27,17 @@ inline Value json(const char* text) {
 
 inline Data bytes(std::string_view text) {
     return kit::data::fromString(text);
+}
+
+// A side x side picture of random opaque colours (the same each time): its JPEG is large, as
+// no camera's picture of the same size would be.
+inline ImagePtr noisePicture(int side) {
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (auto& p : pixels) {
+        p = 0xFF000000u | (random() & 0xFFFFFFu);
+    }
+    return Image::fromPixels(side, side, std::move(pixels));
 }
 
 // The PNG file of a 4 x 4 picture of one colour, as a server would send it.

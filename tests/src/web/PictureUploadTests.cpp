@@ -1,12 +1,11 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "WebScreenFixture.h"
 #include "kit/testing/UI.h"
+#include "support/Helpers.h"
 #include "support/TestServer.h"
 #include "web/VornWebViewController.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 using namespace pellak;
 using namespace webtest;
@@ -45,16 +44,6 @@ protected:
     std::shared_ptr<VornWebViewController> screen;
 };
 
-// A picture of noise: its JPEG at full quality is large.
-kit::ImagePtr noise(int side) {
-    std::mt19937 random(7);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side * side));
-    for (auto& p : pixels) {
-        p = 0xFF000000u | (random() & 0xFFFFFFu);
-    }
-    return kit::Image::fromPixels(side, side, std::move(pixels));
-}
-
 TEST_F(PictureUploadTest, HeadPictureGoesToTheUsersAddressAndBackToThePage) {
     server.route("POST", "/pellak/rest/user/7/updateHead",
                  kit::testing::ServerReply::json(R"({"result":1,"fileAddress":"img/h.jpg"})"));
@@ -77,7 +66,7 @@ TEST_F(PictureUploadTest, NoticePictureCarriesUserAndSchoolAndLargePicturesShrin
     server.route("POST", "/pellak/rest/notice/upload",
                  kit::testing::ServerReply::json(R"({"result":"1","fileAddress":"n.jpg"})"));
     screen->selectPhotoImag();
-    auto picture = noise(800);
+    auto picture = kit::testing::noisePicture(800);
     ASSERT_GE(picture->jpegData(1.0).size(), 512001u);
     screen->uploadImage(picture);
     ASSERT_TRUE(kit::testing::runUntil([&] { return scripts().back() == "addNoticeImg(\"n.jpg\")"; }));

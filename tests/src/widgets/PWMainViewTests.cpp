@@ -3,6 +3,7 @@
 // replies no server should give.
 
 #include "WidgetTestSupport.h"
+#include "support/Helpers.h"
 #include "support/SignIn.h"
 #include "support/StandIn.h"
 #include "support/TestServer.h"
@@ -18,7 +19,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace {
 
@@ -29,16 +29,6 @@ public:
     int updates = 0;
     void uploadUpdateTable() override { ++updates; }
 };
-
-// A picture of noise: its JPEG at full quality is far over the tile's limit.
-kit::ImagePtr noise(int side) {
-    std::mt19937 random(7);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side * side));
-    for (auto& p : pixels) {
-        p = 0xFF000000u | (random() & 0xFFFFFFu);
-    }
-    return kit::Image::fromPixels(side, side, std::move(pixels));
-}
 
 // Tiles uploading to the stand-in's activity route, signed in as the officer (user 3 of school 10).
 class UploadTileTest : public kit::testing::StandInTest {
@@ -121,7 +111,7 @@ TEST_F(UploadTileTest, ThePictureGoesUpWithTheTwoFieldsAndTheReplyIsKept) {
     };
     const Case cases[] = {
         {"small", kit::Image::imageWithColor(kit::Color::redColor(), {40, 40}), 40},
-        {"large", noise(800), 200},
+        {"large", kit::testing::noisePicture(800), 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +209,7 @@ TEST_F(UploadTileTest, FailuresShowTheToastAndATapSendsAgain) {
 // sent, grows away while the reply is still out.
 TEST_F(UploadTileTest, ThePieEmptiesAsTheBytesGoAndOpensWhenAllAreSent) {
     standIn.holdReplies(kRoute);
-    auto tile = upload(noise(800), address());
+    auto tile = upload(kit::testing::noisePicture(800), address());
     auto pie = tile->progressView;
     ASSERT_TRUE(pie);
     EXPECT_FLOAT_EQ(pie->progress(), 0.01f);
