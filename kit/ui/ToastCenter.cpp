@@ -53,11 +53,7 @@ std::shared_ptr<Label> ToastCenter::visibleLabel() const {
 }
 
 std::vector<std::string> ToastCenter::pendingTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& entry : queue_) {
-        texts.push_back(entry.text);
-    }
-    return texts;
+    return {queue_.begin(), queue_.end()};
 }
 
 double ToastCenter::secondsUntilShown() const {
@@ -70,10 +66,6 @@ double ToastCenter::secondsUntilShown() const {
 }
 
 void ToastCenter::addToast(const std::optional<std::string>& text) {
-    addToast(text, Rect());
-}
-
-void ToastCenter::addToast(const std::optional<std::string>& text, const Rect& clearOf) {
     KIT_DCHECK_MAIN_THREAD();
     if (!text || text->empty()) {
         return;
@@ -88,12 +80,11 @@ void ToastCenter::addToast(const std::optional<std::string>& text, const Rect& c
     }
     // A text already on screen or waiting says nothing new: a message repeated at every keystroke
     // would otherwise keep the box up long after the screen that caused it is gone.
-    const bool waiting =
-        std::any_of(queue_.begin(), queue_.end(), [&](const Entry& entry) { return entry.text == *text; });
+    const bool waiting = std::find(queue_.begin(), queue_.end(), *text) != queue_.end();
     if (current_ == *text || waiting) {
         return;
     }
-    queue_.push_back({*text, clearOf.isEmpty() ? std::nullopt : std::optional<Rect>(clearOf)});
+    queue_.push_back(*text);
     if (!current_) {
         showNext();
     }
@@ -114,8 +105,7 @@ void ToastCenter::showNext() {
         }
         return;
     }
-    current_ = queue_.front().text;
-    const std::optional<Rect> clearOf = queue_.front().clearOf;
+    current_ = queue_.front();
     queue_.pop_front();
     shownAt_ = Clock::current().monotonic();
     history_.push_back(*current_);
@@ -152,16 +142,7 @@ void ToastCenter::showNext() {
     }
     double width = size.width + 2 * kPaddingX;
     double height = size.height + 2 * kPaddingY;
-    double y = (freeHeight - height) / 2;
-    if (clearOf) {
-        // Below the area where the box fits between it and the keyboard, else above it.
-        const double below = clearOf->maxY(), above = clearOf->minY();
-        if (freeHeight - below >= height) {
-            y = (below + freeHeight - height) / 2;
-        } else if (above >= height) {
-            y = (above - height) / 2;
-        }
-    }
+    const double y = (freeHeight - height) / 2;
     box_->setFrame({(screen.width() - width) / 2, y, width, height});
     window_->addSubview(box_);
     window_->setHidden(false);

@@ -39,10 +39,6 @@ public:
     static void resetDefaultCenter();
 
     void addToast(const std::optional<std::string>& text);
-    // The same, kept clear of an area of the screen (a sheet whose text the toast would cover):
-    // centred in the free part below the area, else above it, where the box fits; centred as
-    // usual where it fits in neither.
-    void addToast(const std::optional<std::string>& text, const Rect& clearOf);
 
     // The text on screen now, if any.
     const std::optional<std::string>& visibleText() const { return current_; }
@@ -68,11 +64,7 @@ private:
     void finish(unsigned long generation);
     void schedule(double seconds, void (ToastCenter::*step)(unsigned long));
 
-    struct Entry {
-        std::string text;
-        std::optional<Rect> clearOf;
-    };
-    std::deque<Entry> queue_;
+    std::deque<std::string> queue_;
     std::optional<std::string> current_;
     std::vector<std::string> history_;
     std::shared_ptr<Window> window_;

@@ -58,7 +58,7 @@ TEST_F(ToastTest, ATextOnScreenOrWaitingIsNotQueuedAgain) {
     }
     center().addToast(std::string("保存成功"));
     center().addToast(std::string("保存成功"));
-    center().addToast(std::string("昵称过长"), Rect(0, 0, 320, 100));
+    center().addToast(std::string("昵称过长"));
     EXPECT_EQ(center().pendingTexts(), std::vector<std::string>{"保存成功"});
     EXPECT_NEAR(center().secondsUntilShown(), 2.6, 1e-6);
     // Fading out, it is still on screen.
