@@ -19,7 +19,9 @@
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
 // pages report meanwhile reaches the app after it, in order, on either road; answers are cut to
-// kit::WebEngine::kLongestAnswer bytes, and the document's title, read from the page, to
+// kit::WebEngine::kLongestAnswer bytes inside the page's process (webengine/PageScripts.h), so an
+// answer of any size costs the wait no more than a short one; the document's title, read from the
+// page, is cut to
 // kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and progress follow
 // the page. Cookies, caches and storage live in memory only, shared by the web views, and go when
 // kit::WebEngine::clearWebsiteData is called (at logout).

@@ -3,6 +3,7 @@
 
 #include "kit/host/webengine/PageEngine.h"
 #include "kit/host/WebKitView.h"
+#include "kit/host/webengine/PageScripts.h"
 
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
@@ -27,6 +28,10 @@ namespace {
 struct HostState {
     std::function<std::optional<std::string>()> pageFolder;
     std::function<std::string()> rulesFolder;
+    std::string pageScriptsFolder;
+    bool pageScriptsGiven = false;
+    // A script's answer was carried out of its page whole (said once).
+    bool toldUncut = false;
     std::vector<PageEngine*> engines;
     // The rule that keeps pages' pictures, scripts and style sheets inside the app's folder;
     // compiled once, on the first web view.
@@ -403,15 +408,31 @@ WebViewNavigationType navigationType(WebKitNavigationType type) {
     }
 }
 
+// The engine loads the module that runs the app's scripts into each page process it starts from
+// now on: given before the first page, so into every one.
+void givePageScripts() {
+    if (std::exchange(state().pageScriptsGiven, true)) {
+        return;
+    }
+    const std::string& folder = state().pageScriptsFolder;
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
+        webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(),
+                                                                folder.c_str());
+    }
+}
+
 } // namespace
 
 void configurePages(std::function<std::optional<std::string>()> pageFolder,
-                    std::function<std::string()> rulesFolder) {
+                    std::function<std::string()> rulesFolder, std::string pageScriptsFolder) {
     state().pageFolder = std::move(pageFolder);
     state().rulesFolder = std::move(rulesFolder);
+    state().pageScriptsFolder = std::move(pageScriptsFolder);
 }
 
 PageEngine::PageEngine(PageEvents& events) : events_(events) {
+    givePageScripts();
     widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(),
                                       "default-content-security-policy", kPagePolicy, nullptr));
     g_object_ref_sink(widget_);
@@ -547,20 +568,57 @@ void PageEngine::decide(std::uint64_t decision, bool allowed) {
 }
 
 void PageEngine::evaluate(const std::string& script, std::function<void(const std::string&)> done) {
-    run(script, nullptr, std::move(done));
+    struct Ask {
+        std::string script;
+        std::function<void(const std::string&)> done;
+    };
+    auto* ask = new Ask{script, std::move(done)};
+    WebKitUserMessage* message = webkit_user_message_new(kPageScriptMessage, pageScriptBytes(script));
+    webkit_web_view_send_message_to_page(
+        web(), message, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
+            GError* error = nullptr;
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(object), result, &error);
+            const bool unheard = error && g_error_matches(error, WEBKIT_USER_MESSAGE_ERROR,
+                                                          WEBKIT_USER_MESSAGE_UNHANDLED_MESSAGE);
+            if (error) {
+                g_error_free(error);
+            }
+            if (reply) {
+                const std::string answer =
+                    WebEngine::cutAnswer(pageScriptBytes(webkit_user_message_get_parameters(reply)));
+                g_object_unref(reply);
+                ask->done(answer);
+            } else if (unheard) {
+                // The page's process has not the module (its folder is missing beside the
+                // program): the engine's own call still answers, cut only once it has left the page.
+                if (!std::exchange(state().toldUncut, true)) {
+                    std::fprintf(stderr,
+                                 "web view: the page scripts' module is not loaded (looked for in \"%s\"): a "
+                                 "script's answer leaves its page whole\n",
+                                 state().pageScriptsFolder.c_str());
+                }
+                run(WEBKIT_WEB_VIEW(object), ask->script, nullptr, std::move(ask->done));
+            } else {
+                ask->done(std::string());
+            }
+        },
+        ask);
 }
 
 void PageEngine::readTitle(std::function<void(const std::string&)> done) {
     const std::string script = "document.title.slice(0, " + std::to_string(WebEngine::kLongestTitle) + ")";
-    run(script, kEngineWorld,
+    run(web(), script, kEngineWorld,
         [done = std::move(done)](const std::string& title) { done(WebEngine::cutTitle(title)); });
 }
 
-void PageEngine::run(const std::string& script, const char* world,
+void PageEngine::run(WebKitWebView* web, const std::string& script, const char* world,
                      std::function<void(const std::string&)> done) {
     auto* holder = new std::function<void(const std::string&)>(std::move(done));
     webkit_web_view_evaluate_javascript(
-        web(), script.c_str(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
+        web, script.c_str(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             auto* answer = static_cast<std::function<void(const std::string&)>*>(data);
             GError* error = nullptr;

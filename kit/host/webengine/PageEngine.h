@@ -23,9 +23,12 @@ typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 namespace kit::host {
 
 // Where pages may load files from, and where the compiled rule for it is kept: asked once, when
-// the first page is made.
+// the first page is made. The folder of the module that runs the app's scripts in the engine's
+// page processes (PageScripts.h), beside the road's own file: the engine is given it before the
+// first page; without it a script's answer is carried out of the page whole, and the first script
+// says so on the standard error.
 void configurePages(std::function<std::optional<std::string>()> pageFolder,
-                    std::function<std::string()> rulesFolder);
+                    std::function<std::string()> rulesFolder, std::string pageScriptsFolder);
 
 // Told true when a wait for the engine begins (a script's answer, the pages' data cleared, the
 // rule for local files compiled) and false when it ends; waits nest, only the outermost is told.
@@ -92,7 +95,8 @@ public:
     // opens. An unknown or answered decision is ignored.
     void decide(std::uint64_t decision, bool allowed);
     // Runs the script in the shown document; done gets the string value of its last expression
-    // ("" when it has none or fails), on the main loop.
+    // ("" when it has none or fails), on the main loop. The page's process runs it and cuts the
+    // answer (PageScripts.cpp): no more than WebEngine::kLongestAnswer bytes of it leave the page.
     void evaluate(const std::string& script, std::function<void(const std::string&)> done);
     // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
     // until it comes or the bound against an engine that no longer answers has passed.
@@ -124,8 +128,10 @@ private:
     static void onTraversalAsked(void*, void*, void* data);
 
     WebKitWebView* web() const;
-    // Runs the script in the shown document, in the script world named (null: the page's own).
-    void run(const std::string& script, const char* world, std::function<void(const std::string&)> done);
+    // Runs the script in the shown document, in the script world named (null: the page's own),
+    // through the engine's own call: the answer leaves the page whole and is cut here.
+    static void run(WebKitWebView* web, const std::string& script, const char* world,
+                    std::function<void(const std::string&)> done);
     // Waits for what the ask gets, as evaluateAndWait does.
     static std::string answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
     void awaitRefusal(const std::string& url, WebViewNavigationType type);

@@ -12,6 +12,7 @@
 
 #include "kit/host/WebProtocol.h"
 #include "kit/host/webengine/PageEngine.h"
+#include "kit/host/webengine/PageScripts.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1101,7 +1103,12 @@ int main(int argc, char** argv) {
     gtk_css_provider_load_from_data(blank, "window.pellak-page { background-color: white; }", -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(blank),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    kit::host::configurePages([pages] { return pages; }, [rules] { return *rules; });
+    // The page scripts' module is kept beside this program.
+    std::error_code noPath;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", noPath);
+    kit::host::configurePages([pages] { return pages; }, [rules] { return *rules; },
+                              noPath ? std::string()
+                                     : (self.parent_path() / kit::host::kPageScriptsFolder).string());
     helper().loop = g_main_loop_new(nullptr, FALSE);
     helper().channel = std::make_unique<Channel>(static_cast<int>(*fd), handle,
                                                  [](const std::string&) { g_main_loop_quit(helper().loop); });

@@ -6,10 +6,14 @@
 
 #include "kit/host/WebEngineModule.h"
 #include "kit/host/webengine/PageEngine.h"
+#include "kit/host/webengine/PageScripts.h"
+
+#include <dlfcn.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,7 +286,13 @@ pellak_web_engine_open(const kit::host::WebEngineHost* host, int version) {
     }
     static const WebEngineModule module{makeEngine, clearAll, placeAll};
     moduleState().host = host;
-    configurePages(host->pageFolder, host->rulesFolder);
+    // The page scripts' module is kept beside this one.
+    Dl_info self{};
+    const bool found = dladdr(reinterpret_cast<void*>(&pellak_web_engine_open), &self) != 0 && self.dli_fname;
+    configurePages(
+        host->pageFolder, host->rulesFolder,
+        found ? (std::filesystem::absolute(self.dli_fname).parent_path() / kPageScriptsFolder).string()
+              : std::string());
     holdWhileWaiting(host->holdApp);
     return &module;
 }

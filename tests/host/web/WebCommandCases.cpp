@@ -35,7 +35,8 @@
 // until it is named:
 //   title: cut      or      title: length=<bytes>
 //   title cost: turn <ms> ms read <bytes> bytes, own title turn <ms> ms read <bytes> bytes
-// and the same for a script whose answer is sixteen million characters, beside one of a thousand:
+// and the same for a script whose answer is sixty-four million characters (the page's string
+// functions replaced), beside one of a thousand:
 //   answer: length <bytes> turn <ms> ms read <bytes> bytes, short length <bytes> turn <ms> ms read ...
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
@@ -867,7 +868,7 @@ private:
     }
 
     // The screen's bar takes the page's title cut, and naming the screen after the page costs the
-    // window no more than a screen with its own title. Then a script whose answer is sixteen million
+    // window no more than a screen with its own title. Then a script whose answer is sixty-four million
     // characters: the answer comes cut, at the cost of a script with a short answer.
     void runLongTitle() {
         const Cost reference = showLongTitle(true);
@@ -897,7 +898,14 @@ private:
             return a;
         };
         const Answer shortAnswer = answer("'A'.repeat(1000)");
-        const Answer longAnswer = answer("'A'.repeat(16e6)");
+        // The page holds a text of sixty-four million characters (made beforehand: what a page's
+        // function takes to make its answer is the page's own time) and has made its string
+        // functions hand back the whole text; the answer is the value of the last of several
+        // statements.
+        view->stringByEvaluatingJavaScript("String.prototype.slice = String.prototype.substring = "
+                                           "String.prototype.substr = function () { return String(this); };"
+                                           "window.huge = 'A'.repeat(64e6); huge.length");
+        const Answer longAnswer = answer("var answer = huge; answer");
 
         std::printf("answer: length %zu turn %.0f ms read %lld bytes, short length %zu turn %.0f ms read "
                     "%lld bytes\n",

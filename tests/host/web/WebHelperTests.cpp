@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <memory>
@@ -89,13 +92,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
         const std::string rules = ::testing::TempDir() + "web-helper-rules";
-        std::vector<std::string> args = {PELLAK_WEB_HELPER,
-                                         "--socket",
-                                         "3",
-                                         "--parent",
-                                         std::to_string(parentGiven_ ? parentGiven_ : parent()),
-                                         "--rules",
-                                         rules};
+        if (!errors_.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
+        std::vector<std::string> args = {
+            helper_,   "--socket", "3", "--parent", std::to_string(parentGiven_ ? parentGiven_ : parent()),
+            "--rules", rules};
         std::vector<std::string> env = {"DISPLAY=" + display().display(),
                                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
                                         "WEBKIT_DISABLE_COMPOSITING_MODE=1",
@@ -200,6 +203,33 @@ public:
     Decoder decoder_;
     // The window id the process is given, when not the test's window.
     unsigned long long parentGiven_ = 0;
+    // The program started, and the file its standard error goes to (none: the test's).
+    std::string helper_ = PELLAK_WEB_HELPER;
+    std::string errors_;
+};
+
+// The process alone in a folder, without the page scripts' module beside it.
+class WebHelperAloneTest : public WebHelperTest {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::path(::testing::TempDir()) / "web-helper-alone";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        const std::filesystem::path helper(PELLAK_WEB_HELPER);
+        std::error_code linked;
+        std::filesystem::create_hard_link(helper, folder_ / helper.filename(), linked);
+        if (linked) {
+            std::filesystem::copy_file(helper, folder_ / helper.filename());
+        }
+        helper_ = (folder_ / helper.filename()).string();
+        errors_ = (folder_ / "errors.txt").string();
+        WebHelperTest::SetUp();
+    }
+    std::string errors() const {
+        std::ifstream in(errors_);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path folder_;
 };
 
 TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
@@ -315,6 +345,17 @@ TEST_F(WebHelperTest, TitlesAndAnswersLeaveThePageCut) {
         {"a long answer of three-byte characters",
          Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{5}, std::string("'汉'.repeat(1e6)")}},
          chinese},
+        {"the last of several statements, the page's string functions replaced",
+         Message{Type::Evaluate,
+                 {std::int64_t{1}, std::int64_t{7},
+                  std::string("String.prototype.slice = String.prototype.substring = function () { return "
+                              "String(this); }; var huge = 'B'.repeat(16e6); huge")}},
+         std::string(kit::WebEngine::kLongestAnswer, 'B')},
+        {"a script that throws",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{8}, std::string("'x'.repeat(9); throw 1")}},
+         ""},
+        {"a script with NUL bytes and no answer",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{9}, std::string("void '\0\0'", 9)}}, ""},
         {"a long answer that is no text",
          Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{6}, std::string("new Array(1e6).fill(7)")}},
          [] {
@@ -334,6 +375,33 @@ TEST_F(WebHelperTest, TitlesAndAnswersLeaveThePageCut) {
         EXPECT_EQ(answer->fields[1], c.ask.fields[1]);
         EXPECT_EQ(answer->text(2), c.answer);
     }
+}
+
+// Without the page scripts' module the engine's own call still answers, cut once it has left the
+// page, and the process says why on its standard error.
+TEST_F(WebHelperAloneTest, WithoutThePageScriptsModuleAnswersStillComeCut) {
+    say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
+    say(Message{Type::LoadHTML, {std::int64_t{1}, std::string("<title>t</title>"), std::string()}});
+    ASSERT_TRUE(next(Type::DidFinish));
+    struct Case {
+        const char* script;
+        std::string answer;
+    };
+    const Case cases[] = {{"'ok'", "ok"},
+                          {"'A'.repeat(1e6)", std::string(kit::WebEngine::kLongestAnswer, 'A')}};
+    std::int64_t ask = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        say(Message{Type::Evaluate, {std::int64_t{1}, ++ask, std::string(c.script)}});
+        auto answer = next(Type::Evaluated);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->fields.size(), 3u);
+        EXPECT_EQ(answer->text(2), c.answer);
+    }
+    close(socket_);
+    socket_ = -1;
+    EXPECT_EQ(ended(), 0);
+    EXPECT_NE(errors().find("the page scripts' module is not loaded"), std::string::npos) << errors();
 }
 
 TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {

@@ -588,15 +588,20 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
 #ifdef PELLAK_WEB_COMMAND_CASES
 #ifdef PELLAK_WEB_PROCESS
 // The program in a folder of its own beside one road to the engine alone: the engine's process or
-// its module (linked where the folder allows, else copied: the program finds them beside itself).
+// its module, with the page scripts' module in its folder (linked where the folder allows, else
+// copied: the program finds them beside itself).
 std::filesystem::path programBeside(const std::filesystem::path& folder,
                                     const std::filesystem::path& engine) {
     std::filesystem::create_directories(folder);
-    for (const std::filesystem::path& file : {std::filesystem::path(PELLAK_WEB_COMMAND_CASES), engine}) {
+    const std::filesystem::path scripts(PELLAK_PAGE_SCRIPTS);
+    std::filesystem::create_directories(folder / scripts.parent_path().filename());
+    for (const auto& [file, to] :
+         {std::pair{std::filesystem::path(PELLAK_WEB_COMMAND_CASES), folder}, std::pair{engine, folder},
+          std::pair{scripts, folder / scripts.parent_path().filename()}}) {
         std::error_code linked;
-        std::filesystem::create_hard_link(file, folder / file.filename(), linked);
+        std::filesystem::create_hard_link(file, to / file.filename(), linked);
         if (linked) {
-            std::filesystem::copy_file(file, folder / file.filename());
+            std::filesystem::copy_file(file, to / file.filename());
         }
     }
     return folder / std::filesystem::path(PELLAK_WEB_COMMAND_CASES).filename();
@@ -687,19 +692,31 @@ TEST_P(BrowserEngineRoadTest,
     if (process) {
         EXPECT_LE(read, ownRead + kMiB) << run.out;
     }
+    // Nor does a script's answer of sixty-four million characters hold it much longer than a short
+    // answer (it is cut in the page's process, whatever the page did to its own string functions;
+    // carried out of the page whole it held the window over a second and a half), or cross to the
+    // app.
     const auto answer = run.out.find("answer: length ");
     ASSERT_NE(answer, std::string::npos) << run.out;
     std::size_t length = 0;
     int answerTurn = 0;
     long long answerRead = 0;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + answer, "answer: length %zu turn %d ms read %lld bytes", &length,
-                          &answerTurn, &answerRead),
-              3)
+    std::size_t shortLength = 0;
+    int shortTurn = 0;
+    long long shortRead = 0;
+    ASSERT_EQ(
+        std::sscanf(run.out.c_str() + answer,
+                    "answer: length %zu turn %d ms read %lld bytes, short length %zu turn %d ms read %lld",
+                    &length, &answerTurn, &answerRead, &shortLength, &shortTurn, &shortRead),
+        6)
         << run.out;
     EXPECT_EQ(length, kit::WebEngine::kLongestAnswer) << run.out;
+    EXPECT_EQ(shortLength, 1000u) << run.out;
+    EXPECT_LE(answerTurn, 2 * shortTurn + 500) << run.out;
     if (process) {
-        EXPECT_LE(answerRead, kMiB) << run.out;
+        EXPECT_LE(answerRead, shortRead + kMiB) << run.out;
     }
+    EXPECT_EQ(run.err.find("page scripts' module is not loaded"), std::string::npos) << run.err;
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
     // process (the module's road has no process of its own).
     EXPECT_NE(run.out.find(process ? "gone: failure=shown reload=shown process=new\n"
