@@ -21,10 +21,9 @@
 // pages report meanwhile reaches the app after it, in order, on either road; answers are cut to
 // kit::WebEngine::kLongestAnswer bytes inside the page's process (webengine/PageScripts.h), so an
 // answer of any size costs the wait no more than a short one; the document's title, read from the
-// page, is cut to
-// kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and progress follow
-// the page. Cookies, caches and storage live in memory only, shared by the web views, and go when
-// kit::WebEngine::clearWebsiteData is called (at logout).
+// page, is cut to kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and
+// progress follow the page. Cookies, caches and storage live in memory only, shared by the web
+// views, and go when kit::WebEngine::clearWebsiteData is called (at logout).
 //
 // The host window calls these on its GTK thread: install once it has built its window (the
 // overlay that holds the drawing area), place after every frame it draws.
