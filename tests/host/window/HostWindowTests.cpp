@@ -915,7 +915,7 @@ protected:
     }
 
     // The engine's two roads: its own process; the module, the program alone in a folder with the
-    // module and without the process.
+    // module (and the page scripts' module in its folder) and without the process.
     struct Road {
         std::string name;
         std::string program;
@@ -923,10 +923,13 @@ protected:
     std::vector<Road> roads() {
         const auto alone = home() / "module-road";
         if (!std::filesystem::exists(alone)) {
-            std::filesystem::create_directories(alone);
+            const std::filesystem::path scripts(PELLAK_APP_PAGESCRIPTS);
+            std::filesystem::create_directories(alone / scripts.parent_path().filename());
             for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
                 std::filesystem::copy_file(file, alone / std::filesystem::path(file).filename());
             }
+            std::filesystem::copy_file(scripts,
+                                       alone / scripts.parent_path().filename() / scripts.filename());
         }
         return {{"process", PELLAK_APP}, {"module", (alone / "pellak").string()}};
     }
@@ -1452,8 +1455,11 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                   20);
         // The failure page's 重新加载, on white.
         EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
-        EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
-                  295 * 100 * 4 * 9 / 10);
+        // White below it, around the middle of the screen where the failure's toast may still stand.
+        for (const kit::Rect& blank : {kit::Rect{40, 250, 295, 55}, kit::Rect{40, 365, 295, 100}}) {
+            EXPECT_GT(count(ended, blank, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
+                      blank.width() * blank.height() * 4 * 9 / 10);
+        }
         // 重新加载 took the click: the wallet page again, its button live.
         if (read) {
             auto again = shot(p + "-again");
