@@ -162,8 +162,9 @@ void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
     if (!isShowNav) {
         removeTempNavBar();
     }
-    // Cut: a page may name itself with millions of characters, which no bar shows.
-    updateTitleName(kit::WebEngine::cutTitle(view.stringByEvaluatingJavaScript("document.title")));
+    // The document's title, cut in the page: a page may name itself with millions of characters,
+    // which no bar shows.
+    updateTitleName(view.documentTitle());
     HUD::hideLoading(self());
     kit::UserDefaults::standard().setInteger(0, "WebKitCacheModelPreferenceKey");
 }

@@ -8,6 +8,7 @@
 #include "kit/graphics/Image.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -27,6 +28,19 @@ inline Value json(const char* text) {
 
 inline Data bytes(std::string_view text) {
     return kit::data::fromString(text);
+}
+
+// The file put in the folder under its own name, linked where the folder allows, else copied (a
+// program found beside another); its new path.
+inline std::filesystem::path linkOrCopy(const std::filesystem::path& file,
+                                        const std::filesystem::path& folder) {
+    const auto to = folder / file.filename();
+    std::error_code linked;
+    std::filesystem::create_hard_link(file, to, linked);
+    if (linked) {
+        std::filesystem::copy_file(file, to);
+    }
+    return to;
 }
 
 // A side x side picture of random opaque colours (the same each time): its JPEG is large, as

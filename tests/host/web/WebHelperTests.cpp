@@ -7,6 +7,7 @@
 #include "kit/host/WebProtocol.h"
 #include "kit/testing/Fixture.h"
 #include "kit/web/WebEngine.h"
+#include "support/Helpers.h"
 #include "support/VirtualDisplay.h"
 
 #include <X11/Xlib.h>
@@ -215,13 +216,7 @@ protected:
         folder_ = std::filesystem::path(::testing::TempDir()) / "web-helper-alone";
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        const std::filesystem::path helper(PELLAK_WEB_HELPER);
-        std::error_code linked;
-        std::filesystem::create_hard_link(helper, folder_ / helper.filename(), linked);
-        if (linked) {
-            std::filesystem::copy_file(helper, folder_ / helper.filename());
-        }
-        helper_ = (folder_ / helper.filename()).string();
+        helper_ = kit::testing::linkOrCopy(PELLAK_WEB_HELPER, folder_).string();
         errors_ = (folder_ / "errors.txt").string();
         WebHelperTest::SetUp();
     }
@@ -312,7 +307,8 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
 }
 
 // A page's title and a script's answer leave the page cut, however long the page makes them (cut
-// at a character's start); a title asked of a view that does not exist is answered empty.
+// at a character's start); an answer that throws, or cannot be made a string, is empty and the
+// page answers on; a title asked of a view that does not exist is answered empty.
 TEST_F(WebHelperTest, TitlesAndAnswersLeaveThePageCut) {
     say(Message{Type::ReadTitle, {std::int64_t{42}, std::int64_t{1}}});
     auto missing = next(Type::Evaluated);
@@ -356,6 +352,20 @@ TEST_F(WebHelperTest, TitlesAndAnswersLeaveThePageCut) {
          ""},
         {"a script with NUL bytes and no answer",
          Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{9}, std::string("void '\0\0'", 9)}}, ""},
+        {"an answer with a NUL byte, which ends the text",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{10}, std::string("'a\\0b'")}}, "a"},
+        {"an answer nested a million deep, too deep to make a string of",
+         Message{Type::Evaluate,
+                 {std::int64_t{1}, std::int64_t{11},
+                  std::string("var a = [1]; for (var i = 0; i < 1e6; i++) a = [a, 1]; a")}},
+         ""},
+        {"an answer that is a symbol",
+         Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{12}, std::string("Symbol('s')")}},
+         "Symbol(s)"},
+        {"an answer whose string throws",
+         Message{Type::Evaluate,
+                 {std::int64_t{1}, std::int64_t{13}, std::string("({ toString() { throw 1; } })")}},
+         ""},
         {"a long answer that is no text",
          Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{6}, std::string("new Array(1e6).fill(7)")}},
          [] {

@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
 #include "kit/web/WebEngine.h"
+#include "support/Helpers.h"
 #include "support/VirtualDisplay.h"
 #ifdef PELLAK_APP_PAGES
 #include "standin/src/StandIn.h"
@@ -592,19 +593,12 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
 // copied: the program finds them beside itself).
 std::filesystem::path programBeside(const std::filesystem::path& folder,
                                     const std::filesystem::path& engine) {
-    std::filesystem::create_directories(folder);
     const std::filesystem::path scripts(PELLAK_PAGE_SCRIPTS);
-    std::filesystem::create_directories(folder / scripts.parent_path().filename());
-    for (const auto& [file, to] :
-         {std::pair{std::filesystem::path(PELLAK_WEB_COMMAND_CASES), folder}, std::pair{engine, folder},
-          std::pair{scripts, folder / scripts.parent_path().filename()}}) {
-        std::error_code linked;
-        std::filesystem::create_hard_link(file, to / file.filename(), linked);
-        if (linked) {
-            std::filesystem::copy_file(file, to / file.filename());
-        }
-    }
-    return folder / std::filesystem::path(PELLAK_WEB_COMMAND_CASES).filename();
+    const auto scriptsFolder = folder / scripts.parent_path().filename();
+    std::filesystem::create_directories(scriptsFolder);
+    kit::testing::linkOrCopy(engine, folder);
+    kit::testing::linkOrCopy(scripts, scriptsFolder);
+    return kit::testing::linkOrCopy(PELLAK_WEB_COMMAND_CASES, folder);
 }
 
 // The shared table of whose command a navigation is, in the browser engine on both its roads (the
