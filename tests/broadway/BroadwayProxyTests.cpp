@@ -1063,10 +1063,16 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
                             "ws.onerror = function () { document.body.textContent = 'refused'; };"
                             "</script></body></html>";
     browser.documentAt("file://" + probe.string());
-    // The page says so once the socket has opened or been refused.
+    // The page says so once the socket has opened or been refused; until then the body's text is
+    // "waiting" and the script's own source, which is neither.
     std::string outcome;
     eventually(
-        20, [&] { return (outcome = browser.evaluate("document.body.textContent")) != "waiting"; }, 50);
+        20,
+        [&] {
+            outcome = browser.evaluate("document.body.textContent");
+            return outcome == "opened" || outcome == "refused";
+        },
+        50);
     EXPECT_EQ(outcome, "refused");
     // The printed address gives the browser the window's page.
     const std::string page = browser.documentAt(address);
