@@ -445,6 +445,7 @@ void AppWebServices::scanCode(const Screen& screen, std::function<void(std::opti
         return;
     }
     auto reader = kit::create<CameraPickerController>();
+    reader->chooseHint = CameraPickerController::kChooseCodeHint;
     std::weak_ptr<CameraPickerController> weakReader = reader;
     auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(done));
     auto finish = [weakReader, answer](std::optional<std::string> code) {

@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
 
@@ -57,6 +58,26 @@ void CameraPickerController::viewDidLoad() {
     root->addSubview(shoot);
     root->addSubview(cancel);
     cancelButton_ = cancel;
+    // Without these words a person sees only black, and "拍照" opens a file chooser unannounced.
+    auto hint = kit::create<kit::Label>(kit::Rect(20, size.height / 2 - 40, size.width - 40, 80));
+    hint->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleTopMargin |
+                             kit::AutoresizingFlexibleBottomMargin;
+    hint->setNumberOfLines(0);
+    hint->setTextAlignment(kit::TextAlignment::Center);
+    hint->setFont(kit::Font::systemFont(15));
+    hint->setTextColor(kit::Color::whiteColor());
+    hint->setText(chooseHint);
+    root->addSubview(hint);
+    chooseLabel_ = hint;
+}
+
+void CameraPickerController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
+    // A screen kept for later shows what the camera is now.
+    if (auto hint = chooseLabel_.lock()) {
+        hint->setText(chooseHint);
+        hint->setHidden(!kit::Camera::shared().choosesPictures());
+    }
 }
 
 bool CameraPickerController::goBackByKey() {

@@ -16,22 +16,33 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kit {
 class Button;
-}
+class Label;
+} // namespace kit
 
 namespace pellak {
 
 using PhotoList = std::optional<std::vector<kit::ImagePtr>>;
 
-// The camera as a screen: "拍照" takes a picture from the device's camera, "取消" gives up.
+// The camera as a screen: "拍照" takes a picture from the device's camera, "取消" gives up. Where
+// no camera takes pictures and "拍照" asks for a file instead (a desktop without one), the screen
+// says so in the middle of its black.
 class CameraPickerController : public kit::ViewController {
 public:
+    static constexpr const char* kChooseHint = "未找到摄像头：点“拍照”后在弹出的窗口中选择图片";
+    static constexpr const char* kChooseCodeHint = "未找到摄像头：点“拍照”后在弹出的窗口中选择二维码图片";
+
     std::function<void(const kit::ImagePtr& image)> didFinish;
     std::function<void()> didCancel;
+    // The words without a camera, set before the view loads: a reader of codes asks for a
+    // picture of one.
+    std::string chooseHint = kChooseHint;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void takePicture();
     void cancel();
     // Escape: the bar's "取消" where a styled picker draws one, else the camera's own.
@@ -39,6 +50,7 @@ public:
 
 private:
     std::weak_ptr<kit::Button> cancelButton_;
+    std::weak_ptr<kit::Label> chooseLabel_;
 };
 
 class PhotoChooseTool : public kit::Object {

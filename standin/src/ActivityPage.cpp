@@ -37,6 +37,10 @@ constexpr std::size_t kLongestComment = 200;
 constexpr std::size_t kCommentsShown = 50;
 // Marks an activity of another table, shown without forms.
 constexpr const char* kShownOnly = "shownOnly";
+// Where the activity is kept, when not among the campus activities: its views are counted there.
+constexpr const char* kStoredIn = "storedIn";
+// The comments an activity of another table counts, where its lists read them.
+constexpr const char* kCommentCount = "commentCount";
 
 // What a form did, named in the address the page is sent back to.
 const std::map<std::string, std::string>& activityOutcomes() {
@@ -61,6 +65,23 @@ std::string base64(std::string_view text) {
 std::string idOfRow(const json& row, const char* key) {
     auto id = idOf(row.value(key, json()));
     return id ? std::to_string(*id) : std::string();
+}
+
+// A count the seed may write as a number or as its text.
+std::int64_t countIn(const json& row, const char* key) {
+    return idOf(row.value(key, json())).value_or(0);
+}
+
+// The person a link names, when the state holds them: a link to someone unknown would open an
+// empty user page, so the name is then shown without one.
+std::optional<json> personOf(Context& context, const json& row, const char* key) {
+    const auto id = idOf(row.value(key, json()));
+    return id ? userById(context, *id) : std::nullopt;
+}
+
+std::string personLink(const json& person, const std::string& inner) {
+    const std::string open = "ios://showOtherUser--" + idOfRow(person, "id");
+    return "<a href=\"" + htmlEscaped(open) + "\">" + inner + "</a>";
 }
 
 // The viewer: the user whose login went with the query's token, when the query's user is that
@@ -272,18 +293,17 @@ std::string comments(Context& context, const json& activity) {
     std::reverse(rows.begin(), rows.end());
     rows.resize(std::min(rows.size(), kCommentsShown));
     for (const auto& row : rows) {
-        const auto author = idOf(row.value("userId", json()));
-        const json user = author ? userById(context, *author).value_or(json::object()) : json::object();
+        const auto author = personOf(context, row, "userId");
+        const json user = author.value_or(json::object());
         const std::string name = user.value("nickname", user.value("name", "同学"));
         std::string header = user.value("header", json()).is_string() ? user.value("header", "") : "";
-        const std::string open =
-            "ios://showOtherUser--" + (author ? std::to_string(*author) : std::string("0"));
-        out += "<div class=\"comment\"><a href=\"" + htmlEscaped(open) + "\">";
+        std::string shown;
         if (!header.empty()) {
-            out += "<img class=\"head\" src=\"" + htmlEscaped(header) + "\" alt=\"\">";
+            shown += "<img class=\"head\" src=\"" + htmlEscaped(header) + "\" alt=\"\">";
         }
-        out += "<b>" + htmlEscaped(name) + "</b></a> <span class=\"time\">" +
-               htmlEscaped(row.value("time", "").substr(0, 16)) + "</span><p>" +
+        shown += "<b>" + htmlEscaped(name) + "</b>";
+        out += "<div class=\"comment\">" + (author ? personLink(*author, shown) : shown) +
+               " <span class=\"time\">" + htmlEscaped(row.value("time", "").substr(0, 16)) + "</span><p>" +
                htmlEscaped(row.value("content", "")) + "</p></div>\n";
     }
     return out;
@@ -297,20 +317,26 @@ std::string render(Context& context, const Request& request, const json& activit
         html += "<p class=\"notice\">" + htmlEscaped(done->second) + "</p>\n";
     }
     html += pictures(activity);
-    const auto organiser = idOf(activity.value("userId", json()));
-    const json owner = organiser ? userById(context, *organiser).value_or(json::object()) : json::object();
+    const auto organiser = personOf(context, activity, "userId");
     html += "<div class=\"card\"><h2>" + htmlEscaped(activity.value("title", "")) + "</h2>\n";
     html += "<p>时间：" + htmlEscaped(activity.value("startTime", "").substr(0, 16)) + " 至 " +
             htmlEscaped(activity.value("endTime", "").substr(0, 16)) + "</p>\n";
     html += "<p>地点：" +
             htmlEscaped(activity.value("place", "").empty() ? "无" : activity.value("place", "")) + "</p>\n";
-    html += "<p>主办：<a href=\"ios://showOtherUser--" + (organiser ? std::to_string(*organiser) : "0") +
-            "\">" + htmlEscaped(activity.value("sponsorName", "")) + " · " +
-            htmlEscaped(owner.value("nickname", "")) + "</a></p>\n";
+    std::string sponsor = htmlEscaped(activity.value("sponsorName", ""));
+    if (organiser) {
+        sponsor = personLink(*organiser, sponsor + " · " + htmlEscaped(organiser->value("nickname", "")));
+    }
+    html += "<p>主办：" + sponsor + "</p>\n";
     html += "<p>" + htmlEscaped(activity.value("text", "")) + "</p>\n";
-    html += "<p class=\"counts\">" + std::to_string(activity.value("browse", 0)) + "人浏览 · " +
-            std::to_string(campus::commentsOf(context, activity.value("id", std::int64_t{0})).size()) +
-            "条评论</p></div>\n";
+    // The counts the lists show for the same record.
+    const std::int64_t commentCount =
+        activity.contains(kCommentCount)
+            ? countIn(activity, kCommentCount)
+            : static_cast<std::int64_t>(
+                  campus::commentsOf(context, activity.value("id", std::int64_t{0})).size());
+    html += "<p class=\"counts\">" + std::to_string(countIn(activity, "browse")) + "人浏览 · " +
+            std::to_string(commentCount) + "条评论</p></div>\n";
     const bool shownOnly = activity.value(kShownOnly, false);
     if (!shownOnly) {
         html += participation(context, activity, viewer);
@@ -348,6 +374,17 @@ Reply notFoundPage(Context& context, const Request& request) {
     return Reply::file(context.state.withAddresses(html), "text/html;charset=utf-8", 404);
 }
 
+// The comments of an organisation's activity, kept with the other items' comments.
+std::int64_t restCommentCount(Context& context, std::int64_t activity) {
+    return static_cast<std::int64_t>(context.state
+                                         .where("itemComments",
+                                                [&](const json& row) {
+                                                    return row.value("module", "") == "activity" &&
+                                                           idOf(row.value("itemId", json())) == activity;
+                                                })
+                                         .size());
+}
+
 // The organisations' and the clubs' activities open this page too (their ids do not meet the
 // campus activities'). They are shown, drawn into the campus activity's shape, but their sign-up,
 // collections and comments live with their own servers, so their page carries no forms.
@@ -366,6 +403,9 @@ std::optional<json> otherActivityOf(Context& context, const std::string& id) {
                       {"text", row->value("description", "")},
                       {"listImage", row->value("image", row->value("listImage", ""))},
                       {"sponsorName", ""},
+                      {"browse", countIn(*row, "browse")},
+                      {kCommentCount, restCommentCount(context, *number)},
+                      {kStoredIn, "activities"},
                       {kShownOnly, true}};
         if (auto organisation = idOf(row->value("organizationId", json()))) {
             if (auto owner = context.state.get("organisations", *organisation)) {
@@ -376,6 +416,7 @@ std::optional<json> otherActivityOf(Context& context, const std::string& id) {
     }
     if (auto row = context.state.get("clubActivities", *number)) {
         json shown = {{"id", *number},
+                      {"userId", row->value("userId", json())},
                       {"title", row->value("title", "")},
                       {"startTime", row->value("startTime", "")},
                       {"endTime", row->value("endTime", "")},
@@ -383,6 +424,9 @@ std::optional<json> otherActivityOf(Context& context, const std::string& id) {
                       {"text", row->value("title", "")},
                       {"listImage", row->value("listImage", "")},
                       {"sponsorName", ""},
+                      {"browse", countIn(*row, "browse")},
+                      {kCommentCount, countIn(*row, "comments")},
+                      {kStoredIn, "clubActivities"},
                       {kShownOnly, true}};
         if (auto club = idOf(row->value("clubId", json()))) {
             if (auto owner = context.state.get("clubs", *club)) {
@@ -408,12 +452,16 @@ Reply activityPage(Context& context, const Request& request) {
         return Reply::redirect(pageAddress(context, request) + "&done=" + outcome);
     }
     if (!request.has("done")) {
-        (*activity)["browse"] = activity->value("browse", 0) + 1;
-        json stored =
-            context.state.get("campusActivities", activity->value("id", std::int64_t{0})).value_or(json());
+        // A view counts in the record the lists read, written as that record writes it.
+        const std::int64_t browse = countIn(*activity, "browse") + 1;
+        (*activity)["browse"] = browse;
+        const std::string table = activity->value(kStoredIn, "campusActivities");
+        const std::int64_t id = activity->value("id", std::int64_t{0});
+        json stored = context.state.get(table, id).value_or(json());
         if (stored.is_object()) {
-            stored["browse"] = (*activity)["browse"];
-            context.state.update("campusActivities", activity->value("id", std::int64_t{0}), stored);
+            stored["browse"] =
+                stored.value("browse", json()).is_string() ? json(std::to_string(browse)) : json(browse);
+            context.state.update(table, id, stored);
         }
     }
     return Reply::file(render(context, request, *activity), "text/html;charset=utf-8");

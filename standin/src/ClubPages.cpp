@@ -5,8 +5,9 @@
 //
 // Seed kinds (standin/seed/clubs.json): "clubs", "clubMembers" {clubId, userId, role, position},
 // "clubApplicants" {clubId, userId, labels, status, gmtCreate}, "clubLabels" {clubId, name},
-// "clubElegant" {clubId, userId, content, gmtCreate, img, litimg}, "clubActivities", and the
-// object "clubBanners". Roles as the app reads them: "-1" the head, "1"/"2" officers, "3" members.
+// "clubElegant" {clubId, userId, content, gmtCreate, img, litimg}, "clubActivities" {clubId,
+// userId (who holds it), title, ..., browse, comments}, and the object "clubBanners". Roles as the
+// app reads them: "-1" the head, "1"/"2" officers, "3" members.
 //
 // The acting user is the one the session token belongs to: nobody applies for someone else, and
 // only the club's officers change its pictures, pin or remove its activities and remove posts of

@@ -1,12 +1,14 @@
 // Every person the seed names, in whatever list (a participant, a commenter, a member, an
 // applicant, an author, a sender, a leader), is one of its users, and the profile a head opens
-// answers with what that page shows: the nickname, the school and the college.
+// answers with what that page shows: the nickname, the school and the college. The README's table
+// of seeded users lists everyone who can sign in.
 
 #include "StandInClient.h"
 
 #include "support/StandIn.h"
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Text.h"
 #include "standin/src/Pushes.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,6 +132,43 @@ TEST_F(SeedPeopleTest, EveryPersonTheSeedListsIsAUserWhoseProfileAnswers) {
         EXPECT_EQ(shown["schoolDTO"].value("name", ""), "青澜大学") << "user " << id;
         EXPECT_FALSE(shown["organizationDTO"].value("name", "").empty()) << "user " << id;
     }
+}
+
+// The README's table of seeded users is the seed's: every user who can sign in, with the password
+// the seed gives, and nobody else.
+TEST(SeedPeople, TheReadmesTableListsEveryoneWhoCanSignIn) {
+    const fs::path seed = standin::StandIn::defaultDataFolder() / "seed";
+    const json users =
+        json::parse(kit::FileManager::readText(seed / "users.json").value_or(""), nullptr, false);
+    std::set<std::pair<std::string, std::string>> seeded;
+    for (const auto& user : users.value("users", json::array())) {
+        if (user.value("password", json()).is_string()) {
+            seeded.emplace(user.value("account", ""), user.value("password", ""));
+        }
+    }
+    ASSERT_FALSE(seeded.empty());
+
+    const fs::path readme = fs::path(PELLAK_TEST_DATA_DIR).parent_path().parent_path() / "README.md";
+    const std::string text = kit::FileManager::readText(readme).value_or("");
+    const auto table = text.find("The seeded users");
+    ASSERT_NE(table, std::string::npos) << readme;
+    std::set<std::pair<std::string, std::string>> listed;
+    std::istringstream lines(text.substr(table));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && (line.empty() || line.starts_with("|"))) {
+        // "| role | phone number | password |"
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '|');) {
+            cells.push_back(kit::text::trim(cell, kit::CharacterSet::whitespace()));
+        }
+        if (cells.size() >= 4 && cells[2].size() == 11 &&
+            cells[2].find_first_not_of("0123456789") == std::string::npos) {
+            listed.emplace(cells[2], cells[3]);
+        }
+    }
+    EXPECT_EQ(listed, seeded);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/QR.h"
 #include "kit/testing/Fixture.h"
 #include "kit/web/WebEngine.h"
 #include "support/Helpers.h"
@@ -1673,6 +1674,44 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
     for (const char* noise : {"a11y", "dconf", "GSettings", "WARNING", "CRITICAL"}) {
         EXPECT_EQ(run.err.find(noise), std::string::npos) << noise << " in: " << run.err;
     }
+}
+
+// On a machine without a camera, the camera a form's picture tile opens (发布风采 › + › 相机) says
+// in words what its 拍照 does instead of showing only black; its 取消 goes back to the form.
+TEST_F(AppPagesTest, WithoutACameraTheCameraScreenSaysWhatItsPhotoButtonDoes) {
+    if (kit::qr::VideoCamera::present()) {
+        GTEST_SKIP() << "this machine has a camera";
+    }
+    Finished run = app(signedInHome() +
+                           // 社团组织, the club she is in, its pencil, the picture tile, 相机.
+                           "tap 62 380\n"
+                           "wait-label 我加入的\n"
+                           "tap 37 375\n"
+                           "wait-label 风采展示\n"
+                           "tap 345 587\n"
+                           "wait-label 发布风采\n"
+                           "tap 50 260\n"
+                           "wait-label 相机\n"
+                           "tap 187 515\n"
+                           "wait-label 未找到摄像头：点“拍照”后在弹出的窗口中选择图片\n" +
+                           shotStep("camera") +
+                           "tap 40 620\n"
+                           "wait-label 发布风采\n",
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The words stand out of the black, white in the middle of the screen.
+    const auto camera = shot("camera");
+    ASSERT_TRUE(camera);
+    int white = 0;
+    const int middle = camera->pixelHeight() / 2;
+    for (int y = middle - 80; y < middle + 80; ++y) {
+        for (int x = 0; x < camera->pixelWidth(); ++x) {
+            const auto c = camera->colorAt(x, y);
+            white += c.red() > 0.9 && c.green() > 0.9 && c.blue() > 0.9 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 500);
 }
 
 // The page journeys of the headless engine's journeys (support/PageJourneyCases.h), here in the

@@ -356,6 +356,19 @@ TEST_F(AppDeviceServicesTest, TheCodeReaderAnswersTheFirstCodeKeepsReadingWithou
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_FALSE(answers[2]);
     EXPECT_FALSE(screen->presentedViewController());
+
+    // A camera that takes pictures of files (no camera on the machine): the reader says so, asking
+    // for a picture of a code; a camera's reader says nothing of the kind.
+    EXPECT_FALSE(kit::testing::findLabel(reader->view(), CameraPickerController::kChooseCodeHint));
+    kit::Camera::shared().setTaker(kit::Camera::pictureFiles(), /*choosesPictures*/ true);
+    app->scanCode(screen, record);
+    kit::testing::runUntilIdle();
+    reader = std::dynamic_pointer_cast<CameraPickerController>(screen->presentedViewController());
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(kit::testing::findLabel(reader->view(), CameraPickerController::kChooseCodeHint));
+    reader->cancel();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
 }
 
 TEST_F(AppDeviceServicesTest, PicturesGoIntoTheAlbumAndNoPictureIsRefused) {

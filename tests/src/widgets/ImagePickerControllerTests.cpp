@@ -6,7 +6,9 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/testing/Drawn.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -379,6 +381,63 @@ TEST_F(ImagePickerTest, EscapeTakesTheCancelThePickerDraws) {
     ASSERT_TRUE(kit::pressEscape());
     EXPECT_TRUE(cancelled);
     dismiss();
+}
+
+// Where no camera takes pictures and "拍照" asks the window's chooser for a file instead, every road
+// to the camera screen says so on it, and "拍照" does what the words say; a camera's screen has no
+// such words.
+TEST_F(ImagePickerTest, WithoutACameraEveryRoadToTheCameraSaysThatPhotoAsksForAFile) {
+    int asked = 0;
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer reply) {
+        ++asked;
+        reply(std::nullopt);
+    });
+    auto tool = kit::create<PhotoChooseTool>();
+    struct Road {
+        const char* name;
+        std::function<kit::ViewControllerPtr()> open;
+    };
+    const Road roads[] = {
+        {"a form's picture tile",
+         [&]() -> kit::ViewControllerPtr {
+             tool->showCameraWithVC(screen, [](const PhotoList&) {});
+             kit::testing::advance(1);
+             return tool->imagePickerController;
+         }},
+        {"the styled picker",
+         [&]() -> kit::ViewControllerPtr {
+             auto picker = pickers(ImagePickerSourceType::Camera, true).front();
+             present(picker);
+             return picker->topViewController();
+         }},
+        {"the common picker",
+         [&]() -> kit::ViewControllerPtr {
+             auto picker = pickers(ImagePickerSourceType::Camera, true).back();
+             present(picker);
+             return picker->topViewController();
+         }},
+    };
+    for (bool camera : {false, true}) {
+        if (camera) {
+            kit::Camera::shared().setSource([] {
+                return kit::Image::imageWithColor(kit::Color::blueColor(), {6, 4});
+            });
+        } else {
+            kit::Camera::shared().setTaker(kit::Camera::pictureFiles(), /*choosesPictures*/ true);
+        }
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (camera ? ", with a camera" : ", without one"));
+            auto page = road.open();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(kit::testing::isDrawn(CameraPickerController::kChooseHint), !camera);
+            if (!camera) {
+                const int before = asked;
+                ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(page->view(), "拍照")));
+                EXPECT_TRUE(kit::testing::runUntil([&] { return asked == before + 1; }));
+            }
+            dismiss();
+        }
+    }
 }
 
 TEST_F(ImagePickerTest, APickerKeptForLaterStartsOverOnANewSourceAndSaysWhenThereIsNoCamera) {
