@@ -997,14 +997,10 @@ private:
             plainTurn = watch.longest();
         }
         reference->removeFromSuperview();
-        const std::string address = own("/busy");
-        auto screen = showScreen(address);
-        auto& view = *screen->webView();
-        if (!waitUntil([&] { return view.documentURL() == address && !view.isLoading(); })) {
-            giveUp("the page " + address + " shows");
-        }
-        // Until the page's script holds its thread, the page answers; the first script it leaves
-        // unanswered may be one the screen asked at the load.
+        auto busy = makeView();
+        auto& view = *busy;
+        show(view, own("/busy"));
+        // Until the page's script holds its thread, the page answers.
         if (!waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") != "alive"; }, 30)) {
             giveUp("the busy page leaves a script unanswered");
         }
@@ -1016,7 +1012,7 @@ private:
         std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
                     second.empty() ? "none" : second.c_str(), turn * 1000, plainTurn * 1000,
                     again ? "yes" : "no");
-        window_->setRootViewController(kit::create<kit::ViewController>());
+        busy->removeFromSuperview();
     }
 
     // The engine's process (a child of this one named as it), or 0 on the module's road.
