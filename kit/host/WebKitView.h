@@ -18,7 +18,11 @@
 // when the app or the top document asked for it (a sub-frame's history.back() is refused).
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
-// pages report meanwhile reaches the app after it, in order, on either road; answers are cut to
+// pages report meanwhile reaches the app after it, in order, on either road. A page that left a
+// wait unanswered (its own script holds its thread) is not waited on again until it answers one of
+// the scripts still sent to it or another document commits: "" comes at once meanwhile (and the
+// engine's own title for the document's). The document's ready state and address are the engine's
+// own, never asked of the page. Answers are cut to
 // kit::WebEngine::kLongestAnswer bytes inside the page's process (webengine/PageScripts.h), so an
 // answer of any size costs the wait no more than a short one; the document's title, read from the
 // page, is cut to kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and

@@ -114,6 +114,8 @@ struct PageState {
     std::string committedURL;
     std::string title;
     double progress = 1;
+    std::string readyState;
+    std::int64_t documents = 0;
 };
 
 class RemoteEngine : public WebEngine {
@@ -175,10 +177,13 @@ public:
     double estimatedProgress() const override { return state_.progress; }
     std::string evaluateJavaScript(const std::string& script) override;
     std::string documentTitle() override;
+    std::string documentReadyState() const override { return state_.readyState; }
     void viewGeometryChanged() override { place(); }
 
     void place();
     void take(const Message& message);
+    // The page answered a script the app no longer waited for: it is waited on again.
+    void answeredLate() { unanswered_.reset(); }
     // The process is gone: the page fails, and is made again when the view is next shown.
     void processEnded();
     // The view's page is gone from the process: the client hears why, and what it asks later
@@ -188,8 +193,12 @@ public:
 private:
     void send(Type type, std::vector<Field> fields);
     // Sends the request (with the view and a new request number before its fields) and waits for its
-    // Evaluated answer: "" when none came.
-    std::string ask(Type type, std::vector<Field> fields);
+    // Evaluated answer: nothing when none came, or when the page is not waited on. A page whose own
+    // script holds its thread answers nothing until that script ends: waiting the whole bound at
+    // every call would hold the window again and again, so once a wait has passed unanswered the
+    // document is not waited on until an answer of it comes back (any of the requests still sent
+    // to it) or the process tells of another document.
+    std::optional<std::string> ask(Type type, std::vector<Field> fields);
     void began(const std::string& url);
     void open();
     void revive(bool loadLast);
@@ -199,6 +208,9 @@ private:
     WebView& view_;
     Client& client_;
     PageState state_;
+    // The document (by PageState::documents) that left a wait unanswered, while it has answered
+    // nothing since.
+    std::optional<std::int64_t> unanswered_;
     bool failed_ = false;
     bool undrawn_ = false;
     // How many commands (web::countsAsCommand) were sent.
@@ -479,8 +491,15 @@ private:
             }
             return;
         }
-        if (!web::wellFormed(message) || message.type == Type::Hello || message.type == Type::Evaluated ||
-            message.type == Type::Cleared) {
+        if (web::wellFormed(message) && message.type == Type::Evaluated) {
+            // An answer nobody waits for any longer: its page answers again.
+            const auto it = engines_.find(message.integer(0));
+            if (it != engines_.end()) {
+                it->second->answeredLate();
+            }
+            return;
+        }
+        if (!web::wellFormed(message) || message.type == Type::Hello || message.type == Type::Cleared) {
             return;
         }
         const auto it = engines_.find(message.integer(0));
@@ -565,6 +584,7 @@ void RemoteEngine::revive(bool loadLast) {
     ended_ = false;
     offScreenSinceEnd_ = false;
     state_ = PageState{};
+    unanswered_.reset();
     commands_ = 0;
     undrawn_ = false;
     placed_.reset();
@@ -593,27 +613,36 @@ void RemoteEngine::send(Type type, std::vector<Field> fields) {
 }
 
 std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
-    return ask(Type::Evaluate, {script});
+    return ask(Type::Evaluate, {script}).value_or("");
 }
 
+// The engine's own title stands in for the page's when the page does not answer.
 std::string RemoteEngine::documentTitle() {
-    return ask(Type::ReadTitle, {});
+    return ask(Type::ReadTitle, {}).value_or(state_.title);
 }
 
-std::string RemoteEngine::ask(Type type, std::vector<Field> fields) {
+std::optional<std::string> RemoteEngine::ask(Type type, std::vector<Field> fields) {
     if (!connection_->isRunning() || failed_) {
-        return "";
+        return std::nullopt;
     }
     const std::int64_t request = connection_->newRequest();
     const double deadline = Connection::waitDeadline();
     fields.insert(fields.begin(), {Field{id_}, Field{request}});
     send(type, std::move(fields));
+    if (unanswered_ == state_.documents) {
+        return std::nullopt;
+    }
     auto answer = connection_->waitFor(Type::Evaluated, request, id_, deadline);
     if (!answer) {
         if (connection_->isRunning() && !connection_->hasFailed(id_)) {
-            std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
+            std::fprintf(
+                stderr,
+                "web view: a script did not answer within %.0f s; the page is not waited on until it "
+                "answers\n",
+                kScriptWaitSeconds);
+            unanswered_ = state_.documents;
         }
-        return "";
+        return std::nullopt;
     }
     return answer->text(2);
 }
@@ -660,6 +689,8 @@ void RemoteEngine::take(const Message& message) {
         state_.canGoForward = message.integer(2) != 0;
         state_.committedURL = message.text(5);
         state_.title = message.text(6);
+        state_.readyState = message.text(9);
+        state_.documents = message.integer(10);
         // A state sent before the app's latest command took effect does not undo what the command
         // began.
         if (message.integer(8) >= commands_) {

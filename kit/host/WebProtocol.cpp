@@ -147,8 +147,8 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::Hello:
         return std::vector<Kind>{K::Integer};
     case Type::State:
-        return std::vector<Kind>{K::Integer, K::Integer, K::Integer, K::Integer, K::Text,
-                                 K::Text,    K::Text,    K::Number,  K::Integer};
+        return std::vector<Kind>{K::Integer, K::Integer, K::Integer, K::Integer, K::Text,   K::Text,
+                                 K::Text,    K::Number,  K::Integer, K::Text,    K::Integer};
     case Type::ShouldStart:
         return std::vector<Kind>{K::Integer, K::Integer, K::Text, K::Text, K::Integer, K::Integer};
     case Type::DidFail:

@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 7;
+inline constexpr std::int64_t kProtocolVersion = 8;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -67,7 +67,9 @@ enum class Type : std::uint32_t {
     // The engine's process to the app.
     Hello = 100,  // protocol version
     State,        // view, can go back, can go forward, loading, current, committed, title, progress,
-                  // how many of the view's commands (countsAsCommand) were carried out
+                  // how many of the view's commands (countsAsCommand) were carried out, how far the
+                  // committed document has loaded (its ready state, as the engine's loads tell it),
+                  // how many documents the page has committed
     ShouldStart,  // view, decision (0: told only), url, main document, main frame (0/1), navigation type
     DidStart,     // view
     DidFinish,    // view

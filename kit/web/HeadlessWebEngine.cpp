@@ -408,13 +408,10 @@ std::string HeadlessWebEngine::answer(const std::string& script) {
     if (script == "document.location.href") {
         return currentURL();
     }
-    std::optional<ScriptedPage> page = htmlLoad_ ? std::nullopt : scriptedPage(currentURL());
     if (script == "document.readyState") {
-        if (!loaded_) {
-            return loading_ ? "loading" : "";
-        }
-        return page ? page->readyState : "complete";
+        return documentReadyState();
     }
+    std::optional<ScriptedPage> page = htmlLoad_ ? std::nullopt : scriptedPage(currentURL());
     if (page) {
         auto it = page->scripts.find(script);
         if (it != page->scripts.end()) {
@@ -422,6 +419,14 @@ std::string HeadlessWebEngine::answer(const std::string& script) {
         }
     }
     return "";
+}
+
+std::string HeadlessWebEngine::documentReadyState() const {
+    if (!loaded_) {
+        return loading_ ? "loading" : "";
+    }
+    std::optional<ScriptedPage> page = htmlLoad_ ? std::nullopt : scriptedPage(currentURL());
+    return page ? page->readyState : "complete";
 }
 
 } // namespace kit

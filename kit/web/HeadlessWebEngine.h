@@ -82,6 +82,8 @@ public:
     std::string title() const override { return cutTitle(title_); }
     double estimatedProgress() const override { return loading_ ? 0.1 : 1.0; }
     std::string evaluateJavaScript(const std::string& script) override;
+    // What "document.readyState" answers, the scripted page's as it was installed.
+    std::string documentReadyState() const override;
 
 private:
     // What a load sends: a form's method and body ("GET" and none for a link).

@@ -106,6 +106,10 @@ public:
     // whose title() follows the document a little late reads it from the page (the answer is there
     // when the call returns, as a script's).
     virtual std::string documentTitle() { return title(); }
+    // How far the shown document has loaded, as the engine's own loads tell it: "loading",
+    // "interactive" or "complete" ("" before the first document). Never asked of the page, whose
+    // scripts may redefine what document.readyState answers or keep it from answering at all.
+    virtual std::string documentReadyState() const { return isLoading() ? "loading" : "complete"; }
     // 0 to 1 for the load under way; 1 when nothing loads.
     virtual double estimatedProgress() const = 0;
     // Runs the script in the shown document and answers the string value of its last

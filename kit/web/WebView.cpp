@@ -141,6 +141,9 @@ std::string WebView::documentTitle() {
     KIT_DCHECK_MAIN_THREAD();
     return WebEngine::cutTitle(engine_->documentTitle());
 }
+std::string WebView::documentReadyState() const {
+    return engine_->documentReadyState();
+}
 double WebView::estimatedProgress() const {
     return engine_->estimatedProgress();
 }

@@ -70,6 +70,9 @@ public:
     // The same, as the document has it at this moment (title() may follow it a little late), asked
     // of the page and cut there.
     std::string documentTitle();
+    // How far the shown document has loaded (see WebEngine::documentReadyState): the engine's own
+    // account, never the page's.
+    std::string documentReadyState() const;
     double estimatedProgress() const;
     std::string stringByEvaluatingJavaScript(const std::string& script);
 

@@ -427,7 +427,9 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     pageShown_ = true;
     removeTempNavBar();
     setPageTitle();
-    const std::string address = view.stringByEvaluatingJavaScript("document.location.href");
+    // The address of the document as the engine committed it: a page's scripts cannot change
+    // what it answers, nor keep the window waiting for it.
+    const std::string address = view.documentURL().value_or("");
     updateFloatingButtons(address);
     if (!isBridgeAddress(address)) {
         WebServices::shared().upLoadUrl(address);
@@ -866,7 +868,9 @@ void VornWebViewController::setLoadingProgress(double progress) {
 void VornWebViewController::handleLoadRequestCompletion() {
     progress_.loadingCount -= 1;
     incrementLoadProgress();
-    const std::string state = webView_->stringByEvaluatingJavaScript("document.readyState");
+    // The engine's own account of the load: a page may redefine what its document answers for
+    // readyState, or run as long as it likes when asked.
+    const std::string state = webView_->documentReadyState();
     if (state == "interactive") {
         progress_.interactive = true;
         webView_->stringByEvaluatingJavaScript(

@@ -640,30 +640,48 @@ void PageEngine::run(WebKitWebView* web, const std::string& script, const char* 
         holder);
 }
 
-// The page answers on GLib's main loop: the caller waits for it there, for the engine alone.
-std::string
+// The page answers on GLib's main loop: the caller waits for it there, for the engine alone. A
+// page whose own script holds its thread answers nothing until that script ends: waiting the whole
+// bound at every call would hold the window again and again, so once a wait has passed unanswered
+// the document is not waited on until an answer of it comes back (any of the scripts still sent
+// to it) or another document commits.
+std::optional<std::string>
 PageEngine::answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask) {
     struct Wait {
         bool done = false;
         std::string result;
     };
     auto wait = std::make_shared<Wait>();
-    ask([wait](const std::string& result) {
+    auto unanswered = unanswered_;
+    ask([wait, unanswered](const std::string& result) {
         wait->result = result;
         wait->done = true;
+        unanswered->reset();
     });
+    if (wait->done) {
+        return wait->result;
+    }
+    if (*unanswered == documents_) {
+        return std::nullopt;
+    }
     if (!EngineWait::until([&wait] { return wait->done; })) {
-        std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
+        std::fprintf(stderr,
+                     "web view: a script did not answer within %.0f s; the page is not waited on until it "
+                     "answers\n",
+                     kScriptWaitSeconds);
+        *unanswered = documents_;
+        return std::nullopt;
     }
     return wait->result;
 }
 
 std::string PageEngine::evaluateAndWait(const std::string& script) {
-    return answerAndWait([this, &script](auto done) { evaluate(script, std::move(done)); });
+    return answerAndWait([this, &script](auto done) { evaluate(script, std::move(done)); }).value_or("");
 }
 
 std::string PageEngine::readTitleAndWait() {
-    return answerAndWait([this](auto done) { readTitle(std::move(done)); });
+    auto title = answerAndWait([this](auto done) { readTitle(std::move(done)); });
+    return title ? *title : WebEngine::cutTitle(this->title());
 }
 
 void PageEngine::clearWebsiteData(std::function<void(bool)> done) {
@@ -836,12 +854,18 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     self->releaseHeldStart();
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_ = self->currentURL();
+        self->readyState_ = "loading";
+        ++self->documents_;
         self->awaited_.clear();
         // What the document before asked for went with it.
         self->appTraversals_ = 0;
         self->topTraversals_ = 0;
-    } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
-        self->report([](PageEvents& e) { e.didFinish(); });
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        // Loaded, or failed: nothing more loads into the document shown.
+        self->readyState_ = "complete";
+        if (!self->failed_) {
+            self->report([](PageEvents& e) { e.didFinish(); });
+        }
     }
 }
 
@@ -928,6 +952,7 @@ void PageEngine::onProcessTerminated(WebKitWebView*, int reason, void* data) {
     self->owedFinish_ = false;
     self->awaited_.clear();
     self->failed_ = true;
+    self->readyState_.clear();
     const auto kind = static_cast<WebKitWebProcessTerminationReason>(reason);
     const std::string why = kind == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page used too much memory"
                             : kind == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "the page's process was ended"

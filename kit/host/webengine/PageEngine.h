@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,6 +85,12 @@ public:
     bool isLoading() const;
     std::string currentURL() const;
     std::string committedURL() const { return committed_; }
+    // How far the shown document has loaded, as the engine's loads tell it: "loading" from its
+    // commit, "complete" once its load has ended; "" before the first and after the page's process
+    // ended. Never asked of the page.
+    const std::string& readyState() const { return readyState_; }
+    // How many documents the main frame has committed.
+    std::int64_t documents() const { return documents_; }
     std::string title() const;
     double estimatedProgress() const;
     // How many of the widget's pixels a CSS pixel of the page takes (kept within 0.25 to 8; 1 for
@@ -99,12 +106,17 @@ public:
     // answer (PageScripts.cpp): no more than WebEngine::kLongestAnswer bytes of it leave the page.
     void evaluate(const std::string& script, std::function<void(const std::string&)> done);
     // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
-    // until it comes or the bound against an engine that no longer answers has passed.
+    // until it comes or the bound against an engine that no longer answers has passed. A page that
+    // left a wait unanswered (its own script runs on and on) is not waited on again until it has
+    // answered one of the scripts sent since, or another document has committed: the script still
+    // goes to it, to run once it is free, and "" comes at once.
     std::string evaluateAndWait(const std::string& script);
     // The shown document's title as it has it now (title() follows it a little late: the engine
     // tells of a new title after the load that brought it has finished), read apart from the
     // page's scripts and cut in the page; done gets it on the main loop.
     void readTitle(std::function<void(const std::string&)> done);
+    // The same, waited for as evaluateAndWait waits; the engine's own title (title()) when the page
+    // does not answer.
     std::string readTitleAndWait();
 
     // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
@@ -132,8 +144,10 @@ private:
     // through the engine's own call: the answer leaves the page whole and is cut here.
     static void run(WebKitWebView* web, const std::string& script, const char* world,
                     std::function<void(const std::string&)> done);
-    // Waits for what the ask gets, as evaluateAndWait does.
-    static std::string answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
+    // Waits for what the ask gets, as evaluateAndWait does: nothing when the page did not answer
+    // within the bound, or is not waited on.
+    std::optional<std::string>
+    answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
     bool awaits(const std::string& url) const;
@@ -156,6 +170,12 @@ private:
     GtkWidget* widget_ = nullptr;
     bool failed_ = false;
     std::string committed_;
+    std::string readyState_;
+    std::int64_t documents_ = 0;
+    // The document (by documents_) that left a wait for a script unanswered, while it has answered
+    // none since; shared with the answers on their way, which clear it.
+    std::shared_ptr<std::optional<std::int64_t>> unanswered_ =
+        std::make_shared<std::optional<std::int64_t>>();
     // Navigations to addresses the engine does not show, let through to learn whose they are.
     std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
     // The navigation asked about last (a redirect aside) was one to an address the engine does not

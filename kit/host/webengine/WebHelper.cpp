@@ -310,9 +310,10 @@ public:
     // Every event goes after the state it left, so that the app's getters answer for it; so
     // does every command's.
     void pushState() {
-        send(Type::State, {id_, std::int64_t{page_.canGoBack()}, std::int64_t{page_.canGoForward()},
-                           std::int64_t{page_.isLoading()}, page_.currentURL(), page_.committedURL(),
-                           page_.title(), page_.estimatedProgress(), handled_});
+        send(Type::State,
+             {id_, std::int64_t{page_.canGoBack()}, std::int64_t{page_.canGoForward()},
+              std::int64_t{page_.isLoading()}, page_.currentURL(), page_.committedURL(), page_.title(),
+              page_.estimatedProgress(), handled_, page_.readyState(), page_.documents()});
     }
 
     void handled() { ++handled_; }

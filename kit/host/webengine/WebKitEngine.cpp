@@ -145,6 +145,7 @@ public:
         return page_.evaluateAndWait(script);
     }
     std::string documentTitle() override { return page_.readTitleAndWait(); }
+    std::string documentReadyState() const override { return page_.readyState(); }
     void viewGeometryChanged() override { place(); }
 
     void place() {

@@ -38,6 +38,15 @@
 // and the same for a script whose answer is sixty-four million characters (the page's string
 // functions replaced), beside one of a thousand:
 //   answer: length <bytes> turn <ms> ms read <bytes> bytes, short length <bytes> turn <ms> ms read ...
+// then a page that redefines its document's readyState, title and location getters to run for
+// seconds, loading itself three times in the server page screen, beside a plain page doing the same
+// (the longest the app's sources went without a turn, from the screen's push until it is named
+// after the third load):
+//   held: title <title> turn <ms> ms, plain title <title> turn <ms> ms
+// and a page whose own script holds its thread for twenty seconds once loaded: once a script of the
+// app was left unanswered, what the next one answers and the longest turn while it was asked, beside
+// a script asked of a plain page, and whether the page answers again once its script has ended:
+//   busy: second <answer> turn <ms> ms, plain turn <ms> ms, answers again=yes
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -369,6 +378,36 @@ private:
             "GET", "/long-title",
             ServerReply::text(page("long<script>document.title = 'T'.repeat(16e6);</script>"), "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
+        // Pages that load themselves three times (the load's number after "?"), named after it; the
+        // held one then redefines the document's getters the app might read to run four seconds.
+        auto loadsItself = [](const std::string& name, const std::string& held) {
+            return std::string("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>") + name +
+                   "<script>var n = Number(location.search.substring(1)) || 1;"
+                   "document.title = '" +
+                   name + " ' + n;" + held +
+                   "if (n < 3) { addEventListener('load', function () { setTimeout(function () {"
+                   "  location.href = location.pathname + '?' + (n + 1); }, 0); }); }"
+                   "</script></body></html>";
+        };
+        const std::string held =
+            "function spin(value) { var end = Date.now() + 4000; while (Date.now() < end) {} return value; }"
+            "function hold(type, name, value) {"
+            "  try { Object.defineProperty(type.prototype, name, {configurable: true,"
+            "    get: function () { return spin(value); }}); } catch (e) {}"
+            "}"
+            "hold(Document, 'readyState', 'complete'); hold(Document, 'title', 'held');"
+            "hold(Document, 'location', 'http://held.example/');"
+            "hold(Document, 'URL', 'http://held.example/');"
+            "hold(Location, 'href', 'http://held.example/');";
+        server_.route("GET", "/held", ServerReply::text(loadsItself("held", held), "text/html"));
+        server_.route("GET", "/plain", ServerReply::text(loadsItself("plain", ""), "text/html"));
+        // Once loaded, the page's own script holds its thread for twenty seconds.
+        server_.route("GET", "/busy",
+                      ServerReply::text(page("busy<script>addEventListener('load', function () {"
+                                             "  setTimeout(function () {"
+                                             "    var end = Date.now() + 20000; while (Date.now() < end) {}"
+                                             "  }, 0); });</script>"),
+                                        "text/html"));
         // Redirects: to the own page (asked of the other host), to a command, and within the other
         // host (asked by its sub-frame).
         server_.route("POST", "/to-own",
@@ -914,6 +953,68 @@ private:
         view->removeFromSuperview();
     }
 
+    // A page that loads itself three times in the server page screen, from the screen's push until
+    // it is named after the third load: the longest the app's sources went without a turn.
+    struct Loads {
+        std::string title;
+        double turn = 0;
+    };
+    Loads showThreeLoads(const std::string& path) {
+        const std::string last = own(path + "?3");
+        TurnWatch watch;
+        auto screen = showScreen(own(path + "?1"));
+        auto& view = *screen->webView();
+        if (!waitUntil(
+                [&] {
+                    return view.documentURL() == last && !view.isLoading() &&
+                           screen->title().value_or("").ends_with(" 3");
+                },
+                60)) {
+            giveUp("the third load of " + path + " names the screen (it is named \"" +
+                   screen->title().value_or("") + "\")");
+        }
+        Loads loads{screen->title().value_or(""), watch.longest()};
+        window_->setRootViewController(kit::create<kit::ViewController>());
+        return loads;
+    }
+
+    // What the app reads of a page at each load it reads from the engine, not through getters the
+    // page redefined; and a page whose own script holds its thread is waited for once, not at every
+    // script the app asks.
+    void runHeldPages() {
+        const Loads plain = showThreeLoads("/plain");
+        const Loads held = showThreeLoads("/held");
+        std::printf("held: title %s turn %.0f ms, plain title %s turn %.0f ms\n", held.title.c_str(),
+                    held.turn * 1000, plain.title.c_str(), plain.turn * 1000);
+        std::fflush(stdout);
+
+        auto reference = makeView();
+        show(*reference, own("/page"));
+        double plainTurn = 0;
+        {
+            TurnWatch watch;
+            reference->stringByEvaluatingJavaScript("1+1");
+            plainTurn = watch.longest();
+        }
+        reference->removeFromSuperview();
+        auto busy = makeView();
+        auto& view = *busy;
+        show(view, own("/busy"));
+        // Until the page's script holds its thread, the page answers.
+        if (!waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") != "alive"; }, 30)) {
+            giveUp("the busy page leaves a script unanswered");
+        }
+        TurnWatch watch;
+        const std::string second = view.stringByEvaluatingJavaScript("1+1");
+        const double turn = watch.longest();
+        const bool again =
+            waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
+        std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
+                    second.empty() ? "none" : second.c_str(), turn * 1000, plainTurn * 1000,
+                    again ? "yes" : "no");
+        busy->removeFromSuperview();
+    }
+
     // The engine's process (a child of this one named as it), or 0 on the module's road.
     static pid_t engineProcess() {
         std::error_code error;
@@ -998,6 +1099,8 @@ private:
         all = runBridgeCases() && all;
         std::fflush(stdout);
         runLongTitle();
+        std::fflush(stdout);
+        runHeldPages();
         std::fflush(stdout);
         // Last: the engine's process is killed.
         runEngineGone();

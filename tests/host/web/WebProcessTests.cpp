@@ -82,10 +82,10 @@ public:
 };
 
 Message stateOf(std::int64_t view, bool loading, const std::string& url, const std::string& title,
-                std::int64_t commands = 0) {
+                std::int64_t commands = 0, std::int64_t documents = 1) {
     return Message{Type::State,
                    {view, std::int64_t{0}, std::int64_t{0}, std::int64_t{loading}, url, url, title,
-                    loading ? 0.5 : 1.0, commands}};
+                    loading ? 0.5 : 1.0, commands, std::string(loading ? "loading" : "complete"), documents}};
 }
 
 class WebProcessTest : public ::testing::Test {
@@ -271,6 +271,78 @@ TEST_F(WebProcessTest, AScriptLeftUnansweredGivesNothingOnceItsBoundHasPassed) {
     say(Message{Type::Evaluated, {view, request, std::string("42")}});
     ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
     EXPECT_EQ(client_.whats(), (std::vector<std::string>{"finish"}));
+    EXPECT_TRUE(process_->isRunning());
+}
+
+// A page whose own script holds its thread leaves a script unanswered: what the app asks of it
+// later still goes to it, but nothing is waited for ("" comes at once, the process's title for the
+// document's), until the page answers one of them or the process tells of another document. The
+// ready state is the one the process sent, never a script's.
+TEST_F(WebProcessTest, APageThatLeftAScriptUnansweredIsNotWaitedOnUntilItAnswersOrAnotherDocumentCommits) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    say(stateOf(view, false, "http://a/busy", "busy"));
+    say(Message{Type::DidFinish, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+    EXPECT_EQ(engine_->documentReadyState(), "complete");
+    // The next question of the page, Evaluate or ReadTitle.
+    auto asked = [this]() -> std::optional<Message> {
+        while (auto message = heardFromApp()) {
+            if (message->type == Type::Evaluate || message->type == Type::ReadTitle) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    };
+    auto leaveUnanswered = [&] {
+        std::thread far([&] {
+            if (asked()) {
+                clock_->advance(kit::host::kScriptWaitSeconds + 1);
+            }
+        });
+        EXPECT_EQ(engine_->evaluateJavaScript("6 * 7"), "");
+        far.join();
+    };
+    // The far side answers each of the next questions as soon as it hears it, then tells of a
+    // title (so that the app has heard every answer once it has heard of the title).
+    auto answerAtOnce = [&](std::vector<std::string> answers) {
+        return std::thread([&, view, answers] {
+            for (const auto& answer : answers) {
+                if (auto question = asked()) {
+                    say(Message{Type::Evaluated, {view, question->integer(1), answer}});
+                }
+            }
+            say(Message{Type::TitleChanged, {view}});
+        });
+    };
+    auto titleTold = [&](std::size_t times) {
+        return runUntil([&] {
+            return std::count_if(client_.heard.begin(), client_.heard.end(), [](const Heard& h) {
+                       return h.what == "title";
+                   }) == static_cast<std::ptrdiff_t>(times);
+        });
+    };
+
+    leaveUnanswered();
+    std::thread far = answerAtOnce({"2", "fresh"});
+    EXPECT_EQ(engine_->evaluateJavaScript("1 + 1"), "");
+    EXPECT_EQ(engine_->documentTitle(), "busy");
+    far.join();
+    ASSERT_TRUE(titleTold(1));
+    // It answered: it is waited on again.
+    far = answerAtOnce({"3"});
+    EXPECT_EQ(engine_->evaluateJavaScript("3"), "3");
+    far.join();
+    ASSERT_TRUE(titleTold(2));
+
+    // Unanswered again, then another document: waited on at once.
+    leaveUnanswered();
+    say(stateOf(view, true, "http://a/next", "", 0, 2));
+    say(Message{Type::DidStart, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.back().what == "start"; }));
+    EXPECT_EQ(engine_->documentReadyState(), "loading");
+    far = answerAtOnce({"4"});
+    EXPECT_EQ(engine_->evaluateJavaScript("4"), "4");
+    far.join();
     EXPECT_TRUE(process_->isRunning());
 }
 

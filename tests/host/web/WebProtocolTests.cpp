@@ -61,7 +61,8 @@ Message state() {
     return Message{Type::State,
                    {std::int64_t{3}, std::int64_t{1}, std::int64_t{0}, std::int64_t{1},
                     std::string("http://127.0.0.1/a?\x01\xff"), std::string("file:///a b"),
-                    std::string("通知\0内容", 13), 0.25, std::int64_t{7}}};
+                    std::string("通知\0内容", 13), 0.25, std::int64_t{7}, std::string("interactive"),
+                    std::int64_t{2}}};
 }
 
 TEST(WebProtocol, MessagesComeBackAsTheyWereSentWhateverTheirTextsHold) {

@@ -611,7 +611,8 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // the top where it is, the top's own goes back; a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
 // huge title reaches the screen's bar cut without holding the window, and a huge answer comes
-// cut; and the engine's process killed under the page screen
+// cut; a page's redefined getters and its own long script hold it neither at each load nor at
+// each script; and the engine's process killed under the page screen
 // leaves its failure page, whose 重新加载 shows the page again in a new process. Each road is a
 // test of its own: each runs for minutes, and a parallel run takes them side by side.
 struct EngineRoad {
@@ -712,6 +713,38 @@ TEST_P(BrowserEngineRoadTest,
         EXPECT_LE(answerRead, shortRead + kMiB) << run.out;
     }
     EXPECT_EQ(run.err.find("page scripts' module is not loaded"), std::string::npos) << run.err;
+    // A page that redefines its document's readyState, title and location getters to run for
+    // seconds, loading itself three times, holds the window no longer than a plain page doing the
+    // same: what the app reads at a load comes from the engine (read through those getters, each
+    // load held it four seconds).
+    const auto held = run.out.find("held: title ");
+    ASSERT_NE(held, std::string::npos) << run.out;
+    char heldTitle[16] = {};
+    char plainTitle[16] = {};
+    int heldTurn = 0;
+    int plainTurn = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + held,
+                          "held: title %15s 3 turn %d ms, plain title %15s 3 turn %d ms", heldTitle,
+                          &heldTurn, plainTitle, &plainTurn),
+              4)
+        << run.out;
+    EXPECT_STREQ(heldTitle, "held");
+    EXPECT_STREQ(plainTitle, "plain");
+    EXPECT_LE(heldTurn, 2 * plainTurn + 1000) << run.out;
+    // A page whose own script holds its thread is waited for once: the next script the app asks
+    // holds the window no longer than one a plain page answers (it waited the whole bound again),
+    // and the page is asked as before once it answers again.
+    const auto busy = run.out.find("busy: second ");
+    ASSERT_NE(busy, std::string::npos) << run.out;
+    char second[16] = {};
+    int busyTurn = 0;
+    int answeredTurn = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + busy, "busy: second %15s turn %d ms, plain turn %d ms", second,
+                          &busyTurn, &answeredTurn),
+              3)
+        << run.out;
+    EXPECT_LE(busyTurn, 2 * answeredTurn + 500) << run.out;
+    EXPECT_NE(run.out.find("answers again=yes\n", busy), std::string::npos) << run.out;
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
     // process (the module's road has no process of its own).
     EXPECT_NE(run.out.find(process ? "gone: failure=shown reload=shown process=new\n"

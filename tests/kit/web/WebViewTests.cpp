@@ -94,6 +94,10 @@ TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
     EXPECT_EQ(view->stringByEvaluatingJavaScript("callBack();"), "上一页");
     EXPECT_EQ(view->stringByEvaluatingJavaScript("unknown()"), "");
     EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
+    // The document's address and ready state as the engine has them: no script asked for them.
+    EXPECT_EQ(view->documentURL(), "http://own.example/a.html");
+    EXPECT_EQ(view->documentReadyState(), "complete");
+    EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
 }
 
 // A page may name itself, and answer a script, with any number of characters: the view's title

@@ -52,6 +52,7 @@ TEST_F(PictureUploadTest, HeadPictureGoesToTheUsersAddressAndBackToThePage) {
     ASSERT_TRUE(kit::testing::runUntil(
         [&] { return kit::UserDefaults::standard().stringForKey("headImg").has_value(); }));
     EXPECT_EQ(kit::UserDefaults::standard().stringForKey("headImg"), "img/h.jpg");
+    ASSERT_FALSE(scripts().empty());
     EXPECT_EQ(scripts().back(), "callUploadImg(\"img/h.jpg\",\"head\")");
     auto request = server.lastRequest();
     ASSERT_TRUE(request);
@@ -69,7 +70,8 @@ TEST_F(PictureUploadTest, NoticePictureCarriesUserAndSchoolAndLargePicturesShrin
     auto picture = kit::testing::noisePicture(800);
     ASSERT_GE(picture->jpegData(1.0).size(), 512001u);
     screen->uploadImage(picture);
-    ASSERT_TRUE(kit::testing::runUntil([&] { return scripts().back() == "addNoticeImg(\"n.jpg\")"; }));
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return !scripts().empty() && scripts().back() == "addNoticeImg(\"n.jpg\")"; }));
     auto request = server.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->param("userId"), "7");
