@@ -294,12 +294,14 @@ TEST_F(ItemOperationsTest, ActivityLeadingPairsEndAtTheFirstMissingValue) {
     };
     const auto one = [](std::optional<std::string> id) {
         return [id](kit::Object& s, Outcome& o) {
-            PortAPI::queryByActivityId(s, id, [&o](const auto&) { ++o.successes; }, o.failed());
+            PortAPI::queryByActivityId(
+                s, id, [&o](const auto&) { ++o.successes; }, o.failed());
         };
     };
     const auto page = [](kit::Object& s, Outcome& o) {
-        PortAPI::queryActivity(s, 0, 10, std::nullopt, "讲", std::nullopt, std::nullopt, std::nullopt, 1, 2,
-                               [&o](const auto&) { ++o.successes; }, o.failed());
+        PortAPI::queryActivity(
+            s, 0, 10, std::nullopt, "讲", std::nullopt, std::nullopt, std::nullopt, 1, 2,
+            [&o](const auto&) { ++o.successes; }, o.failed());
     };
     const char* const kOne = "/pellak/rest/activity/queryByActivityId";
     const char* const kMine = "/pellak/rest/activity/queryMyActivity";
@@ -308,7 +310,12 @@ TEST_F(ItemOperationsTest, ActivityLeadingPairsEndAtTheFirstMissingValue) {
         // The common parameters bring the stored user all the same.
         {"one activity without its id", true, one(std::nullopt), kOne, {"userId"}, {"activityId"}},
         {"one activity without a stored user", false, one("5"), kOne, {"activityId"}, {"userId"}},
-        {"a page without a stored user", false, page, kMine, {"key", "currentPageNo"}, {"userId", "pageRowNo"}},
+        {"a page without a stored user",
+         false,
+         page,
+         kMine,
+         {"key", "currentPageNo"},
+         {"userId", "pageRowNo"}},
         {"a page", true, page, kMine, {"userId", "pageRowNo", "key"}, {}},
     };
     script(kOne, R"({"result":1,"id":5})");
