@@ -78,12 +78,6 @@ void ToastCenter::addToast(const std::optional<std::string>& text) {
             box_->removeFromSuperview();
         }
     }
-    // A text already on screen or waiting says nothing new: a message repeated at every keystroke
-    // would otherwise keep the box up long after the screen that caused it is gone.
-    const bool waiting = std::find(queue_.begin(), queue_.end(), *text) != queue_.end();
-    if (current_ == *text || waiting) {
-        return;
-    }
     queue_.push_back(*text);
     if (!current_) {
         showNext();

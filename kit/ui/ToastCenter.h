@@ -2,9 +2,8 @@
 // kit::ToastCenter: the platform component the app posts short messages to.
 //
 // One shared queue. A posted text shows at once when nothing else is showing, else when the
-// texts before it are done; a missing or empty text is ignored, and so is a text that is on
-// screen (fading out included) or waiting already. The same text posted after it has gone shows
-// again.
+// texts before it are done; a missing or empty text is ignored. Nothing is merged: the same text
+// posted twice shows twice, one after the other (a sender that repeats itself says it once).
 // Each text is shown in a small dark box (a label) centred in the part of the screen the
 // keyboard leaves free, in a top-level window that takes no touches and never becomes key:
 //   - it appears at once (fading in over 0.2 s),

@@ -297,7 +297,8 @@ void UserActivityController::makeList() {
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<UserActivityController&>(screen).tableView; },
-        ListScreenLook{});
+        // A tab's first page opens at its first row, wherever the tab before it was scrolled to.
+        ListScreenLook{.scrollsToTop = true});
     list_->decorate =
         kit::weakly(sharedAs<UserActivityController>(),
                     [](UserActivityController& me, kit::Dictionary& params, bool first) {

@@ -104,7 +104,7 @@ void CollectController::viewDidLoad() {
         base(
             url, params,
             [weak, success](const kit::Value& reply) {
-                if (!reply.isDictionary() || reply["error"].integerValue() != 0) {
+                if (pagedReplyRefused(reply, false)) {
                     const kit::Value text = reply["msg"];
                     HUD::showToast(weak.lock(), text.isText() && !text.stringValue().empty()
                                                     ? text.stringValue()

@@ -37,11 +37,8 @@ void queryActivity(kit::Object& sender, long currentPageNo, long pageRowNo,
         kit::dispatch::main([failed] { frame::fail(failed, kit::Value("不支持的操作")); });
         return;
     }
-    const kit::Value user = frame::stored("userIdNumber");
-    kit::Dictionary params =
-        user.isNil()
-            ? kit::Dictionary()
-            : frame::fields({{"userId", user}, {"pageRowNo", kit::Value(std::to_string(pageRowNo))}});
+    kit::Dictionary params = frame::leadingPairs(
+        {{"userId", frame::stored("userIdNumber")}, {"pageRowNo", kit::Value(std::to_string(pageRowNo))}});
     setWhenGiven(params, "activityTime", activityTime);
     setWhenGiven(params, "key", queryWord);
     setWhenGiven(params, "scope", scope);
@@ -72,9 +69,10 @@ void initActivityType(kit::Object& sender, ResultBlock<kit::Value> success, Fail
         sender, Transport::GET, activityPath("rest/activity/initActivityData"), kit::Value(),
         frame::kSilentRest,
         [success](const kit::Value& reply) {
-            run(success, kit::Value(frame::fields({{"timeMap", reply["timeMap"]},
-                                                   {"typeMap", reply["typeMap"]},
-                                                   {"scopeMap", reply["scopeMap"]}})));
+            // The maps end at the first one the reply leaves out.
+            run(success, kit::Value(frame::leadingPairs({{"timeMap", reply["timeMap"]},
+                                                         {"typeMap", reply["typeMap"]},
+                                                         {"scopeMap", reply["scopeMap"]}})));
             return true;
         },
         failed);
@@ -82,8 +80,8 @@ void initActivityType(kit::Object& sender, ResultBlock<kit::Value> success, Fail
 
 void queryByActivityId(kit::Object& sender, const std::optional<std::string>& activityId,
                        ResultBlock<std::shared_ptr<SchoolActivityEntity>> success, FailedBlock failed) {
-    const kit::Dictionary params =
-        frame::fields({{"activityId", kit::Value(activityId)}, {"userId", frame::stored("userIdNumber")}});
+    const kit::Dictionary params = frame::leadingPairs(
+        {{"activityId", kit::Value(activityId)}, {"userId", frame::stored("userIdNumber")}});
     frame::call(
         sender, Transport::GET, activityPath("rest/activity/queryByActivityId"), kit::Value(params),
         frame::kSilentRest,
@@ -108,7 +106,7 @@ void publicActivity(kit::Object& sender, const std::optional<std::string>& activ
         kit::dispatch::main([failed] { frame::fail(failed, kit::Value("不支持的操作")); });
         return;
     }
-    kit::Dictionary params = frame::fields({{"userId", frame::stored("userIdNumber")}});
+    kit::Dictionary params = frame::leadingPairs({{"userId", frame::stored("userIdNumber")}});
     const std::pair<const char*, const std::optional<std::string>*> optional[] = {
         {"startTime", &startTime}, {"place", &place},           {"image", &image},     {"detail", &detail},
         {"listImage", &listImage}, {"scope", &scope},           {"endTime", &endTime}, {"name", &name},

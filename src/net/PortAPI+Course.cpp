@@ -169,7 +169,7 @@ void eduCaptcha(kit::Object& sender, const std::string& url, const kit::Dictiona
     frame::send(
         sender, Transport::CookiesGET, url, kit::Value(params),
         [url, success, failed, network](const kit::Value& reply) {
-            if (reply["code"].integerValue() != 0) {
+            if (!frame::readsAsZero(reply["code"])) {
                 frame::showReply(reply["msg"]);
                 frame::fail(failed, reply["msg"]);
                 return;

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kActivityOfficerRowId = "DetailActivityCellId";
 constexpr const char* kActivityDisplayRowId = "DetailActivityDispalyCellId";
 constexpr const char* kActivityPublishHint = "发布社团活动请在电脑上进行登录操作";
+constexpr const char* kPinFailed = "操作失败";
 
 std::shared_ptr<kit::Label> activityRowLabel(double size, const char* colour) {
     auto label = kit::create<kit::Label>();
@@ -310,8 +311,8 @@ void ActivityTableView::makeList() {
     spec.sendFirstPage = true;
     spec.pageSize = 10;
     spec.idKey = "activityId";
-    spec.changeRefusedText = "操作失败";
-    spec.changeFailedText = "操作失败";
+    spec.changeRefusedText = kPinFailed;
+    spec.changeFailedText = kPinFailed;
     list_ = kit::create<PagedList>(std::move(spec));
     list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
     list_->decorate = [](kit::Dictionary& params, bool) {
@@ -321,6 +322,8 @@ void ActivityTableView::makeList() {
     };
     bindPagedTable(list_->view, tableView);
     list_->view.reload = kit::weakly(sharedAs<ActivityTableView>(), &ActivityTableView::showRows);
+    // The tab has no screen of its own: its texts (a pin that failed) are the app's toasts.
+    list_->view.toast = [](const std::string& text) { kit::ToastCenter::defaultCenter().addToast(text); };
 }
 
 void ActivityTableView::showRows() {
@@ -347,19 +350,24 @@ void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
     PagedList::Change change;
     change.route = OrgRoutes::kClubActTop;
     change.params.set("activityId", kit::Value(cell->model()->activityId.value_or("")));
-    change.applied =
-        kit::weakly(sharedAs<ActivityTableView>(), [](ActivityTableView& me, const kit::Value& reply) {
-            if (reply["data"].integerValue() >= 1) {
-                kit::ToastCenter::defaultCenter().addToast(std::string("操作成功"));
-                me.loadCellData();
-            } else {
-                me.tableView->endRefreshing();
-                kit::ToastCenter::defaultCenter().addToast(std::string("操作失败"));
-            }
-        });
+    const auto self = sharedAs<ActivityTableView>();
+    change.applied = kit::weakly(self, [](ActivityTableView& me, const kit::Value& reply) {
+        if (reply["data"].integerValue() >= 1) {
+            kit::ToastCenter::defaultCenter().addToast(std::string("操作成功"));
+            me.loadCellData();
+        } else {
+            me.pinFailed();
+        }
+    });
+    change.refused = kit::weakly(self, [](ActivityTableView& me, const kit::Value&) { me.pinFailed(); });
     // A pin answered after a newer list request is dropped: that request's answer shows the list.
     change.staleReloads = false;
     list_->change(std::move(change));
+}
+
+void ActivityTableView::pinFailed() {
+    tableView->endRefreshing();
+    kit::ToastCenter::defaultCenter().addToast(std::string(kPinFailed));
 }
 
 void ActivityTableView::leftBtnAction(const std::shared_ptr<ActivityCell>& cell) {

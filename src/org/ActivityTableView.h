@@ -172,6 +172,8 @@ private:
     bool officer() const;
     void makeList();
     void showRows();
+    // A pin the server refused or did not carry out: the table stops and "操作失败" is said.
+    void pinFailed();
     std::shared_ptr<EmptyHintView> emptyHint_;
     std::shared_ptr<PagedList> list_;
 };

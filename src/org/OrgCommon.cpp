@@ -32,6 +32,10 @@ std::int64_t orgErrorOf(const kit::Value& reply) {
         return -1;
     }
     const kit::Value error = reply["error"];
+    if (error.isNil()) {
+        // Read as an integer, a missing `error` is 0.
+        return 0;
+    }
     if (!error.isNumber() && !error.isText()) {
         return -1;
     }

@@ -53,8 +53,9 @@ inline constexpr const char* kOrgHeadPlaceholder = "user_head_defalut@2x.png";
 void orgGet(const std::string& route, const kit::Dictionary& params,
             std::function<void(const kit::Value&)> success, std::function<void(const kit::Error&)> failure);
 
-// The envelope's `error` as an integer: a reply that is not an object, or has no `error`, is a
-// refusal (-1), so nothing is applied from it.
+// The envelope's `error` as an integer; a missing (or null) one reads as 0. A reply that is not
+// an object, or whose `error` is neither a number nor a text, is a refusal (-1), so nothing is
+// applied from it.
 std::int64_t orgErrorOf(const kit::Value& reply);
 // The reply's `message` (or `msg`), when it is a text.
 std::optional<std::string> orgMessageOf(const kit::Value& reply);

@@ -1,6 +1,7 @@
 #include "orgadmin/ApplicantRecords.h"
 
 #include "kit/foundation/UserDefaults.h"
+#include "org/OrgCommon.h"
 
 namespace pellak {
 
@@ -37,8 +38,7 @@ const model::Schema& OrgDetailCommunityApplyModel::fields() {
 }
 
 bool applyChangeDone(const kit::Value& reply) {
-    return reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
-           reply["data"].integerValue() >= 1;
+    return orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1;
 }
 
 std::string joinIds(const std::vector<std::string>& ids) {

@@ -10,6 +10,7 @@
 #include "kit/ui/TextView.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/OrgDetailCommunityApply.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -127,7 +128,7 @@ void FirstChoseController::sendQuickMsg(ApplyFirstChoseSendMsg& panel) {
             [] { MyMBProgressHUD::hidden(); }, sharedAs<FirstChoseController>(),
             [](const std::shared_ptr<FirstChoseController>& me, const kit::Value& reply) {
                 HUD::showToast(me, reply["message"].stringValue());
-                if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0) {
+                if (orgErrorOf(reply) == 0) {
                     kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
                 }
             }),

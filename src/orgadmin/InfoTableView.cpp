@@ -16,6 +16,7 @@
 #include "kit/ui/ToastCenter.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "org/OrgInfoViews.h"
 #include "org/OrgMemberGrid.h"
 #include "org/OrgModels.h"
@@ -177,8 +178,7 @@ void InfoTableView::loadPositions() {
                              if (me.positionHandle_ != handle) {
                                  return;
                              }
-                             if (reply.isDictionary() && reply["error"] &&
-                                 reply["error"].integerValue() == 0 && reply["data"].isArray()) {
+                             if (orgErrorOf(reply) == 0 && reply["data"].isArray()) {
                                  me.positionModel = reply["data"];
                                  // The grid's position buttons offer what just came.
                                  if (me.tableView) {

@@ -14,6 +14,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "org/OrgDetialInfoEditView.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/MemberRecords.h"
@@ -201,8 +202,7 @@ void OrgDetailInfoPositionController::confirmBtnAction() {
         kit::weaklyAfter(
             [] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetailInfoPositionController>(),
             [](const std::shared_ptr<OrgDetailInfoPositionController>& me, const kit::Value& reply) {
-                if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
-                    reply["data"].integerValue() > 0) {
+                if (orgErrorOf(reply) == 0 && reply["data"].integerValue() > 0) {
                     HUD::showToast(me, std::string(MemberTexts::kChanged));
                     kit::NotificationCenter::defaultCenter().post(ClubNotes::kReloadInfoData);
                     me->dismissViewController(false);

@@ -16,6 +16,7 @@
 #include "kit/ui/NavigationController.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/ApplyPages.h"
 #include "orgadmin/FirstChoseController.h"
@@ -558,7 +559,7 @@ void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<std::v
                         if (me->countHandle_ != handle) {
                             return;
                         }
-                        if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
+                        if (orgErrorOf(reply) != 0) {
                             const auto message = reply["message"].stringValue();
                             HUD::showToast(me, message.empty() ? std::string(kCountFailed) : message);
                             return;

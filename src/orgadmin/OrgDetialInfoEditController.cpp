@@ -13,6 +13,7 @@
 #include "kit/ui/NavigationController.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "org/OrgModels.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/MemberChoosers.h"
@@ -101,7 +102,7 @@ void OrgDetialInfoEditController::loadChoices() {
         kit::weaklyAfter(
             [] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
             [rows](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Value& reply) {
-                if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
+                if (orgErrorOf(reply) != 0) {
                     HUD::showToast(me, reply["message"].stringValue());
                     return;
                 }
@@ -224,8 +225,7 @@ void OrgDetialInfoEditController::save() {
         HttpWithSession::routeServer() + ClubRoutes::kEditInfo, kit::Value(std::move(params)),
         kit::weaklyAfter([] { MyMBProgressHUD::hidden(); }, sharedAs<OrgDetialInfoEditController>(),
                          [](const std::shared_ptr<OrgDetialInfoEditController>& me, const kit::Value& reply) {
-                             if (!reply.isDictionary() || !reply["error"] ||
-                                 reply["error"].integerValue() != 0) {
+                             if (orgErrorOf(reply) != 0) {
                                  HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
                                  return;
                              }

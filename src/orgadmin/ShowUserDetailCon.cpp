@@ -14,6 +14,7 @@
 #include "kit/ui/NavigationController.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgCommon.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/DownImageView.h"
@@ -146,7 +147,7 @@ void ShowUserDetailCon::initData(const std::string& userId) {
         HttpWithSession::routeServer() + ClubRoutes::kJoinerInfo, kit::Value(std::move(params)),
         [self](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
-            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
+            if (orgErrorOf(reply) != 0) {
                 return;
             }
             const kit::Value data = reply["data"];
@@ -200,8 +201,7 @@ void ShowUserDetailCon::sendSingleMessage(const std::string& text, const std::st
         HttpWithSession::routeServer() + ClubRoutes::kSendMsg, kit::Value(std::move(params)),
         kit::weakly(sharedAs<ShowUserDetailCon>(),
                     [](const std::shared_ptr<ShowUserDetailCon>& me, const kit::Value& reply) {
-                        const bool ok =
-                            reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
+                        const bool ok = orgErrorOf(reply) == 0;
                         HUD::showToast(me, std::string(ok ? kSent : kSendFailed));
                     }),
         kit::weakly(sharedAs<ShowUserDetailCon>(),

@@ -101,6 +101,17 @@ kit::Value pagedRefusal(const std::string& message) {
     return kit::Value(kit::Dictionary{{"error", kit::Value(1)}, {"msg", kit::Value(message)}});
 }
 
+bool pagedReplyRefused(const kit::Value& reply, bool missingErrorRefuses) {
+    if (!reply.isDictionary()) {
+        return true;
+    }
+    const kit::Value error = reply["error"];
+    if (error.isNil()) {
+        return missingErrorRefuses;
+    }
+    return !(error.isNumber() || error.isText()) || error.integerValue() != 0;
+}
+
 PagedListSend pagedSendThrough(PagedListGet get) {
     return [get](const std::string& url, const kit::Value& params, PagedListSuccess success,
                  PagedListFailure failure) {
@@ -361,7 +372,7 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     if (first) {
         waitingFirst_ = false;
     }
-    if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
+    if (refuses(reply)) {
         hideAndEnd();
         pagedCall(replyRefused, reply, first);
         if (!first && spec_.refusedNextPageEnds) {
@@ -629,8 +640,10 @@ void PagedList::change(Change change) {
                 return;
             }
             pagedCall(self->view.hideWait);
-            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
-                if (self->spec_.changeRefusedText) {
+            if (self->refuses(reply)) {
+                if (shared->refused) {
+                    shared->refused(reply);
+                } else if (self->spec_.changeRefusedText) {
                     pagedCall(self->view.toast, *self->spec_.changeRefusedText);
                 }
                 return;

@@ -140,6 +140,10 @@ struct PagedListSpec {
     bool pullChecksBound = false;
     // Whether a next page the server refuses ends the list.
     bool refusedNextPageEnds = false;
+    // Whether a reply without `error` (or with a null one) is a refusal; else it reads as 0, an
+    // answer, for the list's pages and its changes alike. An `error` that is neither a number nor
+    // a text is a refusal either way, and so is a reply that is no object.
+    bool missingErrorRefuses = false;
     // Whether a first page whose `data` is null starts paging again at the first page.
     bool nullDataRestartsPaging = false;
     // A next page asked of another route than the first page's, with these parameters in place of
@@ -234,6 +238,8 @@ void dropRepeatedRows(std::vector<kit::Value>& rows, std::size_t from,
                       const std::function<std::optional<std::string>(const kit::Value&)>& idOf);
 // The reply a refused page is handed to the engine as, with the server's message under "msg".
 kit::Value pagedRefusal(const std::string& message);
+// Whether a list reply is a refusal, as the engine reads it (PagedListSpec::missingErrorRefuses).
+bool pagedReplyRefused(const kit::Value& reply, bool missingErrorRefuses);
 
 // The failed state the engine draws over a screen, for a list that pages by hand: the error
 // picture and `text` in the screen's state container; a tap on it runs `retry`.
@@ -321,6 +327,8 @@ public:
         // Whether a reply that a newer request overtook reloads the first page (else it is
         // dropped, the newer request's answer showing the list).
         bool staleReloads = true;
+        // Replaces the default answer to a refusal (changeRefusedText), with the reply.
+        std::function<void(const kit::Value& reply)> refused = nullptr;
     };
     void change(Change change);
 
@@ -342,6 +350,9 @@ private:
     using HandlePtr = std::shared_ptr<Handle>;
 
     bool isOnline() const;
+    bool refuses(const kit::Value& reply) const {
+        return pagedReplyRefused(reply, spec_.missingErrorRefuses);
+    }
     void hideAndEnd();
     void sendList(kit::Dictionary params, bool first, bool isSearch, bool wait);
     // The next page of a key list: the rows of the next keys pending.

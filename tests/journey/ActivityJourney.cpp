@@ -493,5 +493,42 @@ TEST_F(ActivityJourney, TheStudentShowsHerCodeAndTidiesHerCollection) {
     expectEveryActivityRequestSignedIn();
 }
 
+// Her own activities and her collection open at their first row, however far down the hot
+// activities were scrolled when she chose them.
+TEST_F(ActivityJourney, HerListsOpenAtTheirFirstRowAfterTheHotListWasScrolledToItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("冬日志愿服务日")) << describeScreen();
+    const double width = kit::Screen::main().bounds().width();
+    const double height = kit::Screen::main().bounds().height();
+    // Row 0 of a list sits right under the 64-point bar, above the second row's 174 points.
+    const auto firstRowOnTop = [] {
+        const auto title = frameOf("冬日志愿服务日");
+        return title && title->y() >= 64 && title->y() < 64 + 174;
+    };
+    for (const char* tab : {"我的活动", "我的收藏"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(tapOn("热门活动"));
+        ASSERT_TRUE(waitDrawn("冬日志愿服务日")) << describeScreen();
+        // Up to the hot list's end, its next pages loaded on the way.
+        const auto ends = [] {
+            const auto said = kit::testing::toastHistory();
+            return std::count(said.begin(), said.end(), "到头啦~");
+        };
+        const auto endsBefore = ends();
+        for (int drag = 0; drag < 12 && ends() == endsBefore; ++drag) {
+            kit::testing::dragFrom({width / 2, height - 60}, 0, -(height - 200));
+            settle();
+        }
+        ASSERT_GT(ends(), endsBefore) << describeScreen();
+        ASSERT_FALSE(isDrawn("冬日志愿服务日")) << describeScreen();
+        ASSERT_TRUE(tapOn(tab));
+        ASSERT_TRUE(waitDrawn("冬日志愿服务日")) << describeScreen();
+        settle();
+        EXPECT_TRUE(firstRowOnTop()) << describeScreen();
+    }
+    pass("lists-from-the-top");
+}
+
 } // namespace
 } // namespace pellak::testing

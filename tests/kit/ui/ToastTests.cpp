@@ -50,28 +50,21 @@ TEST_F(ToastTest, QueuedToastsShowOneAfterAnotherForOnePointThreeSeconds) {
     EXPECT_TRUE(center().toastWindow()->isHidden());
 }
 
-// A text repeated while it shows or waits (a refusal at every keystroke) is said once; said
-// again once it has gone.
-TEST_F(ToastTest, ATextOnScreenOrWaitingIsNotQueuedAgain) {
-    for (int i = 0; i < 100; ++i) {
-        center().addToast(std::string("昵称过长"));
-    }
+// Nothing is merged: a text posted again while it shows or waits takes its own turn.
+TEST_F(ToastTest, ATextPostedTwiceIsShownTwice) {
     center().addToast(std::string("保存成功"));
     center().addToast(std::string("保存成功"));
-    center().addToast(std::string("昵称过长"));
-    EXPECT_EQ(center().pendingTexts(), std::vector<std::string>{"保存成功"});
-    EXPECT_NEAR(center().secondsUntilShown(), 2.6, 1e-6);
-    // Fading out, it is still on screen.
+    center().addToast(std::string("请重试"));
+    // Fading out, the first is still on screen; the same text posted now waits its turn too.
     kit::testing::advance(1.2);
-    center().addToast(std::string("昵称过长"));
+    center().addToast(std::string("保存成功"));
+    EXPECT_EQ(center().pendingTexts(), (std::vector<std::string>{"保存成功", "请重试", "保存成功"}));
+    EXPECT_NEAR(center().secondsUntilShown(), 0.1 + 3 * 1.3, 1e-6);
     kit::testing::advance(0.1);
     EXPECT_EQ(visible(), std::optional<std::string>("保存成功"));
-    // Shown while another shows, it waits its turn again.
-    center().addToast(std::string("昵称过长"));
-    EXPECT_EQ(center().pendingTexts(), std::vector<std::string>{"昵称过长"});
-    kit::testing::advance(2.6);
+    kit::testing::advance(3 * 1.3);
     EXPECT_EQ(visible(), std::nullopt);
-    EXPECT_EQ(center().history(), (std::vector<std::string>{"昵称过长", "保存成功", "昵称过长"}));
+    EXPECT_EQ(center().history(), (std::vector<std::string>{"保存成功", "保存成功", "请重试", "保存成功"}));
 }
 
 TEST_F(ToastTest, ToastIsALabelAboveTheAppThatTakesNoTouches) {

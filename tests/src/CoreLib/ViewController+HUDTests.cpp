@@ -51,17 +51,15 @@ protected:
 };
 
 TEST_F(HUDTest, ToastsArePostedAsTheyComeAndShownInTurn) {
-    const std::vector<std::string> posted{"昵称不能为空", "当前网络不可用，请检查你的网络设置",
-                                          "修改失败！请重试", "修改失败！请重试", "加载数据失败"};
-    for (const auto& text : posted) {
+    // No de-duplication: a text posted twice is shown twice in a row.
+    const std::vector<std::string> texts{"昵称不能为空", "当前网络不可用，请检查你的网络设置",
+                                         "修改失败！请重试", "修改失败！请重试", "加载数据失败"};
+    for (const auto& text : texts) {
         HUD::showToast(screen, text);
     }
     HUD::showToast(screen, std::nullopt);
     HUD::showToast(nullptr, "没有屏幕");
 
-    // A text posted again while it waits is shown once.
-    const std::vector<std::string> texts{"昵称不能为空", "当前网络不可用，请检查你的网络设置",
-                                         "修改失败！请重试", "加载数据失败"};
     auto& center = kit::ToastCenter::defaultCenter();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(center.visibleText(), texts[i]) << i;

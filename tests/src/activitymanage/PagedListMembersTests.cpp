@@ -461,6 +461,24 @@ const std::vector<Case>& hostileCases() {
                  EXPECT_FALSE(h.screen.waitVisible()) << bodies[i];
              }
          }},
+        {"a reply without `error` reads as the list reads it, a page and a change alike",
+         [](Harness& h) {
+             const auto withoutError = [](kit::Value reply) {
+                 auto body = reply.dictionary()->mutableCopy();
+                 body.remove("error");
+                 return kit::Value(body);
+             };
+             const bool refused = h.spec.missingErrorRefuses;
+             h.list->loadFirst(true);
+             h.answer(0, withoutError(h.listReply({"1", "2"})));
+             EXPECT_EQ(h.list->rows().size(), refused ? 0U : 2U);
+             EXPECT_FALSE(h.screen.waitVisible());
+             h.list->change(h.change());
+             h.answer(1, kit::Value(kit::Dictionary{{"data", kit::Value(1)}}));
+             EXPECT_EQ(h.screen.count(h.spec.changeDoneText), refused ? 0 : 1);
+             EXPECT_EQ(h.pending.size(), refused ? 2U : 3U);
+             EXPECT_FALSE(h.screen.waitVisible());
+         }},
         {"20,000 rows show once each",
          [](Harness& h) {
              h.list->loadFirst(false);
@@ -499,6 +517,37 @@ TEST_F(PagedListMembers, SearchAndSelection) {
 
 TEST_F(PagedListMembers, HostileReplies) {
     runAll(hostileCases());
+}
+
+// A list that counts a reply without `error` as a refusal keeps its rows and says the change was
+// refused; an `error` that is neither a number nor a text is a refusal for every list.
+TEST(PagedListSpecs, AMissingErrorIsARefusalWhereTheListSaysSo) {
+    Member member{"refusing", [] {
+                      auto spec = managerListSpec(ManagerList::SignManager, "7");
+                      spec.missingErrorRefuses = true;
+                      spec.changeRefusedText = "请重试";
+                      return spec;
+                  }};
+    Harness h(member);
+    h.list->loadFirst(false);
+    h.answer(0, h.listReply({"1"}));
+    ASSERT_EQ(h.shownIds(), std::vector<std::string>{"1"});
+    const std::vector<std::string> bodies{R"({"data":{"enter":[{"userId":"2"}],"num":3}})",
+                                          R"({"error":null,"data":{"enter":[{"userId":"2"}],"num":3}})"};
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        h.list->loadFirst(false);
+        h.answer(h.pending.size() - 1, kit::json::parse(body));
+        EXPECT_EQ(h.shownIds(), std::vector<std::string>{"1"});
+    }
+    h.list->change(h.change());
+    h.answer(h.pending.size() - 1, kit::json::parse(R"({"data":1})"));
+    EXPECT_EQ(h.screen.count("请重试"), 1);
+    for (const char* error : {R"([0])", R"({"code":0})"}) {
+        EXPECT_TRUE(pagedReplyRefused(kit::json::parse(std::string(R"({"error":)") + error + "}"), false))
+            << error;
+    }
+    EXPECT_FALSE(pagedReplyRefused(kit::json::parse(R"({"error":"0"})"), true));
 }
 
 // A null `data` on the participant's first page is no list at all: the next pull asks for the

@@ -394,6 +394,20 @@ TEST_F(CourseOperationsTest, TheAcademicSystemsCaptchaAndPicture) {
     };
     checkOperations(cases);
 
+    // A captcha reply whose "code" is neither a number nor a text reads as no 0: a refusal, its
+    // message shown, even with an address beside it.
+    for (const char* code : {R"([0])", R"([1])", R"({"v":0})"}) {
+        SCOPED_TRACE(code);
+        script("/edu/code",
+               std::string(R"({"code":)") + code + R"(,"msg":"验证码服务异常","obj":{"url":"u"}})");
+        Outcome odd;
+        PortAPI::getEduCodeAddressByUrl(*sender, codeUrl, into<std::string>(odd), odd.failed());
+        finish(odd);
+        EXPECT_EQ(odd.successes, 0);
+        ASSERT_TRUE(odd.failure);
+        EXPECT_EQ(odd.failure->value.textOr(), "验证码服务异常");
+    }
+
     // A picture reply whose "obj" is no JSON text is not an answer.
     script("/edu/courseImage", R"({"result":1,"obj":"{img"})");
     Outcome broken;

@@ -282,5 +282,87 @@ TEST_F(ItemOperationsTest, ActivityModuleByTheTable) {
     checkOperations(cases);
 }
 
+// The activity calls' leading pairs end at the first missing value, in the request and in the
+// filter maps made of the reply.
+TEST_F(ItemOperationsTest, ActivityLeadingPairsEndAtTheFirstMissingValue) {
+    struct Case {
+        const char* name;
+        bool storedUser;
+        std::function<void(kit::Object&, Outcome&)> call;
+        const char* key;
+        std::vector<std::string> sentKeys, unsentKeys;
+    };
+    const auto one = [](std::optional<std::string> id) {
+        return [id](kit::Object& s, Outcome& o) {
+            PortAPI::queryByActivityId(
+                s, id, [&o](const auto&) { ++o.successes; }, o.failed());
+        };
+    };
+    const auto page = [](kit::Object& s, Outcome& o) {
+        PortAPI::queryActivity(
+            s, 0, 10, std::nullopt, "讲", std::nullopt, std::nullopt, std::nullopt, 1, 2,
+            [&o](const auto&) { ++o.successes; }, o.failed());
+    };
+    const char* const kOne = "/pellak/rest/activity/queryByActivityId";
+    const char* const kMine = "/pellak/rest/activity/queryMyActivity";
+    const std::vector<Case> cases = {
+        {"one activity", true, one("5"), kOne, {"activityId", "userId"}, {}},
+        // The common parameters bring the stored user all the same.
+        {"one activity without its id", true, one(std::nullopt), kOne, {"userId"}, {"activityId"}},
+        {"one activity without a stored user", false, one("5"), kOne, {"activityId"}, {"userId"}},
+        {"a page without a stored user",
+         false,
+         page,
+         kMine,
+         {"key", "currentPageNo"},
+         {"userId", "pageRowNo"}},
+        {"a page", true, page, kMine, {"userId", "pageRowNo", "key"}, {}},
+    };
+    script(kOne, R"({"result":1,"id":5})");
+    script(kMine, R"({"result":1,"activityDTO":[]})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storedUser) {
+            kit::UserDefaults::standard().setObject(kit::Value("42"), "userIdNumber");
+        } else {
+            kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
+        }
+        const auto before = sent(c.key).size();
+        Outcome outcome;
+        c.call(*sender, outcome);
+        finish(outcome);
+        const auto requests = sent(c.key);
+        ASSERT_EQ(requests.size(), before + 1);
+        for (const auto& key : c.sentKeys) {
+            EXPECT_TRUE(requests.back().hasParam(key)) << key;
+        }
+        for (const auto& key : c.unsentKeys) {
+            EXPECT_FALSE(requests.back().hasParam(key)) << key;
+        }
+    }
+
+    // The filter maps: those before the first the reply leaves out.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> replies = {
+        {R"({"result":1,"timeMap":{},"typeMap":{},"scopeMap":{}})", {"timeMap", "typeMap", "scopeMap"}},
+        {R"({"result":1,"timeMap":{},"scopeMap":{}})", {"timeMap"}},
+        {R"({"result":1,"typeMap":{},"scopeMap":{}})", {}},
+    };
+    for (const auto& [reply, maps] : replies) {
+        SCOPED_TRACE(reply);
+        script("/pellak/rest/activity/initActivityData", reply);
+        Outcome outcome;
+        PortAPI::initActivityType(*sender, outcome.received(), outcome.failed());
+        finish(outcome);
+        ASSERT_TRUE(outcome.value.isDictionary());
+        std::vector<std::string> keys;
+        for (const char* key : {"timeMap", "typeMap", "scopeMap"}) {
+            if (outcome.value.dictionary()->contains(key)) {
+                keys.push_back(key);
+            }
+        }
+        EXPECT_EQ(keys, maps);
+    }
+}
+
 } // namespace
 } // namespace pellak::testing

@@ -682,6 +682,37 @@ TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
     EXPECT_EQ(said(), saidBefore);
 }
 
+// A pin the stand-in refuses (a student is no officer of the club) or cannot answer says
+// "操作失败", and the tab's rows stay.
+TEST_F(OrgScreens, APinRefusedOrUnansweredSaysItFailed) {
+    student();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    const auto shown = tab->activityModel.size();
+    auto row = kit::create<ActivityCell>("DetailActivityCellId");
+    row->setModel(tab->activityModel.back());
+    const auto failed = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("操作失败"));
+    };
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "refused" : "unreachable");
+        const auto pins = requests("ClubActTop").size();
+        const auto before = failed();
+        standIn.setFailingAll(!reachable);
+        tab->pin(row);
+        ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == pins + 1; }));
+        settle();
+        standIn.setFailingAll(false);
+        EXPECT_EQ(failed(), before + 1);
+        EXPECT_EQ(tab->activityModel.size(), shown);
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+    }
+}
+
 // An activity deletion shows the server's word and reloads the tab; one answered after the page
 // reloaded its club says nothing, and the tab still shows what the server holds.
 TEST_F(OrgScreens, AnActivityDeletionAnsweredAfterTheClubReloadedSaysNothing) {

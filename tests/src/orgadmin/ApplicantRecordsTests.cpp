@@ -14,6 +14,7 @@ kit::Value parsed(const char* text) {
     return kit::json::parse(text);
 }
 
+// A missing `error` reads as 0; one that is neither a number nor a text is no 0.
 TEST(ApplicantRecords, ChangeCountsAsDoneOnlyWithErrorZeroAndDataAtLeastOne) {
     struct Case {
         const char* reply;
@@ -22,7 +23,8 @@ TEST(ApplicantRecords, ChangeCountsAsDoneOnlyWithErrorZeroAndDataAtLeastOne) {
     const Case cases[] = {
         {R"({"error":0,"data":1})", true},    {R"({"error":0,"data":"2"})", true},
         {R"({"error":0,"data":0})", false},   {R"({"error":0})", false},
-        {R"({"error":1,"data":1})", false},   {R"({"data":1})", false},
+        {R"({"error":1,"data":1})", false},   {R"({"data":1})", true},
+        {R"({"error":null,"data":1})", true}, {R"({"error":[0],"data":1})", false},
         {R"({"error":"0","data":1})", true},  {R"({"error":0,"data":[1]})", false},
         {R"([{"error":0,"data":1}])", false}, {R"("ok")", false},
     };
