@@ -15,7 +15,8 @@
 // go is asked about as the main frame's while the main frame's load is under way (one to an
 // address the engine does not show never goes on); the view goes back several pages in one move.
 // A command is no load: no start or end is told for it. A move through the history goes on only
-// when the app or the top document asked for it (a sub-frame's history.back() is refused).
+// when the app or the top document asked for it (a sub-frame's history.back() is refused), and an
+// ask is spent on its own move or dropped. No page saves a file: every download is refused.
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
 // pages report meanwhile reaches the app after it, in order, on either road. A page that left a

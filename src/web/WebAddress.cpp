@@ -28,6 +28,46 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// The address as the engine reads it (the URL standard): without the C0 controls and spaces that
+// lead or trail it, nor any tab or line break inside it.
+std::string engineReading(std::string_view address) {
+    while (!address.empty() && static_cast<unsigned char>(address.front()) <= 0x20) {
+        address.remove_prefix(1);
+    }
+    while (!address.empty() && static_cast<unsigned char>(address.back()) <= 0x20) {
+        address.remove_suffix(1);
+    }
+    std::string out;
+    out.reserve(address.size());
+    for (char c : address) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The schemes the URL standard calls special, whose addresses the engine reads with a backslash
+// as a "/".
+bool isSpecial(std::string_view scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+           scheme == "file";
+}
+
+bool isSlash(char c, bool special) {
+    return c == '/' || (special && c == '\\');
+}
+
+// A path as the engine takes it: in a special scheme's address a backslash separates its parts as
+// a "/" does.
+std::string pathOf(std::string_view path, bool special) {
+    std::string out(path);
+    if (special) {
+        std::replace(out.begin(), out.end(), '\\', '/');
+    }
+    return out;
+}
+
 bool validScheme(std::string_view s) {
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) {
         return false;
@@ -39,17 +79,18 @@ bool validScheme(std::string_view s) {
 
 } // namespace
 
-std::optional<Parts> parse(std::string_view address) {
-    if (address.find('\0') != std::string_view::npos) {
+std::optional<Parts> parse(std::string_view raw) {
+    if (raw.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
+    const std::string address = engineReading(raw);
     auto colon = address.find(':');
-    if (colon == std::string_view::npos || !validScheme(address.substr(0, colon))) {
+    if (colon == std::string::npos || !validScheme(std::string_view(address).substr(0, colon))) {
         return std::nullopt;
     }
     Parts parts;
-    parts.scheme = lower(address.substr(0, colon));
-    std::string_view rest = address.substr(colon + 1);
+    parts.scheme = lower(std::string_view(address).substr(0, colon));
+    std::string_view rest = std::string_view(address).substr(colon + 1);
     if (auto hash = rest.find('#'); hash != std::string_view::npos) {
         parts.fragment = std::string(rest.substr(hash + 1));
         parts.hasFragment = true;
@@ -59,32 +100,44 @@ std::optional<Parts> parse(std::string_view address) {
         parts.query = std::string(rest.substr(q + 1));
         rest = rest.substr(0, q);
     }
-    if (rest.substr(0, 2) == "//") {
+    const bool special = isSpecial(parts.scheme);
+    // Where the authority begins: after "//"; in a special scheme's address after any run of
+    // slashes and backslashes (none, one or several), in a "file:" address after two of them.
+    bool hasAuthority = false;
+    if (special && parts.scheme != "file") {
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of("/\\")));
+        hasAuthority = true;
+    } else if (rest.size() >= 2 && isSlash(rest[0], special) && isSlash(rest[1], special)) {
         rest.remove_prefix(2);
-        auto slash = rest.find('/');
-        std::string_view authority = rest.substr(0, slash);
-        parts.path = slash == std::string_view::npos ? "" : std::string(rest.substr(slash));
-        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-            authority.remove_prefix(at + 1);
-        }
-        if (!authority.empty() && authority[0] == '[') {
-            auto close = authority.find(']');
-            if (close == std::string_view::npos) {
-                authority = std::string_view();
-            } else {
-                if (close + 1 < authority.size() && authority[close + 1] == ':') {
-                    parts.port = std::string(authority.substr(close + 2));
-                }
-                authority = authority.substr(1, close - 1);
-            }
-        } else if (auto port = authority.find(':'); port != std::string_view::npos) {
-            parts.port = std::string(authority.substr(port + 1));
-            authority = authority.substr(0, port);
-        }
-        parts.host = lower(authority);
-    } else {
-        parts.path = std::string(rest);
+        hasAuthority = true;
     }
+    if (!hasAuthority) {
+        parts.path = pathOf(rest, special);
+        return parts;
+    }
+    // The authority ends at the first "/" (or backslash, in a special scheme); the user's part, if
+    // any, stands before its last "@".
+    const auto end = special ? rest.find_first_of("/\\") : rest.find('/');
+    std::string_view authority = rest.substr(0, end);
+    parts.path = end == std::string_view::npos ? "" : pathOf(rest.substr(end), special);
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (!authority.empty() && authority[0] == '[') {
+        auto close = authority.find(']');
+        if (close == std::string_view::npos) {
+            authority = std::string_view();
+        } else {
+            if (close + 1 < authority.size() && authority[close + 1] == ':') {
+                parts.port = std::string(authority.substr(close + 2));
+            }
+            authority = authority.substr(1, close - 1);
+        }
+    } else if (auto port = authority.find(':'); port != std::string_view::npos) {
+        parts.port = std::string(authority.substr(port + 1));
+        authority = authority.substr(0, port);
+    }
+    parts.host = lower(authority);
     return parts;
 }
 

@@ -19,8 +19,13 @@ struct Parts {
     bool hasFragment = false;
 };
 
-// The parts of an address with a scheme ("http://host/path?query#fragment", "file:///path");
-// nothing for a text without a valid scheme ("https//host", "www.host/page", "").
+// The parts of an address with a scheme ("http://host/path?query#fragment", "file:///path"), read
+// as the browser engine reads it (the URL standard): without the controls and spaces that lead or
+// trail it, nor any tab or line break; in a special scheme's address (http, https, file, ...) a
+// backslash is a "/", so the authority ends at the first "/", backslash, "?" or "#" and its host
+// follows the last "@" before that; outside "file:", the authority follows any run of slashes and
+// backslashes after the scheme, or none ("http:/host", "http:host"). Nothing for a text without a
+// valid scheme ("https//host", "www.host/page", "") or with a NUL byte.
 std::optional<Parts> parse(std::string_view address);
 
 // True for an "http" or "https" address on one of the operator's servers: the host and the port of

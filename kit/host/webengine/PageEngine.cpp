@@ -126,11 +126,42 @@ public:
     }
 };
 
+// No page saves a file: a download the engine starts anyway (the pages' policy and the answers'
+// decisions below leave it none) is cancelled before it has a file to write to.
+void refuseDownload(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* refused, char*, gpointer) {
+                         webkit_download_cancel(refused);
+                         return TRUE;
+                     }),
+                     nullptr);
+    webkit_download_cancel(download);
+}
+
 WebKitNetworkSession* networkSession() {
     if (!state().session) {
         state().session = webkit_network_session_new_ephemeral();
+        g_signal_connect(state().session, "download-started", G_CALLBACK(refuseDownload), nullptr);
     }
     return state().session;
+}
+
+// An answer the engine would save rather than show: of a type it does not show, or one that asks
+// to be saved (an attachment: its disposition's type, before any ";", as the engine reads it).
+bool toBeSaved(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+        return true;
+    }
+    SoupMessageHeaders* headers =
+        webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(decision));
+    const char* field = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    if (!field) {
+        return false;
+    }
+    char* kind = g_strstrip(g_strndup(field, std::strcspn(field, ";")));
+    const bool attachment = g_ascii_strcasecmp(kind, "attachment") == 0;
+    g_free(kind);
+    return attachment;
 }
 
 // The scheme of an address, in lower case; empty where it has none.
@@ -306,10 +337,11 @@ void askForFileFilter() {
 // with every freedom a document has without a sandbox but that one. The top document still moves
 // itself, as a sandboxed one always may; a sub-frame's document takes its parent's sandbox with
 // it, whatever element holds it and however that came to be (given its address late, inside a
-// shadow root, made under a prefixed name), and a page's own sandbox only narrows it.
+// shadow root, made under a prefixed name), and a page's own sandbox only narrows it. Nor may any
+// document save a file (a download): no part of the app keeps what a page hands it that way.
 constexpr const char* kPagePolicy =
     "sandbox allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox "
-    "allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock "
+    "allow-modals allow-pointer-lock allow-presentation allow-orientation-lock "
     "allow-storage-access-by-user-activation";
 
 // The script world of the engine's own scripts, apart from the page's.
@@ -317,23 +349,29 @@ constexpr const char* kEngineWorld = "pellak-engine";
 
 // The engine does not tell which document moves the top through its history either, and a
 // sub-frame reaches the top's history (its history.back() takes the top back when the top moved
-// last), which no sandbox stops. So the top document tells when it asks for such a move itself:
-// its history functions (those of its own script world, wrapped before any of its scripts runs)
-// raise an event on it, which only it and documents of its own origin can, and a script of the
-// engine's world hears the event and tells the engine. A move through the history goes on when
-// the app or the top document asked for one; any other is a sub-frame's, and is refused.
-// The listener posts to the handler by its name.
+// last), which no sandbox stops. So the top document tells when it asks for such a move itself,
+// and how far: its history functions (those of its own script world, wrapped before any of its
+// scripts runs) raise an event on it, which only it and documents of its own origin can, and a
+// script of the engine's world hears the event and tells the engine. A move through the history
+// goes on when the app or the top document asked for one to that entry; any other is a
+// sub-frame's, and is refused. The listener posts to the handler by its name.
 constexpr const char* kTraversalHandler = "traversal";
 constexpr const char* kTraversalWrapper = R"((function () {
-  var doc = document, dispatch = EventTarget.prototype.dispatchEvent, Made = Event;
-  function tell() { dispatch.call(doc, new Made('pellak-traversal')); }
+  var doc = document, dispatch = EventTarget.prototype.dispatchEvent, Made = CustomEvent;
+  function tell(delta) { dispatch.call(doc, new Made('pellak-traversal', {detail: delta})); }
   var proto = History.prototype, back = proto.back, forward = proto.forward, go = proto.go;
-  proto.back = {back() { tell(); return back.apply(this, arguments); }}.back;
-  proto.forward = {forward() { tell(); return forward.apply(this, arguments); }}.forward;
-  proto.go = {go(delta) { if (delta | 0) { tell(); } return go.apply(this, arguments); }}.go;
+  proto.back = {back() { tell(-1); return back.apply(this, arguments); }}.back;
+  proto.forward = {forward() { tell(1); return forward.apply(this, arguments); }}.forward;
+  proto.go = {go(delta) { if (delta | 0) { tell(delta | 0); } return go.apply(this, arguments); }}.go;
 })();)";
-constexpr const char* kTraversalListener = R"(document.addEventListener('pellak-traversal', function () {
-  window.webkit.messageHandlers.traversal.postMessage(1);
+constexpr const char* kTraversalListener = R"(document.addEventListener('pellak-traversal', function (event) {
+  window.webkit.messageHandlers.traversal.postMessage(Number(event.detail) | 0);
+}, true);)";
+// A move within a document (the top's or a sub-frame's) asks the engine nothing: every document
+// tells, when the engine has moved it through the history, by the same handler (a move of no
+// entries), so that the ask it spent is dropped.
+constexpr const char* kMovedListener = R"(addEventListener('popstate', function (event) {
+  if (event.isTrusted) { window.webkit.messageHandlers.traversal.postMessage(0); }
 }, true);)";
 
 void addTraversalScripts(WebKitWebView* web, GCallback heard, gpointer data) {
@@ -345,6 +383,9 @@ void addTraversalScripts(WebKitWebView* web, GCallback heard, gpointer data) {
         webkit_user_script_new(kTraversalWrapper, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
         webkit_user_script_new_for_world(kTraversalListener, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kEngineWorld, nullptr,
+                                         nullptr),
+        webkit_user_script_new_for_world(kMovedListener, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kEngineWorld, nullptr,
                                          nullptr)};
     for (WebKitUserScript* script : scripts) {
@@ -454,6 +495,8 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
     g_signal_connect(widget_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     addTraversalScripts(web(), G_CALLBACK(onTraversalAsked), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(web()), "changed", G_CALLBACK(onHistoryChanged),
+                     this);
     state().engines.push_back(this);
 }
 
@@ -463,6 +506,8 @@ PageEngine::~PageEngine() {
     std::erase_if(state().heldReports, [this](const auto& held) { return held.first == this; });
     g_signal_handlers_disconnect_by_data(widget_, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web()), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(web()), this);
+    dropTraversals([](WebKitBackForwardListItem*) { return true; });
     // Navigations still waiting for the app go nowhere.
     for (auto& [number, pending] : pending_) {
         webkit_policy_decision_ignore(pending.decision);
@@ -489,11 +534,10 @@ void PageEngine::stopLoading() {
 void PageEngine::reload() {
     webkit_web_view_reload(web());
 }
+// The app's moves go to the entry next to the shown one, as asked (the engine's own back and
+// forward may pass over entries a page pushed, and not always): the entry the ask holds for.
 void PageEngine::goBack() {
-    if (canGoBack()) {
-        ++appTraversals_;
-        webkit_web_view_go_back(web());
-    }
+    goBackBy(1);
 }
 void PageEngine::goBackBy(std::int64_t steps) {
     if (steps < 1) {
@@ -508,14 +552,15 @@ void PageEngine::goBackBy(std::int64_t steps) {
     }
     const int offset = -static_cast<int>(std::min(steps, before));
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset)) {
-        ++appTraversals_;
+        askTraversal(item);
         webkit_web_view_go_to_back_forward_list_item(web(), item);
     }
 }
 void PageEngine::goForward() {
-    if (canGoForward()) {
-        ++appTraversals_;
-        webkit_web_view_go_forward(web());
+    if (WebKitBackForwardListItem* item =
+            webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(web()))) {
+        askTraversal(item);
+        webkit_web_view_go_to_back_forward_list_item(web(), item);
     }
 }
 bool PageEngine::canGoBack() const {
@@ -729,6 +774,17 @@ void PageEngine::clearWebsiteDataAndWait() {
 int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int kind, void* data) {
     auto* self = static_cast<PageEngine*>(data);
     const auto type = static_cast<WebKitPolicyDecisionType>(kind);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // An answer the engine would save is not taken, in any frame: the engine starts no
+        // download for it.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (toBeSaved(response)) {
+            webkit_policy_decision_ignore(decision);
+        } else {
+            webkit_policy_decision_use(decision);
+        }
+        return TRUE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
@@ -858,8 +914,7 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
         ++self->documents_;
         self->awaited_.clear();
         // What the document before asked for went with it.
-        self->appTraversals_ = 0;
-        self->topTraversals_ = 0;
+        self->dropTraversals([](WebKitBackForwardListItem*) { return true; });
     } else if (event == WEBKIT_LOAD_FINISHED) {
         // Loaded, or failed: nothing more loads into the document shown.
         self->readyState_ = "complete";
@@ -918,23 +973,51 @@ void PageEngine::onTitle(void*, void*, void* data) {
     static_cast<PageEngine*>(data)->report([](PageEvents& e) { e.titleChanged(); });
 }
 
-// The top document asked for a move through its history: the next one goes on, when there is
-// anywhere to go.
-void PageEngine::onTraversalAsked(void*, void*, void* data) {
+// The top document asked for a move through its history, by so many entries: the next move the
+// engine asks about goes on, when there is an entry that far to go to (an ask that goes nowhere
+// is no ask). A move of no entries is a document's move within itself, done: the engine asked
+// nothing for it, and the ask that went to the entry it reached is dropped.
+void PageEngine::onTraversalAsked(void*, void* value, void* data) {
     auto* self = static_cast<PageEngine*>(data);
-    if (self->canGoBack() || self->canGoForward()) {
-        ++self->topTraversals_;
+    const int delta = jsc_value_to_int32(static_cast<JSCValue*>(value));
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(self->web());
+    if (delta != 0) {
+        self->askTraversal(webkit_back_forward_list_get_nth_item(list, delta));
+        return;
+    }
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
+    self->dropTraversals([current](WebKitBackForwardListItem* to) { return to == current; });
+}
+
+void PageEngine::askTraversal(WebKitBackForwardListItem* to) {
+    if (to) {
+        traversals_.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(to)));
     }
 }
 
 bool PageEngine::takeTraversal() {
-    for (int* asked : {&appTraversals_, &topTraversals_}) {
-        if (*asked > 0) {
-            --*asked;
-            return true;
-        }
+    if (traversals_.empty()) {
+        return false;
     }
-    return false;
+    g_object_unref(traversals_.front());
+    traversals_.erase(traversals_.begin());
+    return true;
+}
+
+void PageEngine::dropTraversals(const std::function<bool(WebKitBackForwardListItem*)>& dropped) {
+    std::erase_if(traversals_, [&dropped](WebKitBackForwardListItem* to) {
+        if (!dropped(to)) {
+            return false;
+        }
+        g_object_unref(to);
+        return true;
+    });
+}
+
+// An ask whose entry left the list (entries pushed after going back) goes nowhere any longer.
+void PageEngine::onHistoryChanged(void*, void*, void* removed, void* data) {
+    static_cast<PageEngine*>(data)->dropTraversals(
+        [removed](WebKitBackForwardListItem* to) { return g_list_find(static_cast<GList*>(removed), to); });
 }
 
 void PageEngine::onProgress(void*, void*, void* data) {

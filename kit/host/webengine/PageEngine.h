@@ -20,6 +20,7 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
 
 namespace kit::host {
 
@@ -75,7 +76,8 @@ public:
     // Moves through the history. These, and the top document's own history calls, are the only
     // moves of the top through its history that go on: a sub-frame's document reaches the same
     // history (history.back() in a frame may take the top back), and is refused as any other move
-    // of the top it makes.
+    // of the top it makes. Back and forward go to the entry next to the shown one, even one a page
+    // pushed (as goBackBy(1) does).
     void goBack();
     // To the back-forward list's item `steps` back (its first when there are fewer), in one move.
     void goBackBy(std::int64_t steps);
@@ -137,7 +139,8 @@ private:
     static void onTitle(void*, void*, void* data);
     static void onProgress(void*, void*, void* data);
     static void onProcessTerminated(WebKitWebView*, int reason, void* data);
-    static void onTraversalAsked(void*, void*, void* data);
+    static void onTraversalAsked(void*, void* value, void* data);
+    static void onHistoryChanged(void*, void* added, void* removed, void* data);
 
     WebKitWebView* web() const;
     // Runs the script in the shown document, in the script world named (null: the page's own),
@@ -152,8 +155,13 @@ private:
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
     bool awaits(const std::string& url) const;
     bool dropHeldStart();
-    // Whether a move through the history may go on: one the app asked for, or the top document.
+    // A move through the history asked for, by the app or the top document, to the entry of the
+    // back-forward list it goes to (none: it goes nowhere, and is no ask).
+    void askTraversal(WebKitBackForwardListItem* to);
+    // Whether a move through the history may go on: one the app or the top document asked for. It
+    // spends the oldest ask.
     bool takeTraversal();
+    void dropTraversals(const std::function<bool(WebKitBackForwardListItem*)>& dropped);
     void releaseHeldStart();
     void reportStart();
     // Tells the events at once, or after the waits for the engine under way.
@@ -186,9 +194,11 @@ private:
     bool owedFinish_ = false;
     // The main frame's load has started and not yet committed or failed.
     bool mainLoading_ = false;
-    // Moves through the history asked for and not yet decided: by the app, and by the top document.
-    int appTraversals_ = 0;
-    int topTraversals_ = 0;
+    // Moves through the history asked for (by the app, and by the top document) and not yet decided,
+    // oldest first: the entries they go to, each held. An ask whose entry a document reached by a
+    // move within itself (the engine asks nothing for one), or whose entry left the list, is
+    // dropped; a committed load drops them all.
+    std::vector<WebKitBackForwardListItem*> traversals_;
     // Decisions asked and not yet answered, by number.
     std::map<std::uint64_t, Pending> pending_;
     std::uint64_t nextDecision_ = 1;

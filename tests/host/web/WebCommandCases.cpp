@@ -23,6 +23,15 @@
 // then, for a page's moves through its history (a sub-frame's history.back() with no click and its
 // history.go(-1) on a click, then the top document's own link to history.back()):
 //   history: frame-back=stayed frame-click-go=stayed page-back=went
+// and the sub-frame's history.back() after a move of the top's own (a pushed entry it went back
+// from, a move forward where there is none) or the app's (back from such an entry) that asked the
+// engine nothing, beside the same pages with an idle frame:
+//   history after: own-dialog frame=stayed idle=stayed app-dialog frame=stayed idle=stayed
+//   own-nowhere frame=stayed idle=stayed      (on one line)
+// and what pages that save files from timers (an <a download> of the top over a file that is
+// there and one of its sub-frame, an attachment, endless downloads of the top and the sub-frame)
+// left in the download folder, new files and files that changed or went:
+//   downloads: new=none changed=none
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
 // posted before it, or the title the script set, reached the app inside the wait or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
@@ -93,6 +102,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,7 +120,10 @@ using webcases::Step;
 // open, link, form) or goes back through the history (back: a link to history.back(); go:
 // history.go(-1)), and "history:back" has it call history.back() with no click at all; a sub-frame
 // tells its parent where it is once loaded, that it is armed and that it was clicked ("frame:..."
-// in the parent's window.frameAt; a page of its own keeps it).
+// in the parent's window.frameAt; a page of its own keeps it). The top's own moves: "own:push"
+// pushes a history entry (a dialog opens: window.dialog is "open"), "own:dialog" pushes one and
+// goes back from it (the dialog closes: "closed"), "own:nowhere" asks to go forward and five
+// entries on, where there are none (window.asked is "nowhere" once it has).
 constexpr const char* kPageScript =
     "<script>"
     "function tell(what) {"
@@ -150,7 +163,15 @@ constexpr const char* kPageScript =
     "    var rest = text.substring(4); var at = rest.indexOf(':');"
     "    arm(rest.substring(0, at), rest.substring(at + 1));"
     "  } else if (text === 'history:back') { history.back(); tell('went-back'); }"
+    "  else if (text === 'own:push') { window.dialog = 'open'; history.pushState({dialog: 1}, ''); }"
+    "  else if (text === 'own:dialog') {"
+    "    window.dialog = 'open'; history.pushState({dialog: 1}, '');"
+    "    setTimeout(function () { history.back(); }, 50);"
+    "  } else if (text === 'own:nowhere') { history.forward(); history.go(5); window.asked = 'nowhere'; }"
     "  else { location.href = text; }"
+    "});"
+    "addEventListener('popstate', function () {"
+    "  if (window.dialog === 'open') { window.dialog = 'closed'; }"
     "});"
     "addEventListener('load', function () { if (window.parent !== window) { tell(location.pathname); } });"
     "</script>";
@@ -408,6 +429,46 @@ private:
                                              "    var end = Date.now() + 20000; while (Date.now() < end) {}"
                                              "  }, 0); });</script>"),
                                         "text/html"));
+        // Downloads started from timers, with no gesture: the top's <a download> over a file
+        // that is there, its sub-frame's (of the other host) of a new name once it has told its
+        // parent where it is, then the sub-frame's endless download; the top goes to an
+        // attachment and an endless download itself.
+        server_.route(
+            "GET", "/download-page",
+            ServerReply::text(page("saving<a id=\"save\" download=\"escape.txt\" href=\"/saved\">save</a>"
+                                   "<iframe style=\"" +
+                                   whole + "\" src=\"" + foreign("/download-frame") +
+                                   "\"></iframe><script>setTimeout(function () {"
+                                   "  document.getElementById('save').click(); window.saved = 'clicked';"
+                                   "}, 50);</script>"),
+                              "text/html"));
+        server_.route("GET", "/download-frame",
+                      ServerReply::text(page("<a id=\"save\" download=\"dir.txt\" href=\"/saved\">save</a>"
+                                             "<script>addEventListener('load', function () {"
+                                             "  setTimeout(function () {"
+                                             "    document.getElementById('save').click(); tell('saved');"
+                                             "    setTimeout(function () { location.href = '" +
+                                             server_.rawURL("/endless", "localhost") +
+                                             "'; }, 500);"
+                                             "  }, 50);"
+                                             "});</script>"),
+                                        "text/html"));
+        server_.route("GET", "/saved", ServerReply::text("NEW", "text/plain"));
+        server_.route("GET", "/attachment",
+                      ServerReply::text("NEW", "text/plain")
+                          .withHeader("Content-Disposition", "attachment; filename=\"bashrc\""));
+        // Sixteen MiB in pieces of 64 KiB, one every 10 ms, and then never an end.
+        for (const auto& [path, name] :
+             {std::pair{"/endless", "frame-endless.bin"}, std::pair{"/endless-top", "endless.bin"}}) {
+            RawReply endless = RawReply::bytes("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                               "Content-Disposition: attachment; filename=\"" +
+                                               std::string(name) + "\"\r\n\r\n");
+            for (int i = 0; i < 256; ++i) {
+                endless.then(std::string(64 * 1024, 'x'), 0.01);
+            }
+            endless.end = RawReply::End::Stall;
+            server_.routeRaw(path, std::move(endless));
+        }
         // Redirects: to the own page (asked of the other host), to a command, and within the other
         // host (asked by its sub-frame).
         server_.route("POST", "/to-own",
@@ -775,6 +836,54 @@ private:
         return moved ? "moved to " + view->documentURL().value_or("none") : "stayed";
     }
 
+    // The same pages, after a move of the top's own or of the app's that asked the engine nothing
+    // or went nowhere: the top pushes an entry and goes back from it itself (a dialog opened and
+    // closed), or the app takes it back from such an entry, or the top asks to go forward or five
+    // entries on where there are none. Then the sub-frame's history.back() (with no click), or
+    // nothing (the control, an idle frame): the top stays where it is either way.
+    std::string frameBackAfter(const std::shared_ptr<kit::WebView>& view, const std::string& first,
+                               bool frameGoes) {
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        show(*view, own("/page"));
+        show(*view, own("/framed"), "frame:/frame");
+        const auto at = view->documentURL();
+        const auto moves = judge->moves.size();
+        auto top = [&view](const char* name) {
+            return view->stringByEvaluatingJavaScript(std::string("String(window.") + name + ")");
+        };
+        if (first == "app-dialog") {
+            view->stringByEvaluatingJavaScript("postMessage('own:push', '*'); 0");
+            if (!waitUntil([&] { return top("dialog") == "open"; })) {
+                giveUp("the top pushes a history entry");
+            }
+            view->goBack();
+        } else {
+            view->stringByEvaluatingJavaScript("postMessage('own:" + first.substr(4) + "', '*'); 0");
+        }
+        if (!waitUntil([&] {
+                return first == "own-nowhere" ? top("asked") == "nowhere" : top("dialog") == "closed";
+            })) {
+            giveUp("the top's own move (" + first + ")");
+        }
+        if (frameGoes) {
+            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            if (!waitUntil([&] {
+                    return view->documentURL() != at ||
+                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                })) {
+                giveUp("the sub-frame calls history.back() after " + first);
+            }
+        }
+        settle(*view, *judge, 0);
+        if (!waitUntil([&] { return !view->isLoading(); })) {
+            giveUp("the page settles after " + first);
+        }
+        const bool moved = judge->moves.size() > moves || view->documentURL() != at;
+        view->setDelegate(nullptr);
+        return moved ? "moved to " + view->documentURL().value_or("none") : "stayed";
+    }
+
     void runHistory() {
         auto view = makeView();
         std::string line = "history:";
@@ -782,6 +891,89 @@ private:
             line += std::string(" ") + how + "=" + moveThroughHistory(view, how);
         }
         std::printf("%s\n", line.c_str());
+        line = "history after:";
+        for (const char* first : {"own-dialog", "app-dialog", "own-nowhere"}) {
+            line += std::string(" ") + first + " frame=" + frameBackAfter(view, first, true) +
+                    " idle=" + frameBackAfter(view, first, false);
+        }
+        std::printf("%s\n", line.c_str());
+        view->removeFromSuperview();
+    }
+
+    // The files of the folder the engine saves downloads in (the user's download folder, else the
+    // home folder), with what each holds.
+    static std::filesystem::path downloadFolder() {
+        const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+        return downloads ? downloads : g_get_home_dir();
+    }
+    static std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[entry.path().filename().string()] =
+                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            }
+        }
+        return files;
+    }
+
+    // Pages that save files without a gesture, each from a timer: the top clicks an <a download>
+    // named over a file that is there, its sub-frame of the other host one of a new name and then
+    // goes to an endless download; the top goes to an attachment and to an endless one. Then the
+    // folder is watched for two seconds: no file comes, none grows, none that was there changes.
+    void runDownloads() {
+        const auto folder = downloadFolder();
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"escape.txt", "bashrc"}) {
+            std::ofstream(folder / name, std::ios::binary) << "ORIGINAL";
+        }
+        const auto before = filesIn(folder);
+        auto view = makeView();
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        const std::string page = own("/download-page");
+        view->loadRequest(page);
+        if (!waitUntil([&] {
+                return view->documentURL() == page && !view->isLoading() &&
+                       view->stringByEvaluatingJavaScript("String(window.saved)") == "clicked" &&
+                       view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:saved";
+            })) {
+            giveUp("the page and its sub-frame click their downloads");
+        }
+        if (!waitUntil([&] { return !server_.requests("/endless").empty(); })) {
+            giveUp("the sub-frame asks for the endless download");
+        }
+        for (const std::string& address : {own("/attachment"), server_.rawURL("/endless-top")}) {
+            const auto path = address.substr(address.rfind('/'));
+            view->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+            if (!waitUntil([&] { return !server_.requests(path).empty() && !view->isLoading(); })) {
+                giveUp("the page goes to " + address);
+            }
+        }
+        // Two seconds as they are (waitUntil stretches its bound for a busy machine).
+        const bool changed =
+            waitUntil([&] { return filesIn(folder) != before; }, 2 / kit::testing::kHangGuardStretch);
+        const auto after = filesIn(folder);
+        std::string added;
+        std::string altered;
+        for (const auto& [name, content] : after) {
+            const auto was = before.find(name);
+            std::string& list = was == before.end() ? added : altered;
+            if (was == before.end() || was->second != content) {
+                list += (list.empty() ? "" : ",") + name;
+            }
+        }
+        for (const auto& [name, content] : before) {
+            if (!after.contains(name)) {
+                altered += (altered.empty() ? "" : ",") + name + "(gone)";
+            }
+        }
+        std::printf("downloads: new=%s changed=%s%s\n", added.empty() ? "none" : added.c_str(),
+                    altered.empty() ? "none" : altered.c_str(),
+                    changed && added.empty() && altered.empty() ? " (came and went)" : "");
+        view->setDelegate(nullptr);
         view->removeFromSuperview();
     }
 
@@ -1094,6 +1286,8 @@ private:
         view->removeFromSuperview();
         runData();
         runHistory();
+        std::fflush(stdout);
+        runDownloads();
         std::fflush(stdout);
         runWaitAlone();
         all = runBridgeCases() && all;

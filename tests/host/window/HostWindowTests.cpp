@@ -608,13 +608,15 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // command does to the server page screen (the headless engine runs it in the web screens' tests);
 // then a session's cookie, cache and storage: none of it reaches the disk outside the
 // sandbox, and none survives the logout's clearing; a sub-frame's move through the history leaves
-// the top where it is, the top's own goes back; a script evaluated inside a page's callback
-// lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
-// huge title reaches the screen's bar cut without holding the window, and a huge answer comes
-// cut; a page's redefined getters and its own long script hold it neither at each load nor at
-// each script; and the engine's process killed under the page screen
-// leaves its failure page, whose 重新加载 shows the page again in a new process. Each road is a
-// test of its own: each runs for minutes, and a parallel run takes them side by side.
+// the top where it is, the top's own goes back, and a move of the top's own or the app's that
+// asked the engine nothing or went nowhere leaves the sub-frame nothing to spend; no page saves a
+// file, by a timer's click, an attachment or an endless download; a script evaluated inside a
+// page's callback lets neither the app's work nor the page's reports run inside the wait for its
+// answer; a page's huge title reaches the screen's bar cut without holding the window, and a huge
+// answer comes cut; a page's redefined getters and its own long script hold it neither at each
+// load nor at each script; and the engine's process killed under the page screen leaves its
+// failure page, whose 重新加载 shows the page again in a new process. Each road is a test of its
+// own: each runs for minutes, and a parallel run takes them side by side.
 struct EngineRoad {
     const char* name;
     const char* engine;
@@ -665,6 +667,27 @@ TEST_P(BrowserEngineRoadTest,
     EXPECT_NE(run.out.find("history: frame-back=stayed frame-click-go=stayed page-back=went\n"),
               std::string::npos)
         << run.out;
+    // Nor after the top's own move within its document (a dialog opened and closed), the app's
+    // back from such an entry, or the top's ask to go where there is nowhere to go: the ask was
+    // spent or dropped, and the sub-frame's history.back() leaves the top where it is, as an idle
+    // frame does.
+    EXPECT_NE(run.out.find("history after: own-dialog frame=stayed idle=stayed app-dialog frame=stayed "
+                           "idle=stayed own-nowhere frame=stayed idle=stayed\n"),
+              std::string::npos)
+        << run.out;
+    // No page saves a file, whatever starts the download (the top's or a sub-frame's <a download>
+    // clicked by a timer, an attachment, an endless download): nothing new in the folder the engine
+    // would save to (the home folder here), the file that was there unchanged, nothing grows.
+    EXPECT_NE(run.out.find("downloads: new=none changed=none\n"), std::string::npos) << run.out;
+    for (const char* name : {"escape.txt", "bashrc"}) {
+        std::ifstream in(user / name, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  "ORIGINAL")
+            << name;
+    }
+    for (const char* name : {"dir.txt", "endless.bin", "frame-endless.bin"}) {
+        EXPECT_FALSE(std::filesystem::exists(user / name)) << name;
+    }
     // A page's title of sixteen million characters reaches the bar cut, and naming the screen after
     // it holds the window no longer than a screen with a title of its own (a bound a busy machine
     // keeps; taking the page's title by script held it for seconds), nor does the app read more of
