@@ -1,5 +1,5 @@
 #pragma once
-// What the crawler (Crawler.cpp) leaves alone and what it knows about, in one place: the drawn
+// What the crawler (Crawler.cpp and crawl/) leaves alone and what it knows about, in one place: the drawn
 // words of taps that change data for good, the controls the app leaves inert on purpose, the Latin
 // texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
 
