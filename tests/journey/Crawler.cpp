@@ -22,10 +22,19 @@ class Crawler : public WalkJourney {
 protected:
     void SetUp() override {
         WalkJourney::SetUp();
-        crawl::chooserAsks = 0;
+        crawl::chooser = {};
+        crawl::chooser.picture = home() / "Pictures" / "crawl.png";
+        std::filesystem::create_directories(crawl::chooser.picture.parent_path());
+        const auto png = kit::Image::imageWithColor(kit::Color::orangeColor(), {300, 300})->pngData();
+        std::ofstream(crawl::chooser.picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         kit::PhotoPicker::setChooser([](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
-            ++crawl::chooserAsks;
-            answer(std::nullopt);
+            ++crawl::chooser.asks;
+            if (crawl::chooser.choosing) {
+                answer(std::vector<std::filesystem::path>{crawl::chooser.picture});
+            } else {
+                answer(std::nullopt);
+            }
         });
     }
 
@@ -45,7 +54,7 @@ protected:
 
     // Walks as the role, then again, nearer the tabs, with every request refused with a server
     // error, and once more with the servers stopped. The steps that change data for good met by
-    // the first two are taken with the servers refusing.
+    // the first two are taken with the servers refusing, with a server error and in their own words.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
                  const std::string& me) {
         ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
@@ -58,7 +67,10 @@ protected:
             crawl::rest();
         };
         const Crawl::Servers servers{[this] { return requestsSent(); },
-                                     [this](bool refuse) { standIn.setFailingAll(refuse); },
+                                     [this](Crawl::Refusing refusing) {
+                                         standIn.setFailingAll(refusing == Crawl::Refusing::WithServerError);
+                                         standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
+                                     },
                                      [this] { return keptMark(); }};
         const crawl::Run run{role, me, startAnew, servers, [this] {
                                  kit::testing::cancelNetworkWork();

@@ -107,13 +107,17 @@ public:
         bool refusedSteps = true;
     };
 
+    // How the servers answer: as they do, or refusing every request before handling it, with a
+    // server error (status 500) or in their own words (each family's envelope saying no: an error
+    // code and a message).
+    enum class Refusing { No, WithServerError, InTheirWords };
+
     // What the walk asks of the servers: the requests they received so far, each by its server and
-    // route (a tap that sends one did something); a switch that has them refuse every request with
-    // a server error before handling it, or answer again; and a mark of all they keep, which
-    // differs once anything they keep changed.
+    // route (a tap that sends one did something); a switch that has them refuse every request, or
+    // answer again; and a mark of all they keep, which differs once anything they keep changed.
     struct Servers {
         std::function<std::vector<std::string>()> sent;
-        std::function<void(bool)> refuse;
+        std::function<void(Refusing)> refuse;
         std::function<std::string()> kept;
     };
 
@@ -138,6 +142,13 @@ private:
     // shows, or the option of the alert or sheet its tap brings up.
     struct RefusedStep {
         Road road;
+        Tap tap;
+        std::string option;
+    };
+
+    // A control that asks for pictures from the albums: its tap, and the option of the sheet it
+    // brings up that does.
+    struct PictureControl {
         Tap tap;
         std::string option;
     };
@@ -221,7 +232,10 @@ private:
     void takeRefusedSteps();
     std::string fillInputs();
     static std::size_t failurePicturesDrawn();
-    void takeRefused(const RefusedStep& step);
+    bool takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture = false);
+    bool choosePicture(const std::string& screen);
+    // How the servers answer between the steps: as they do on this walk.
+    Refusing answering() const;
 
     std::string role_;
     std::function<void()> startAnew_;
@@ -251,6 +265,7 @@ private:
     std::vector<Finding> findings_;
     std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
     std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
+    std::map<std::string, PictureControl> pictureControls_; // by the screen they are drawn on
     int pulls_ = 0;                         // the lists pulled down that refreshed
     std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
     double seconds_ = 0;                    // the time the walk and its steps took

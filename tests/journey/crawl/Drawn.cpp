@@ -889,6 +889,6 @@ bool inert(const std::string& screen, const Target& target, const std::string& m
     return false;
 }
 
-int chooserAsks = 0;
+Chooser chooser;
 
 } // namespace pellak::testing::crawl

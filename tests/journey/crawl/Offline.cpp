@@ -6,10 +6,10 @@
 namespace pellak::testing::crawl {
 
 void walkFailing(const Run& run) {
-    run.servers.refuse(true);
+    run.servers.refuse(Crawl::Refusing::WithServerError);
     run.startAnew();
     Crawl(run.role + " failing", run.startAnew, run.servers, {kFailingDepth, true, run.me}).walk();
-    run.servers.refuse(false);
+    run.servers.refuse(Crawl::Refusing::No);
     run.startAnew();
 }
 

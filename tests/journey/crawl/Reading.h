@@ -12,6 +12,7 @@
 #include "kit/ui/Forward.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,9 +107,15 @@ struct Sight {
     std::size_t pageScripts = 0;
 };
 
-// How many times a screen asked for pictures from the albums: the desktop's file chooser opens,
-// and the person closes it.
-extern int chooserAsks;
+// The desktop's file chooser, as the person answers it when a screen asks for pictures from the
+// albums: on the walk they close it (each ask counted); taking a step that needs a picture, they
+// choose one of their own.
+struct Chooser {
+    int asks = 0;
+    std::filesystem::path picture; // the person's picture
+    bool choosing = false;         // whether the chooser answers with it
+};
+extern Chooser chooser;
 
 // What is drawn, and the taps and roads that reach it (Drawn.cpp).
 bool isEmptyArea(const kit::Rect& r);

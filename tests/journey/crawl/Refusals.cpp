@@ -45,10 +45,23 @@ void Crawl::takeRefusedSteps() {
     };
     std::stable_sort(refusedSteps_.begin(), refusedSteps_.end(),
                      [&](const RefusedStep& a, const RefusedStep& b) { return depth(a) > depth(b); });
+    // Each step twice: refused with a server error, which the app takes for servers it cannot
+    // reach, and refused in the servers' own words, each family's envelope with its error code and
+    // message, which the screens answer in words of their own.
+    // A step that sent the servers nothing was done on the device alone (a conversation deleted
+    // there): it is not there to take again.
     for (const auto& step : refusedSteps_) {
-        takeRefused(step);
-        servers_.refuse(options_.serversFail);
+        const bool sent = takeRefused(step, Refusing::WithServerError);
+        servers_.refuse(answering());
+        if (sent) {
+            takeRefused(step, Refusing::InTheirWords);
+            servers_.refuse(answering());
+        }
     }
+}
+
+Crawl::Refusing Crawl::answering() const {
+    return options_.serversFail ? Refusing::WithServerError : Refusing::No;
 }
 
 // Types into each empty input drawn where a finger reaches it (a comment's, a chat's, a form's
@@ -102,68 +115,103 @@ std::size_t Crawl::failurePicturesDrawn() {
     return count;
 }
 
-// Takes the step with the servers refusing, its inputs filled first, and a confirmation it asks
-// for before sending anything given. When it sent the servers anything: it sent each request
-// once, the screen says why it did not go through (a toast, an alert, a text drawn anew) and
-// shows nothing that tells of success, and nothing the servers keep changed.
-void Crawl::takeRefused(const RefusedStep& step) {
+// Takes the step with the servers refusing, its inputs filled first (and a picture chosen, where
+// the step sent nothing without one), and a confirmation it asks for before sending anything
+// given. When it sent the servers anything, which it answers: it sent each request once, the
+// screen says why it did not go through (a toast, an alert, a text drawn anew) and shows nothing
+// that tells of success, and nothing the servers keep changed.
+bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture) {
     Road next = step.road;
     next.push_back(step.tap);
+    const std::string servers = refusing == Refusing::InTheirWords
+                                    ? "with the servers refusing in their own words"
+                                    : "with the servers refusing";
     if (!reach(step.road)) {
-        return;
+        return false;
     }
     const std::string typed = fillInputs();
     auto target = findTarget(step.tap);
     if (!target) {
         std::printf("crawler %s: %s is no longer drawn for its step\n", role_.c_str(),
                     describe(next).c_str());
-        return;
+        return false;
     }
     const Sight before = look(false);
     const std::size_t failuresDrawn = failurePicturesDrawn();
     const std::size_t toastsBefore = toastHistory().size();
-    const std::size_t sentBefore = servers_.sent().size();
-    const std::string kept = servers_.kept();
+    std::size_t sentBefore = servers_.sent().size();
+    std::string kept = servers_.kept();
     ++taps_;
-    servers_.refuse(true);
+    // A step a sheet offers is refused once the sheet shows: what it offers may hang on what the
+    // servers answer as it opens (whether the person is on the blacklist already).
+    const bool fromSheet = !step.option.empty();
+    if (!fromSheet) {
+        servers_.refuse(refusing);
+    }
+    if (withPicture) {
+        if (!choosePicture(before.signature) || !(target = findTarget(step.tap))) {
+            servers_.refuse(answering());
+            std::printf("crawler %s: %s takes no picture for its step\n", role_.c_str(),
+                        describe(next).c_str());
+            return false;
+        }
+        next.insert(next.end() - 1, Tap{"picture", "a picture chosen", 0});
+    }
     act(*target);
     rest();
-    const auto alert = visibleAlert();
-    std::string option = step.option;
-    if (option.empty() && alert && servers_.sent().size() == sentBefore) {
-        // Asked to confirm before anything is sent: confirmed.
+    // Takes the option of the alert or sheet on top; false when it is not offered.
+    auto choose = [&](const std::string& option) {
+        next.push_back(Tap{"option", option, 0});
+        const auto alert = visibleAlert();
+        if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), option) ==
+                          alert->buttonTitles.end()) {
+            servers_.refuse(answering());
+            std::printf("crawler %s: %s is no longer offered for its step\n", role_.c_str(),
+                        describe(next).c_str());
+            return false;
+        }
+        tapAlertButton(option);
+        rest();
+        return true;
+    };
+    if (fromSheet) {
+        sentBefore = servers_.sent().size();
+        kept = servers_.kept();
+        servers_.refuse(refusing);
+        if (!choose(step.option)) {
+            return false;
+        }
+    }
+    // Asked to confirm before anything is sent: confirmed.
+    if (const auto alert = visibleAlert();
+        alert && alert->buttonTitles.size() > 1 && servers_.sent().size() == sentBefore) {
         for (const auto& title : alert->buttonTitles) {
-            if (!closesAlert(title) && alert->buttonTitles.size() > 1) {
-                option = title;
+            if (!closesAlert(title)) {
+                if (!choose(title)) {
+                    return false;
+                }
                 break;
             }
         }
     }
-    if (!option.empty()) {
-        next.push_back(Tap{"option", option, 0});
-        if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), option) ==
-                          alert->buttonTitles.end()) {
-            std::printf("crawler %s: %s is no longer offered for its step\n", role_.c_str(),
-                        describe(next).c_str());
-            return;
-        }
-        tapAlertButton(option);
-        rest();
-    }
     const Sight after = look(false);
     const auto sent = servers_.sent();
-    servers_.refuse(options_.serversFail);
+    servers_.refuse(answering());
     checkSentOnce(next, sent, sentBefore);
     if (servers_.kept() != kept) {
-        fail(next, "with the servers refusing, what they keep changed");
+        fail(next, servers + ", what they keep changed");
     }
     const bool refused = std::any_of(
         sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
         [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
     if (!refused) {
+        if (!withPicture && pictureControls_.contains(before.signature)) {
+            // Held back for want of a picture (a post, a good): taken again with one chosen.
+            return takeRefused(step, refusing, true);
+        }
         std::printf("crawler %s: %s sent the servers nothing to refuse\n", role_.c_str(),
                     describe(next).c_str());
-        return;
+        return false;
     }
     // What the screen says now: the toasts since the step, the alert on top, the texts drawn anew
     // on the screen or its page (not those the person typed, nor a time or a count), a picture
@@ -193,15 +241,41 @@ void Crawl::takeRefused(const RefusedStep& step) {
     for (const auto& text : said) {
         for (auto word : crawl::kSuccessWords) {
             if (text.find(word) != std::string::npos) {
-                fail(next, "with the servers refusing, the step shows \"" + text + "\"");
+                fail(next, servers + ", the step shows \"" + text + "\"");
             }
         }
     }
     if (said.empty()) {
-        fail(next, "with the servers refusing, the step says nothing of it on \"" + after.title + "\"");
+        fail(next, servers + ", the step says nothing of it on \"" + after.title + "\"");
     }
-    std::printf("crawler %s: %s refused: %s\n", role_.c_str(), describe(next).c_str(),
+    std::printf("crawler %s: %s refused%s: %s\n", role_.c_str(), describe(next).c_str(),
+                refusing == Refusing::InTheirWords ? " in the servers' words" : "",
                 said.empty() ? "" : said.front().c_str());
+    return true;
+}
+
+// Chooses a picture of the person's own by the control of the screen that asks for pictures from
+// the albums (and the option of the sheet it brings up); false when that is no longer offered.
+bool Crawl::choosePicture(const std::string& screen) {
+    const auto found = pictureControls_.find(screen);
+    auto control = found == pictureControls_.end() ? std::nullopt : findTarget(found->second.tap);
+    if (!control) {
+        return false;
+    }
+    const int asks = chooser.asks;
+    chooser.choosing = true;
+    act(*control);
+    rest();
+    if (const auto& option = found->second.option; !option.empty()) {
+        const auto alert = visibleAlert();
+        if (alert && std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), option) !=
+                         alert->buttonTitles.end()) {
+            tapAlertButton(option);
+            rest();
+        }
+    }
+    chooser.choosing = false;
+    return chooser.asks != asks;
 }
 
 } // namespace pellak::testing::crawl

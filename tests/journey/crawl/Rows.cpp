@@ -102,6 +102,9 @@ void Crawl::walkInPlace(const Road& road, const Sight& shown, const std::set<std
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         if (row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words)) {
             plan(road, shown, std::move(target), kinds, planned);
+        } else if (!row) {
+            // The steps the tab offers beside its rows are taken with the servers refusing.
+            noteLasting(road, shown, target.tap, target.alike);
         }
     }
     std::printf("crawler %s: %s shows %zu rows to walk in place\n", role_.c_str(), describe(road).c_str(),

@@ -20,7 +20,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     next.push_back(target.tap);
     ++taps_;
     pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
-    const int asks = chooserAsks;
+    const int asks = chooser.asks;
     // An address handed to the desktop (its browser opens it) is something done, as the file
     // chooser opening is.
     const std::size_t opened = kit::Application::shared().openedURLs().size();
@@ -135,6 +135,18 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     // The keyboard coming up for a field of the same screen is a change drawn, and so is the
     // keyboard going down when a tap on the same screen ends the editing.
     const bool typing = after.title == before.title && after.keyboard && !before.keyboard;
+    // A control that asked for pictures from the albums: a step on its screen that needs one has
+    // it chosen first.
+    if (chooser.asks != asks) {
+        pictureControls_.try_emplace(before.signature, PictureControl{target.tap, target.option});
+    }
+    // A pass over what a row's control (a comment's 回复) brought up on the screen: the steps it
+    // offers there (sending the reply) are noted for the steps refused, two taps deep.
+    if (typing && target.option.empty() && (row || !target.cellClass.empty())) {
+        for (const auto& shown : targetsDrawn()) {
+            noteLasting(next, after, shown.tap, shown.alike);
+        }
+    }
     const bool doneTyping =
         before.keyboard && !after.keyboard && after.signature == withoutKeyboard(before).signature;
     // A screen pushed or put in the place of the one before is another screen, also when its
@@ -189,7 +201,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     const bool sent = sentBefore != sentNow.size();
     const bool changed =
         sent || after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
-        chooserAsks != asks || kit::Application::shared().openedURLs().size() != opened ||
+        chooser.asks != asks || kit::Application::shared().openedURLs().size() != opened ||
         after.pageTexts != before.pageTexts || after.pageScripts > before.pageScripts ||
         changedPixels(before.picture, after.picture, turned(before, after, own)) >= kChangedPixels;
     outcome_ = !toasts.empty() ? "toast " + toasts.back() : changed ? "changed" : "nothing";
