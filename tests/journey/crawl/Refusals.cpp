@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,10 @@ std::string Crawl::fillInputs() {
     for (const auto& drawn : drawnViews()) {
         auto field = std::dynamic_pointer_cast<kit::TextField>(drawn.view);
         auto text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
+        // The input being typed into is typed on after what it holds (a reply's "回复 name:").
+        const bool filled = field ? !field->displayText().empty() : text && !text->text().empty();
         if ((!field && !text) || isEmptyArea(drawn.visible) || !drawn.view->userInteractionEnabled ||
-            (field ? !field->displayText().empty() : !text->text().empty()) ||
-            !landsOn(centre(drawn.visible), drawn.view)) {
+            (filled && !drawn.view->isFirstResponder()) || !landsOn(centre(drawn.visible), drawn.view)) {
             continue;
         }
         const std::size_t laidOver = overlaysShown();
@@ -141,6 +143,11 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
     const std::size_t toastsBefore = toastHistory().size();
     std::size_t sentBefore = servers_.sent().size();
     std::string kept = servers_.kept();
+    const std::size_t laidOver = overlaysShown();
+    std::set<std::string> drawnBefore;
+    for (const auto& shown : targetsDrawn()) {
+        drawnBefore.insert(placeOf(shown));
+    }
     ++taps_;
     // A step a sheet offers is refused once the sheet shows: what it offers may hang on what the
     // servers answer as it opens (whether the person is on the blacklist already).
@@ -180,6 +187,19 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
         servers_.refuse(refusing);
         if (!choose(step.option)) {
             return false;
+        }
+    }
+    // Asked to confirm before anything is sent, by an alert of the app's own (a window of its own
+    // over the screen, drawing its buttons): confirmed.
+    if (!visibleAlert() && servers_.sent().size() == sentBefore && overlaysShown() > laidOver) {
+        for (const auto& shown : targetsDrawn()) {
+            if (shown.tap.kind == "button" && (shown.tap.words == "确认" || shown.tap.words == "确定") &&
+                !drawnBefore.contains(placeOf(shown))) {
+                next.push_back(shown.tap);
+                act(shown);
+                rest();
+                break;
+            }
         }
     }
     // Asked to confirm before anything is sent: confirmed.
