@@ -68,7 +68,9 @@ void addBlack(kit::Object& sender, const std::optional<std::string>& blackUserId
         frame::fields({{"userId", frame::stored("userIdNumber")}, {"blackUserId", kit::Value(blackUserId)}});
     frame::call(
         sender, Transport::POST, rest("rest/blackUser/add"), kit::Value(params),
-        Roads{frame::Envelope::Rest, true, OnRefusal::ShowReply, OnNetwork::CheckNet},
+        // A blacklisting the servers fail is told as one (the network text offline, else the servers'
+        // error), as a refusal is: silent, the person would take it for done.
+        Roads{frame::Envelope::Rest, true, OnRefusal::ShowReply, OnNetwork::ErrorMessageNotice},
         [success, blackUserId](const kit::Value& reply) {
             const std::string blackId = reply["id"].description();
             frame::showMessage(std::string(kDoneText));

@@ -178,6 +178,7 @@ struct StandIn::Impl {
     std::deque<RecordedRequest> recorded KIT_GUARDED_BY(recordMutex);
     std::atomic<bool> failingSends{false};
     std::atomic<bool> failingAll{false};
+    std::atomic<bool> refusingAll{false};
     kit::Mutex logMutex;
 
     // Held routes and how many replies each has waiting; stopping lets them all go.
@@ -342,7 +343,9 @@ struct StandIn::Impl {
         Context context{state, addresses, [this](const std::string& line) { log(line); }, options.now};
         Reply reply;
         try {
-            reply = failingAll ? serverError(family) : dispatch(family, context, request);
+            reply = failingAll    ? serverError(family)
+                    : refusingAll ? refusal(family)
+                                  : dispatch(family, context, request);
         } catch (const std::exception&) {
             reply = isRestFamily(family) ? envelope::restFail("服务器内部错误")
                                          : envelope::routeFail(500, "服务器内部错误");
@@ -366,6 +369,24 @@ struct StandIn::Impl {
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>服务器错误</title></head>"
             "<body><p>服务器内部错误</p></body></html>",
             "text/html;charset=utf-8", 500);
+    }
+
+    // What a server that turns every step down answers: its family's refusal, in its envelope.
+    static Reply refusal(Family family) {
+        if (family == Family::Route) {
+            return envelope::routeFail(1, kRefusingText);
+        }
+        if (family == Family::Buy) {
+            return envelope::buyFail(kRefusingText);
+        }
+        if (isRestFamily(family)) {
+            return Reply::of({{"result", 0},
+                              {"code", 1},
+                              {"error", 1},
+                              {"msg", kRefusingText},
+                              {"message", kRefusingText}});
+        }
+        return serverError(family);
     }
 
     void write(const Reply& reply, httplib::Response& out) {
@@ -771,6 +792,10 @@ void StandIn::setFailingSends(bool failing) {
 
 void StandIn::setFailingAll(bool failing) {
     impl_->failingAll = failing;
+}
+
+void StandIn::setRefusingAll(bool refusing) {
+    impl_->refusingAll = refusing;
 }
 
 void StandIn::setNewestVersion(const std::string& version) {

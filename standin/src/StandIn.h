@@ -29,6 +29,8 @@ enum class Family { Route, Rest, Records, AlternateRecords, Buy, Page, Image, Up
 const std::vector<Family>& allFamilies();
 // A short name for logs and the help text ("route", "rest", ...).
 const char* familyName(Family family);
+// The text every family turns a step down with while StandIn::setRefusingAll is on.
+inline constexpr const char* kRefusingText = "暂时无法完成此操作，请稍后再试";
 
 // One request as the stand-in saw it (fields decoded; the token header only as present or not).
 struct RecordedRequest {
@@ -121,6 +123,13 @@ public:
     // While on, every request of every family is answered with a server error (status 500): the
     // family's error envelope, or a short error page from the hosts of files.
     void setFailingAll(bool failing);
+    // While on, every request of a family with an envelope is turned down in that envelope, as a
+    // server refuses a step in its own words: status 200 and the text kRefusingText, the route API's
+    // {error 1, message, msg}, the buy server's {error 1, data.msg}, and on the REST and records
+    // hosts one body each of their readers takes as a refusal (result 0, code and error 1, msg and
+    // message). The hosts of files fail as under setFailingAll. Nothing is handled, so nothing kept
+    // changes.
+    void setRefusingAll(bool refusing);
     // The version the update check names as the newest from now on (a release while the app runs).
     void setNewestVersion(const std::string& version);
     // While a route is held, its replies, once made, wait until it is released: a test times a

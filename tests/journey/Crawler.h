@@ -1,5 +1,5 @@
 #pragma once
-// What the crawler (Crawler.cpp) leaves alone and what it knows about, in one place: the drawn
+// What the crawler (Crawler.cpp and crawl/) leaves alone and what it knows about, in one place: the drawn
 // words of taps that change data for good, the controls the app leaves inert on purpose, the Latin
 // texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
 
@@ -41,7 +41,7 @@ inline const std::vector<std::string_view> kLastingWords = {
     // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt,
     // WalletJourney.TheStudentPaysHerOrderFromHerCashWithHerPayPassword (a paid order shown in the circle)
     "发布",
-    // no control of the app draws it
+    // SeedJourney.TheCertificationPageLinksItsAgreementAndSaysThePhotoWentForReview (提交审核)
     "提交",
     // ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub (a quick notice),
     // ActivityJourney.TheOfficerRunsTheVolunteerDay (发送消息),
@@ -88,12 +88,13 @@ inline const std::vector<std::string_view> kLastingWords = {
     "拉入",
 };
 
-// Of the words above, those whose steps the walk takes after all, each once at its end with the
-// servers refusing every request (a server error before any is handled: nothing they keep can
-// change): the step is refused, and the screen must say so. The others stay untaken (a logout, a
-// payment behind its password, clearing the device).
+// Of the words above, those whose steps the walk takes after all, each at its end with the servers
+// refusing every request before any is handled, so that nothing they keep can change: once with a
+// server error, once in their own words (an error code and a message). The step is refused, and
+// the screen must say so. The others stay untaken (a logout, a payment behind its password,
+// clearing the device).
 inline const std::vector<std::string_view> kRefusedWords = {
-    "删除", "保存", "发送", "发表", "申请", "报名", "确定",
+    "删除", "保存", "发送", "发表", "申请", "报名", "确定", "发布", "提交", "加入", "举报", "拉黑", "拉入",
 };
 // Pictures a control draws in place of words, read as those words: the arrow that sends what a
 // chat's or a comment's input bar holds. With the bar empty it sends nothing and is tapped on the

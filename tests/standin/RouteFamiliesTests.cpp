@@ -742,3 +742,46 @@ TEST_F(RouteFamiliesTest, UploadStoreNeedsAnIssuedTokenAndAPlainKey) {
 }
 
 } // namespace
+
+// Refusing, every family with an envelope answers status 200 with its own refusal, which its
+// readers take as one, and handles nothing: a write is not kept. The hosts of files fail outright.
+TEST_F(RouteFamiliesTest, RefusingEveryFamilyTurnsStepsDownInItsEnvelopeAndKeepsNothing) {
+    signInStudent();
+    const auto circles = standIn.rowsOf("circles");
+    standIn.setRefusingAll(true);
+    struct Refused {
+        const char* name;
+        Family family;
+        std::string target;
+        // The member its readers test, with the value that says no, and where its message stands.
+        const char* member;
+        int value;
+        const char* message;
+    };
+    const Refused cases[] = {
+        {"route API write", Family::Route, "circle/main/delete", "error", 1, "message"},
+        {"route API read", Family::Route, "circle/main/groups", "error", 1, "msg"},
+        {"buy server", Family::Buy, "cbuy/order/UGF5", "error", 1, "data.msg"},
+        {"REST server", Family::Rest, "rest/blackUser/add", "result", 0, "msg"},
+        {"REST records", Family::Records, "rest/contact/queryContactList", "code", 1, "msg"},
+        {"alternate records", Family::AlternateRecords, "rest/contact/queryContactList", "code", 1, "msg"},
+        {"REST read by its error", Family::Rest, "rest/blackUser/add", "error", 1, "message"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer =
+            send(c.family, c.target, {{"userId", "1"}, {"circleId", "1"}, {"schoolId", "10"}});
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        ASSERT_TRUE(answer.value.is_object()) << answer.body;
+        EXPECT_EQ(answer.value[c.member].get<int>(), c.value) << answer.body;
+        const std::string where = c.message;
+        const json& message =
+            where == "data.msg" ? answer.value["data"]["msg"] : answer.value[std::string(c.message)];
+        EXPECT_EQ(message, standin::kRefusingText) << answer.body;
+    }
+    EXPECT_EQ(client.multipart(Family::Upload, "/", {{"file", "PICTURE", "up.jpg", "image/jpeg"}}).status,
+              500);
+    EXPECT_EQ(standIn.rowsOf("circles"), circles);
+    standIn.setRefusingAll(false);
+    EXPECT_EQ(send(Family::Route, "circle/main/groups", {{"userId", "1"}}).value["error"], 0);
+}

@@ -56,7 +56,8 @@ TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
          [](const Outcome& o) { EXPECT_EQ(o.value.textOr(), "31"); },
          {"操作成功"},
          {"拒绝"},
-         {}},
+         // A blacklisting the servers fail is told: silent, it would pass for done.
+         {"服务器错误"}},
         {"remove from blacklist",
          "/pellak/rest/blackUser/delete",
          "POST",

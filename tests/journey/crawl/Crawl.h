@@ -1,0 +1,300 @@
+#pragma once
+// The crawler: for each seeded role, the app started as from the desktop and signed in on its
+// drawn login screen, then every road a person can take from the tab bar walked by itself,
+// breadth first to a bounded depth. On each screen every control drawn where a finger reaches it
+// is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
+// showing a web page each link and form button of the page, as the journeys take them (Pages.h):
+// other pages, and the bridge's commands to the app. Those whose words change data for good
+// (Crawler.h) are left alone on the walk; at its end the steps of most of them (a delete, a save, a
+// send, an application) are taken, with the servers refusing every request. A tab of a screen that shows
+// other rows in place (a club's activities beside its photos) has those rows walked as the screen's own are,
+// each from the screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again,
+// so the walk goes on over the data as it found it. The crawler checks:
+//  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
+//    control is one the app leaves inert on purpose);
+//  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
+//    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
+//    its tab by it;
+//  - a list that refreshes when pulled down shows the first page it loads in place of what it
+//    showed: the same rows at its top, none of them twice;
+//  - a step refused by the servers sends each request once, changes nothing they keep, says why
+//    on the screen and shows nothing that reads as success;
+//  - the screen it opened lets the person go back: its drawn back control or the page's own (and
+//    Escape, where the screen draws that control itself) returns to the screen before, compared
+//    by pixels and by what its page reads;
+//  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
+//    reads blank, "not found" or English (the tests' engine draws no page: its document is read),
+//    and what a page takes to be drawn and to work (its pictures, styles and scripts) is served;
+//  - no text is in English, no label is cut, no area is bare and no pushed screen lacks its bar
+//    (the renderer's look check).
+// Every distinct screen is saved as a picture named by its drawn title under the build folder's
+// crawler/<role>/. A fault fails the role's test naming the road: the taps by their drawn words.
+//
+// A road is walked again by its taps from the tab bar, which the crawler reaches by the back
+// controls it has checked (or, stuck, by starting the app anew), so each screen is looked at in
+// the state its road gives it. The clock is the kit's manual clock and the servers the stand-in,
+// so the walk is the same on every run.
+//
+// The crawl stands in files of its passes, each a set of Crawl's members: the walk (Walk.cpp), the
+// rows (Rows.cpp), the marks (Marks.cpp), the lists pulled down (PullDown.cpp), the steps refused
+// (Refusals.cpp) and the walks with the servers failing or gone (Offline.cpp), over the screen's
+// reading (Reading.h) and what every pass shares: the run and its findings (Crawl.cpp), the checks
+// of a screen met (Checks.cpp) and the ways about the app (Moving.cpp). Where the walk calls each
+// pass is marked "A pass" there; the role's walks run in the order Crawler.cpp gives them.
+
+#include "Reading.h"
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellak::testing::crawl {
+
+// How far the walk goes: screens reached by up to this many taps after the tab are tapped
+// through; those one tap further are looked at and left. With the servers failing, the walk
+// looks at what every screen near the tabs says about it, a shorter walk.
+constexpr std::size_t kExpandedDepth = 2;
+constexpr std::size_t kFailingDepth = 1;
+constexpr std::size_t kOfflineDepth = 0;
+// At most this many controls tapped on one screen, and of one list's rows of one kind (a row's
+// class and section) those drawn at first.
+constexpr std::size_t kControlsPerScreen = 40;
+constexpr std::size_t kRowsOfAKind = 8;
+// Of a page's links alike (to one page with other arguments), the first few.
+constexpr std::size_t kLinksAlike = 2;
+// The share of the screen's pixels that may differ when the person is back where they were (a
+// time that moved on, a badge that a reply changed).
+constexpr double kSameScreenShare = 0.02;
+// A change drawn counts when at least this many pixels changed clearly.
+constexpr std::size_t kChangedPixels = 12;
+
+// The options that close an alert or a sheet leaving everything as it was, first found first taken.
+constexpr const char* kClosingWords[] = {"取消",   "以后再说", "暂不", "关闭",
+                                         "知道了", "我知道了", "好的", "好"};
+
+struct Finding {
+    std::string road;
+    std::string what;
+};
+
+// Where the screens' pictures go: the build folder's crawler/, or the folder PELLAK_CRAWLER_OUT
+// names when the crawler runs (copies of it run side by side each keep their own).
+std::filesystem::path crawlerOut();
+
+// The tabs whose roads are walked: every one, or those PELLAK_CRAWL_TABS names by their drawn
+// titles, joined by commas (to look again at one part of the app quickly; which screens the walks
+// reach is judged on whole walks only).
+std::optional<std::set<std::string>> tabsWalked();
+
+class Crawl {
+public:
+    struct Options {
+        std::size_t depth = kExpandedDepth;
+        // The servers answer every request with an error, or none at all: what they serve is
+        // not judged, what the app says about it is.
+        bool serversFail = false;
+        // The signed-in person's name as the app draws it (their own comments take no tap).
+        std::string me;
+        // The steps whose words change data for good (Crawler.h) are taken at the walk's end with
+        // the servers refusing: not where no server answers at all.
+        bool refusedSteps = true;
+    };
+
+    // How the servers answer: as they do, or refusing every request before handling it, with a
+    // server error (status 500) or in their own words (each family's envelope saying no: an error
+    // code and a message).
+    enum class Refusing { No, WithServerError, InTheirWords };
+
+    // What the walk asks of the servers: the requests they received so far, each by its server and
+    // route (a tap that sends one did something); a switch that has them refuse every request, or
+    // answer again; and a mark of all they keep, which differs once anything they keep changed.
+    struct Servers {
+        std::function<std::vector<std::string>()> sent;
+        std::function<void(Refusing)> refuse;
+        std::function<std::string()> kept;
+    };
+
+    Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);
+
+    // Walks every road from the tabs, and takes the steps it noted with the servers refusing
+    // unless they are left for later (takeRefused), then reports.
+    void walk(bool refusedLater = false);
+    // Takes the steps noted on the walk with the servers refusing (in an app started anew with the
+    // servers answering, when the walk's app has gone since), then reports the walk.
+    void takeRefused();
+
+private:
+    // A row a list draws: all its words, its name, and where it lies in the list.
+    struct ListRow {
+        std::string words;
+        std::string name;
+        double at = 0;
+    };
+
+    // A step whose words change data for good, met on the walk: the control on the screen the road
+    // shows, or the option of the alert or sheet its tap brings up.
+    struct RefusedStep {
+        Road road;
+        Tap tap;
+        std::string option;
+    };
+
+    // A control that asks for pictures from the albums: its tap, and the option of the sheet it
+    // brings up that does.
+    struct PictureControl {
+        Tap tap;
+        std::string option;
+    };
+
+    // ---- The run and its findings (Crawl.cpp) ----
+    void fail(const Road& road, const std::string& what);
+    const crawl::Awaited* awaited(const Finding& finding) const;
+    bool ofRole(std::string_view role) const;
+    static bool startsLike(const std::string& text, std::string_view start);
+    void report();
+    void coverage();
+
+    // ---- Checks of each screen met (Checks.cpp) ----
+    static bool dataServer(const std::string& server);
+    void checkSentOnce(const Road& road, const std::vector<std::string>& sent, std::size_t from);
+    void checkTexts(const Road& road, const Sight& sight, const std::vector<std::string>& toasts);
+    bool checkPages(const Road& road, const Sight& sight);
+    void checkPageParts(const Road& road, const Sight& sight);
+    std::string pageProblem(const std::string& address);
+    bool visit(const Road& road, const Sight& sight, bool walkOn);
+    void save(const Sight& sight);
+    void checkShown(const Road& road, const Sight& shown, const std::string& note);
+
+    // ---- Moving about (Moving.cpp) ----
+    bool atRoot();
+    void toRoot();
+    bool reach(const Road& road);
+    bool passedBefore(const std::string& signature) const;
+    void startAgain();
+    static bool closesAlert(const std::string& title);
+    void closeAlert(const VisibleAlert& alert);
+    static bool closedOnChoosing(const Sight& before, const Sight& now);
+    static Sight withoutKeyboard(Sight sight);
+    static bool backTo(const Sight& before, const Sight& now, double* share = nullptr);
+    static bool backToSame(const Sight& before, const Sight& now);
+    void saveTrap(const Road& road, const Sight& before, const Sight& now);
+    std::string unlike(const Sight& before, const Sight& now);
+    static std::optional<Target> closeItem();
+    std::string goBackOnce(const std::string& shown);
+    std::optional<Sight> leave(const Road& road, const Sight& before, const Sight& after, bool first);
+    std::optional<Sight> comeBack(const Road& road, const Sight& before, const Target& tab,
+                                  const std::set<std::string>& placesBefore);
+
+    // ---- The walk (Walk.cpp) ----
+    // Each screen a road reaches is expanded: its controls planned and tapped (tapAll), each tap
+    // judged (tryTap), then the passes over the screen as the road shows it, then a screenful
+    // further down. A pass over a screen is called in expand; one over what a tap opened, in tryTap.
+    std::optional<Sight> tryTap(const Road& road, const Sight& before, const Target& target);
+    static std::set<std::string> controlPlaces();
+    static std::optional<Target> drawnAt(const Target& target);
+    void plan(const Road& road, const Sight& here, Target target, std::map<std::string, std::size_t>& kinds,
+              std::vector<Target>& planned);
+    static std::string placeOf(const Target& target);
+    void expand(const Road& road);
+    bool tapAll(const Road& road, const Sight& here, std::vector<Target>& planned,
+                std::map<std::string, std::vector<std::string>>& did, std::optional<Sight>& current);
+
+    // ---- A pass: the rows (Rows.cpp) ----
+    void checkItem(const Road& road, const std::vector<std::string>& item, const Sight& opened,
+                   const std::string& what = "the row", const std::string& person = {});
+    void checkEntry(const Road& road, const std::vector<std::string>& item, Sight opened);
+    static std::set<std::string> rowsDrawn();
+    void walkInPlace(const Road& road, const Sight& shown, const std::set<std::string>& rowsBefore);
+    static std::vector<Target> buttonsBeside(const kit::Rect& row);
+    void trySwipes(const Road& road, const Sight& here, std::optional<Sight>& current);
+
+    // ---- A pass: the unread marks (Marks.cpp) ----
+    void checkMarkRead(const Road& road, const Target& target, long count, std::optional<long> tabBefore,
+                       const std::string& tab);
+
+    // ---- A pass: the lists pulled down (PullDown.cpp) ----
+    static std::vector<std::shared_ptr<kit::RefreshTableView>> refreshingLists();
+    static std::vector<ListRow> rowsOf(const std::shared_ptr<kit::RefreshTableView>& list);
+    void pullLists(const Road& road, const Sight& here, std::optional<Sight>& current);
+    void pullDown(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list);
+    static std::string rowShownTwice(const std::shared_ptr<kit::RefreshTableView>& list, double length);
+
+    // ---- A pass: the steps refused (Refusals.cpp) ----
+    void noteLasting(const Road& road, const Sight& here, const Tap& tap, const std::string& alike,
+                     const std::string& option = {});
+    void takeRefusedSteps();
+    std::string fillInputs();
+    static std::size_t failurePicturesDrawn();
+    bool takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture = false);
+    bool choosePicture(const std::string& screen);
+    // How the servers answer between the steps: as they do on this walk.
+    Refusing answering() const;
+
+    std::string role_;
+    std::function<void()> startAnew_;
+    Servers servers_;
+    Options options_;
+    std::filesystem::path folder_;
+    std::deque<Road> queue_;
+    std::vector<std::string> passed_; // the screens of the road walked last, in order
+    std::set<std::string> seen_;
+    std::set<std::string> queued_;            // the screens whose walk is queued
+    std::map<std::string, Sight> rootsFound_; // tabs' own screens with tabs, as first walked
+    std::set<std::string> screens_;           // the classes of the screens reached
+    std::map<std::string, int> names_;
+    std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
+    std::set<std::string> shownPages_;         // the pages shown, without their queries
+    std::set<std::string> reported_;
+    std::set<std::string> controlsRead_; // the screens whose controls' words were read, as they read
+    // The screens each menu's entries opened (by the road to the menu, then the screen's
+    // signature), with the entry that opened each.
+    struct EntryOpened {
+        Road road;
+        std::vector<std::string> item;
+        Sight opened;
+        bool checked = false;
+    };
+    std::map<std::string, std::map<std::string, EntryOpened>> entriesOpened_;
+    std::vector<Finding> findings_;
+    std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
+    std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
+    std::map<std::string, PictureControl> pictureControls_; // by the screen they are drawn on
+    int pulls_ = 0;                         // the lists pulled down that refreshed
+    std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
+    double seconds_ = 0;                    // the time the walk and its steps took
+    std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
+    std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
+    bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
+    int taps_ = 0;
+    int pageTaps_ = 0;
+    int skipped_ = 0;
+};
+
+// ---- A pass: the walks with the servers failing or gone (Offline.cpp) ----
+
+// What a role's walks with the servers failing are handed: the role and the person's drawn name,
+// the app started anew, the servers (whose switch has them refuse every request), and a stop for
+// them.
+struct Run {
+    std::string role;
+    std::string me;
+    std::function<void()> startAnew;
+    Crawl::Servers servers;
+    std::function<void()> stopServers;
+};
+
+// The walk again, nearer the tabs, with every request refused with a server error; the servers
+// answer again after it, in an app started anew.
+void walkFailing(const Run& run);
+// The walk once more at the tabs, with the servers stopped: no step is taken where nothing
+// answers.
+void walkOffline(const Run& run);
+
+} // namespace pellak::testing::crawl
