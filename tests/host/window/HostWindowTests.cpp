@@ -25,6 +25,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1219,6 +1220,74 @@ TEST_F(AppPagesTest, TheFirstPageOfARunShowsItsOwnWhiteUntilItDraws) {
     // The page's white (or the page itself) below the bar.
     EXPECT_GT(count(opening, {0, 70, 375, 560}, [](auto c) { return c.red() > 0.9 && c.blue() > 0.9; }),
               375 * 560 * 4 * 8 / 10);
+}
+
+// The engine's process of a cold start takes seconds to start (its libraries read from disk), held
+// here until the test has seen the screen: meanwhile the page screen has drawn its bar and its back
+// arrow over the page's white, and Escape then takes the person back to the login screen. Nothing
+// gave the process up for being slow.
+TEST_F(AppPagesTest, WhileTheEnginesProcessStartsThePageShowsItsBarAndGoesBack) {
+    // The program beside a stand-in for the engine's process that waits for a line on a pipe before
+    // it becomes the real one.
+    const auto folder = home() / "held-engine";
+    const std::filesystem::path scripts(PELLAK_APP_PAGESCRIPTS);
+    std::filesystem::create_directories(folder / scripts.parent_path().filename());
+    for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
+        std::filesystem::copy_file(file, folder / std::filesystem::path(file).filename());
+    }
+    std::filesystem::copy_file(scripts, folder / scripts.parent_path().filename() / scripts.filename());
+    const auto gate = home() / "engine-gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << std::strerror(errno);
+    const auto real = std::filesystem::path(PELLAK_APP).parent_path() / "pellak-web";
+    std::ofstream(folder / "pellak-web")
+        << "#!/bin/bash\nread line < '" << gate.string() << "'\nexec '" << real.string() << "' \"$@\"\n";
+    std::filesystem::permissions(folder / "pellak-web", std::filesystem::perms::owner_all);
+    // Let go once the screen has been seen, while the app still runs: the stand-in holds the app's
+    // output open, which the run's end waits for, and an idle process is given up after a while.
+    // (Opened for reading too, the line waits in the pipe for a reader yet to come.)
+    const auto startingShot = home() / "starting.png";
+    int gateEnd = -1;
+    std::thread opener([&] {
+        if (awaitFile(startingShot)) {
+            gateEnd = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+            if (gateEnd >= 0) {
+                (void)!write(gateEnd, "go\n", 3);
+            }
+        }
+    });
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "tap 305 313\n"
+                       "wait-idle\n" +
+                           shotStep("starting") +
+                           "press-key Escape\n"
+                           "wait-label 欢迎登录\n"
+                           "wait-idle\n" +
+                           shotStep("back"),
+                       settings(), (folder / "pellak").string());
+    if (!std::filesystem::exists(startingShot)) {
+        std::ofstream(startingShot) << "ended\n";
+    }
+    opener.join();
+    if (gateEnd >= 0) {
+        close(gateEnd);
+    }
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("did not run"), std::string::npos) << run.err;
+    auto starting = shot("starting"), back = shot("back");
+    ASSERT_TRUE(starting && back);
+    // The bar across the top below the status bar, its white back arrow at its left; the page's
+    // white below it, no login form.
+    EXPECT_GT(count(starting, {60, 24, 300, 36}, barColour), 300 * 36 * 4 * 8 / 10);
+    EXPECT_GT(count(starting, {8, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    EXPECT_GT(count(starting, {0, 70, 375, 560}, [](auto c) { return c.red() > 0.9 && c.blue() > 0.9; }),
+              375 * 560 * 4 * 8 / 10);
+    const kit::Color cyan(0.37, 0.82, 0.91);
+    auto cyanish = [&](auto c) { return near(c, cyan); };
+    EXPECT_EQ(count(starting, {40, 405, 130, 25}, cyanish), 0);
+    // Escape went back: the login screen's 注册 button.
+    EXPECT_GT(count(back, {40, 405, 130, 25}, cyanish), 130 * 25 * 4 * 8 / 10);
 }
 
 // Pages under the app's bar draw no bar of their own: the Discover tab's activity list and her own
