@@ -1368,10 +1368,11 @@ bool toastShown(const kit::ImagePtr& picture) {
 }
 
 // Whatever a person's click on a page brings the app to say over it is seen: on both roads a toast
-// over a page is drawn above it, its box and text in the pixels of the display, as is the saving
-// box (white, on the page dimmed under it) while the picture to save is on its way. 保存图片 on
-// the Discover tab's activity saves the picture, the stand-in's reply held until the box has been
-// seen; 输入支付密码 on the wallet page without an order says 订单信息不完整.
+// over a page is drawn above it, its box and text in the pixels of the display (输入支付密码 on the
+// wallet page without an order says 订单信息不完整); on the engine's own process, so is the saving
+// box (white, on the page dimmed under it) while the picture to save is on its way, and then its
+// toast: 保存图片 on the Discover tab's activity, the stand-in's reply held until the box has been
+// seen.
 TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
     const std::string picture = "/seed/act_113@2x.png";
     // The white box of the saving indicator in the middle, the page around it dimmed to four fifths.
@@ -1382,7 +1383,13 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
                    40 * 100 * 4 * 9 / 10;
     };
     for (const Road& road : roads()) {
+        // (The picture is held only once the activity's page has loaded it, which is waited for
+        // by the page's text: pages are read only in the engine's own process.)
+        const bool read = road.name == "process";
         for (const bool saving : {true, false}) {
+            if (saving && !read) {
+                continue;
+            }
             const std::string p = road.name + (saving ? "-save" : "-pay");
             SCOPED_TRACE(p);
             std::filesystem::remove_all(home() / "sandbox");
@@ -1415,32 +1422,25 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
                 });
             }
             watchDisplay(watch, start, end);
-            // (Pages are read only in the engine's own process; the module's are drawn with the
-            // window's frames, which the app's settling waits for.)
-            const bool read = road.name == "process";
-            const std::string steps =
-                saving ? signedInHome() +
-                             "tap 112 645\n"
-                             "wait-pages\n" +
-                             (read ? "pointer 187 400\nwait-page-text 校园活动\n" : "") +
-                             "click 187 125\n"
-                             "wait-pages\n" +
-                             (read ? "wait-page-text 人工智能前沿讲座\n" : "") +
-                             "click 187 130\n"
-                             "wait-pages\n" +
-                             (read ? "wait-page-text 保存图片\n" : "wait-idle\n") + "mark " + ready.string() +
-                             "\nwait-file " + held.string() + "\nmark " + start.string() +
-                             "\n"
-                             "click 47 481\n"
-                             "now wait-label 保存图片成功\n"
-                       : signedIn() +
-                             "tap 60 286\n"
-                             "wait-pages\n"
-                             "mark " +
-                             start.string() +
-                             "\n"
-                             "click 187 188\n"
-                             "now wait-label 订单信息不完整\n";
+            const std::string steps = saving ? signedInHome() + kDiscoverActivities +
+                                                   "wait-page-text 人工智能前沿讲座\n"
+                                                   "click 187 130\n"
+                                                   "wait-pages\n"
+                                                   "wait-page-text 保存图片\n"
+                                                   "mark " +
+                                                   ready.string() + "\nwait-file " + held.string() +
+                                                   "\nmark " + start.string() +
+                                                   "\n"
+                                                   "click 47 481\n"
+                                                   "now wait-label 保存图片成功\n"
+                                             : signedIn() +
+                                                   "tap 60 286\n"
+                                                   "wait-pages\n"
+                                                   "mark " +
+                                                   start.string() +
+                                                   "\n"
+                                                   "click 187 188\n"
+                                                   "now wait-label 订单信息不完整\n";
             // The run goes on until the toast has been seen (or the wait's bound has passed).
             Finished run = app(steps + "wait-file " + toastSeen.string() + "\nmark " + end.string() + "\n",
                                settings(), road.program);
