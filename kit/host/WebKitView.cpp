@@ -740,15 +740,23 @@ std::shared_ptr<WebProcess> webProcess() {
         }
         start.environment = childEnvironment(environment, windowOnlySettings());
     }
+    // The module takes the pages then: said once, so a page that behaves otherwise (loaded into
+    // the app, a slow machine's start included) is told apart.
+    const auto refuse = [program = start.program](const std::string& problem) {
+        std::fprintf(stderr,
+                     "web view: the browser engine's process %s did not run (%s); pages load in the app\n",
+                     program.c_str(), problem.c_str());
+        loader().processRefused = true;
+    };
+    // The process is not waited for: the page's screen draws its bar and takes the way back while
+    // the engine starts (seconds on a cold machine). A page made meanwhile waits in it; one made in
+    // a process that then does not start fails as when its process ends, and the next goes to the
+    // module.
+    start.refused = refuse;
     std::string problem;
     s.process = WebProcess::start(start, problem);
     if (!s.process) {
-        // The module takes the pages then: said once, so a page that behaves otherwise (loaded
-        // into the app, a slow machine's start included) is told apart.
-        std::fprintf(stderr,
-                     "web view: the browser engine's process %s did not run (%s); pages load in the app\n",
-                     start.program.c_str(), problem.c_str());
-        s.processRefused = true;
+        refuse(problem);
         return nullptr;
     }
     if (!s.pageWindows) {

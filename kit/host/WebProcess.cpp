@@ -258,7 +258,12 @@ public:
         }
     }
 
-    ~Connection() override { channel_->close(); }
+    ~Connection() override {
+        if (helloTimer_) {
+            g_source_remove(helloTimer_);
+        }
+        channel_->close();
+    }
 
     bool isRunning() const override { return channel_->isOpen(); }
 
@@ -311,12 +316,22 @@ public:
         ask(Type::Look, {rootX, rootY, seconds, static_cast<std::int64_t>(sight), text}, std::move(done));
     }
 
+    // Waits for the process to say it runs while the app's loop goes on, with awaitHello's bounds;
+    // refused hears why (once) when it is given up.
+    void awaitHelloInBackground(double seconds, std::function<void(const std::string&)> refused) {
+        greeting_ = true;
+        refused_ = std::move(refused);
+        helloBound_ = std::max(1, static_cast<int>(seconds * 1000));
+        helloCeiling_ = WaitClock::now() + std::chrono::milliseconds(helloBound_) * kHelloRenewals;
+        helloWorked_ = processorTicks(pid_);
+        helloTimer_ = g_timeout_add(static_cast<guint>(helloBound_), onHelloDue, this);
+    }
+
     // Waits until the process says it runs; false (and why) when it does not in time. The bound is
     // for a process that does not start: on a busy machine one that starts gets little of the
     // processor, so the bound is renewed as long as the process has had some since the last one,
     // up to kHelloRenewals bounds in all; its pages are then its own, not loaded into the app.
     bool awaitHello(double seconds, std::string& problem) {
-        constexpr int kHelloRenewals = 6;
         const auto bound = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
         const auto ceiling = WaitClock::now() + bound * kHelloRenewals;
         auto deadline = WaitClock::now() + bound;
@@ -331,8 +346,8 @@ public:
                 deadline = std::min(ceiling, WaitClock::now() + bound);
             }
             if (auto hello = channel_->take([](const Message& m) { return m.type == Type::Hello; })) {
-                if (!web::wellFormed(*hello) || hello->integer(0) != web::kProtocolVersion) {
-                    problem = "it speaks another version than the app";
+                if (!speaksOurVersion(*hello)) {
+                    problem = kOtherVersion;
                     return false;
                 }
                 return true;
@@ -479,7 +494,67 @@ private:
         failView(heaviest->first, kWebPageFloodedCode, "the page sent more than the app takes");
     }
 
+    static constexpr int kHelloRenewals = 6;
+    static constexpr const char* kOtherVersion = "it speaks another version than the app";
+
+    static bool speaksOurVersion(const Message& hello) {
+        return web::wellFormed(hello) && hello.integer(0) == web::kProtocolVersion;
+    }
+
+    // The bound of the background wait passed: renewed while the process works at its start, up to
+    // the ceiling, else it is given up.
+    static gboolean onHelloDue(gpointer data) {
+        auto* self = static_cast<Connection*>(data);
+        self->helloTimer_ = 0;
+        const long long now = processorTicks(self->pid_);
+        if (self->helloWorked_ < 0 || now <= self->helloWorked_ || WaitClock::now() >= self->helloCeiling_) {
+            self->giveUp("it did not start in time");
+            return G_SOURCE_REMOVE;
+        }
+        self->helloWorked_ = now;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(self->helloCeiling_ - WaitClock::now())
+                .count();
+        self->helloTimer_ = g_timeout_add(
+            static_cast<guint>(std::clamp<long long>(left, 1, self->helloBound_)), onHelloDue, self);
+        return G_SOURCE_REMOVE;
+    }
+
+    // The process did not start: it is stopped, the app hears why, and its pages fail as when a
+    // process ends.
+    void giveUp(const std::string& why) {
+        if (!greeting_) {
+            return;
+        }
+        greeting_ = false;
+        if (helloTimer_) {
+            g_source_remove(helloTimer_);
+            helloTimer_ = 0;
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+        }
+        auto self = shared_from_this();
+        channel_->close();
+        if (auto refused = std::move(refused_)) {
+            refused(why);
+        }
+        endPages();
+    }
+
     void deliver(const Message& message) {
+        if (message.type == Type::Hello) {
+            if (greeting_ && !speaksOurVersion(message)) {
+                giveUp(kOtherVersion);
+                return;
+            }
+            greeting_ = false;
+            if (helloTimer_) {
+                g_source_remove(helloTimer_);
+                helloTimer_ = 0;
+            }
+            return;
+        }
         // Malformed messages, answers nobody waits for any longer and messages of views that are
         // gone are dropped.
         if (web::wellFormed(message) && (message.type == Type::Committed || message.type == Type::Seen)) {
@@ -511,7 +586,15 @@ private:
     }
 
     void ended(const std::string& why) {
+        if (greeting_) {
+            giveUp("it ended before it ran");
+            return;
+        }
         std::fprintf(stderr, "web view: the browser engine's process ended (%s)\n", why.c_str());
+        endPages();
+    }
+
+    void endPages() {
         // Clients may drop engines while they hear of it: each is looked up again.
         std::vector<std::int64_t> ids;
         for (const auto& entry : engines_) {
@@ -542,6 +625,15 @@ private:
     std::int64_t nextRequest_ = 1;
     std::shared_ptr<PageWindows> pages_;
     std::function<std::shared_ptr<WebProcess>()> successor_;
+    // The background wait for the process to say it runs: whether it is under way, who hears that
+    // the process was given up, the timer of its bound, the bound, its ceiling and the processor
+    // time the process had had when the bound began.
+    bool greeting_ = false;
+    std::function<void(const std::string&)> refused_;
+    guint helloTimer_ = 0;
+    int helloBound_ = 0;
+    WaitClock::time_point helloCeiling_;
+    long long helloWorked_ = 0;
     // Texts on their way into pages' fields, by request.
     // The typed texts and the looks at pages awaiting their answers.
     std::map<std::int64_t, std::function<void(const std::string&)>> asked_;
@@ -848,6 +940,10 @@ std::shared_ptr<WebProcess> WebProcess::start(const Start& start, std::string& p
         return nullptr;
     }
     auto connection = std::make_shared<Connection>(ends[0], pid);
+    if (start.refused) {
+        connection->awaitHelloInBackground(start.helloSeconds, start.refused);
+        return connection;
+    }
     if (!connection->awaitHello(start.helloSeconds, problem)) {
         kill(pid, SIGTERM);
         return nullptr;

@@ -72,9 +72,15 @@ public:
         double helloSeconds = 20;
         // Its environment (NAME=value entries); empty: this process's.
         std::vector<std::string> environment;
+        // With it, start does not wait: the process is used at once (what the app sends waits in
+        // the socket until it reads it) while the app goes on drawing and taking input, and one
+        // that ends, speaks another version or does not say it runs in time is given up later:
+        // refused hears why, and its pages fail as when a process ends.
+        std::function<void(const std::string&)> refused;
     };
 
-    // Starts the process and waits for it to say it runs: null (and why) when it cannot start.
+    // Starts the process and, without a refused block, waits for it to say it runs: null (and why)
+    // when it cannot start (with the block, only when it cannot be spawned).
     static std::shared_ptr<WebProcess> start(const Start& start, std::string& problem);
     // Speaks over a connected socket (taken) to a process already running (or to a test's stand-in
     // for it); pid -1 when there is no child to reap.

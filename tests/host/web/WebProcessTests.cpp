@@ -716,3 +716,94 @@ TEST(WebProcessStart, ASlowStartThatWorksIsWaitedForAndAnIdleOneIsNot) {
         }
     }
 }
+
+// Started without a wait, the process is used at once: a page made and loaded before it says it runs
+// reaches it once it reads. One that ends first, speaks another version or does nothing for a bound
+// is given up on a later turn: the app hears why, and the page made in it fails as when a process
+// ends.
+TEST(WebProcessStart, OneStartedInTheBackgroundTakesPagesAtOnceOrFailsThemLater) {
+    const std::string folder = ::testing::TempDir() + "web-process-background";
+    std::filesystem::create_directories(folder);
+    auto helloOf = [&](const std::string& name, std::int64_t version) {
+        const std::string path = folder + "/" + name + ".hello";
+        std::ofstream(path, std::ios::binary) << encode(Message{Type::Hello, {version}});
+        return path;
+    };
+    const std::int64_t ours = kit::host::web::kProtocolVersion;
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* refusal;
+    };
+    const std::string got = folder + "/got";
+    std::filesystem::remove(got);
+    const Case cases[] = {
+        {"working",
+         "while [ $SECONDS -lt 1 ]; do :; done\ncat " + helloOf("working", ours) + " >&3\nexec cat <&3 >" +
+             got + "\n",
+         ""},
+        // (Once what the app sent first has come.)
+        {"ended",
+         "while IFS= read -r -d '' -n 1 c <&3; do s+=$c; [[ $s == *pages.example* ]] && exit 1; done\n",
+         "it ended before it ran"},
+        {"other version", "cat " + helloOf("other", ours + 1) + " >&3\nexec cat <&3 >/dev/null\n",
+         "it speaks another version than the app"},
+        {"idle", "exec sleep 30 <&-\n", "it did not start in time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = folder + "/program";
+        std::filesystem::remove(program);
+        std::ofstream(program) << "#!/bin/bash\n" << c.body;
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        WebProcess::Start start;
+        start.program = program;
+        start.parentWindow = 1;
+        start.rulesFolder = folder;
+        start.helloSeconds = 1;
+        std::optional<std::string> refused;
+        start.refused = [&](const std::string& why) { refused = why; };
+        std::string problem;
+        auto process = WebProcess::start(start, problem);
+        ASSERT_TRUE(process) << problem;
+        EXPECT_TRUE(process->isRunning());
+        RecordingClient client;
+        auto view = kit::create<kit::WebView>();
+        auto engine = process->makeEngine(*view, client);
+        client.engine = engine.get();
+        engine->loadURL("https://pages.example/a.html");
+        EXPECT_TRUE(engine->isLoading());
+        // Waits (a bound against a hang) for what the case ends in.
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        auto settled = [&] {
+            if (*c.refusal) {
+                return refused.has_value() && !client.heard.empty();
+            }
+            std::ifstream in(got, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return bytes.find("https://pages.example/a.html") != std::string::npos;
+        };
+        // (The file the process writes is looked at again at least every tenth of a second.)
+        const guint look = g_timeout_add(
+            100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        while (!settled() && std::chrono::steady_clock::now() < deadline) {
+            g_main_context_iteration(nullptr, TRUE);
+        }
+        g_source_remove(look);
+        if (*c.refusal) {
+            EXPECT_EQ(refused, std::optional<std::string>(c.refusal));
+            EXPECT_FALSE(process->isRunning());
+            EXPECT_FALSE(engine->isLoading());
+            EXPECT_EQ(client.whats(),
+                      std::vector<std::string>{"fail " + std::string(kit::host::kWebProcessErrorDomain) +
+                                               " " + std::to_string(kit::host::kWebProcessEndedCode)});
+        } else {
+            EXPECT_TRUE(settled()) << "the page's messages did not reach the process";
+            EXPECT_FALSE(refused) << *refused;
+            EXPECT_TRUE(process->isRunning());
+        }
+        engine.reset();
+        process.reset();
+    }
+}

@@ -26,6 +26,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -972,17 +973,22 @@ protected:
         std::string program;
     };
     std::vector<Road> roads() {
-        const auto alone = home() / "module-road";
+        return {{"process", PELLAK_APP}, {"module", appAlone("module-road").string()}};
+    }
+
+    // The program alone in a folder of the home with the module (and the page scripts' module in its
+    // folder), without the engine's process; its path there.
+    std::filesystem::path appAlone(const std::string& name) {
+        const auto alone = home() / name;
         if (!std::filesystem::exists(alone)) {
             const std::filesystem::path scripts(PELLAK_APP_PAGESCRIPTS);
             std::filesystem::create_directories(alone / scripts.parent_path().filename());
             for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
-                std::filesystem::copy_file(file, alone / std::filesystem::path(file).filename());
+                kit::testing::linkOrCopy(file, alone);
             }
-            std::filesystem::copy_file(scripts,
-                                       alone / scripts.parent_path().filename() / scripts.filename());
+            kit::testing::linkOrCopy(scripts, alone / scripts.parent_path().filename());
         }
-        return {{"process", PELLAK_APP}, {"module", (alone / "pellak").string()}};
+        return alone / std::filesystem::path(PELLAK_APP).filename();
     }
 
     // The step that waits until the page under the pointer has drawn the text again after what
@@ -991,6 +997,74 @@ protected:
     // frames, which it does.
     static std::string pageDrawnAgain(const Road& road, const std::string& text) {
         return road.name == "process" ? "wait-page-text " + text + "\n" : std::string();
+    }
+
+    // What shows for a moment (a toast, a box while a reply is held), caught as the display shows
+    // it: the app's window is read from the display again and again, from when `start` exists until
+    // `end` does, and each look notes whether a picture satisfied it. The caller makes both files
+    // once the run is over, whatever became of it, then joins.
+    using Look = std::function<bool(const kit::ImagePtr&)>;
+    struct DisplayWatch {
+        std::thread thread;
+        std::vector<Look> looks;
+        // The part of the screen (points) they look at, the whole width.
+        kit::Rect band{0, 300, 375, 100};
+        std::vector<char> seen;
+        int reads = 0;
+    };
+    void watchDisplay(DisplayWatch& watch, const std::filesystem::path& start,
+                      const std::filesystem::path& end) {
+        watch.seen.assign(watch.looks.size(), 0);
+        watch.thread = std::thread([&watch, start, end, display = server_->display()] {
+            if (!awaitFile(start)) {
+                return;
+            }
+            Display* x = XOpenDisplay(display.c_str());
+            if (!x) {
+                return;
+            }
+            // The app's window: the root's mapped child of the phone's size at 2 pixels a point.
+            const ::Window root = DefaultRootWindow(x);
+            ::Window rootAgain = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            std::optional<XWindowAttributes> place;
+            if (XQueryTree(x, root, &rootAgain, &parent, &children, &count)) {
+                for (unsigned i = 0; i < count; ++i) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
+                        a.width == 750 && a.height == 1334) {
+                        place = a;
+                    }
+                }
+                XFree(children);
+            }
+            // Only the band the looks look at is read (in the window's place; the rest is white),
+            // so that a look takes little of a toast's second.
+            const int top = static_cast<int>(watch.band.minY() * 2),
+                      rows = static_cast<int>(watch.band.height() * 2);
+            while (place && !std::filesystem::exists(end)) {
+                XImage* image = XGetImage(x, root, place->x, place->y + top, 750, static_cast<unsigned>(rows),
+                                          AllPlanes, ZPixmap);
+                if (!image) {
+                    break;
+                }
+                std::vector<std::uint32_t> argb(750 * 1334, 0xffffffffu);
+                for (int y = 0; y < rows && image->bits_per_pixel == 32; ++y) {
+                    const auto* row =
+                        reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+                    for (int column = 0; column < 750; ++column) {
+                        argb[static_cast<std::size_t>(top + y) * 750 + column] = row[column] | 0xff000000u;
+                    }
+                }
+                XDestroyImage(image);
+                const auto picture = kit::Image::fromPixels(750, 1334, std::move(argb), 2);
+                ++watch.reads;
+                for (std::size_t i = 0; picture && i < watch.looks.size(); ++i) {
+                    watch.seen[i] = watch.seen[i] || watch.looks[i](picture);
+                }
+            }
+            XCloseDisplay(x);
+        });
     }
 
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
@@ -1276,6 +1350,175 @@ TEST_F(AppPagesTest, TheFirstPageOfARunShowsItsOwnWhiteUntilItDraws) {
     // The page's white (or the page itself) below the bar.
     EXPECT_GT(count(opening, {0, 70, 375, 560}, [](auto c) { return c.red() > 0.9 && c.blue() > 0.9; }),
               375 * 560 * 4 * 8 / 10);
+}
+
+// The engine's process of a cold start takes seconds to start (its libraries read from disk), held
+// here until the test has seen the screen: meanwhile the page screen has drawn its bar and its back
+// arrow over the page's white, and Escape then takes the person back to the login screen. Nothing
+// gave the process up for being slow.
+TEST_F(AppPagesTest, WhileTheEnginesProcessStartsThePageShowsItsBarAndGoesBack) {
+    // The program beside a stand-in for the engine's process that waits for a line on a pipe before
+    // it becomes the real one.
+    const auto program = appAlone("held-engine");
+    const auto folder = program.parent_path();
+    const auto gate = home() / "engine-gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << std::strerror(errno);
+    const auto real = std::filesystem::path(PELLAK_APP).parent_path() / "pellak-web";
+    std::ofstream(folder / "pellak-web")
+        << "#!/bin/bash\nread line < '" << gate.string() << "'\nexec '" << real.string() << "' \"$@\"\n";
+    std::filesystem::permissions(folder / "pellak-web", std::filesystem::perms::owner_all);
+    // Let go once the screen has been seen, while the app still runs: the stand-in holds the app's
+    // output open, which the run's end waits for, and an idle process is given up after a while.
+    // (Opened for reading too, the line waits in the pipe for a reader yet to come.)
+    const auto startingShot = home() / "starting.png";
+    int gateEnd = -1;
+    std::thread opener([&] {
+        if (awaitFile(startingShot)) {
+            gateEnd = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+            if (gateEnd >= 0) {
+                (void)!write(gateEnd, "go\n", 3);
+            }
+        }
+    });
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "tap 305 313\n"
+                       "wait-idle\n" +
+                           shotStep("starting") +
+                           "press-key Escape\n"
+                           "wait-label 欢迎登录\n"
+                           "wait-idle\n" +
+                           shotStep("back"),
+                       settings(), program.string());
+    if (!std::filesystem::exists(startingShot)) {
+        std::ofstream(startingShot) << "ended\n";
+    }
+    opener.join();
+    if (gateEnd >= 0) {
+        close(gateEnd);
+    }
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("did not run"), std::string::npos) << run.err;
+    auto starting = shot("starting"), back = shot("back");
+    ASSERT_TRUE(starting && back);
+    // The bar across the top below the status bar, its white back arrow at its left; the page's
+    // white below it, no login form.
+    EXPECT_GT(count(starting, {60, 24, 300, 36}, barColour), 300 * 36 * 4 * 8 / 10);
+    EXPECT_GT(count(starting, {8, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    EXPECT_GT(count(starting, {0, 70, 375, 560}, [](auto c) { return c.red() > 0.9 && c.blue() > 0.9; }),
+              375 * 560 * 4 * 8 / 10);
+    const kit::Color cyan(0.37, 0.82, 0.91);
+    auto cyanish = [&](auto c) { return near(c, cyan); };
+    EXPECT_EQ(count(starting, {40, 405, 130, 25}, cyanish), 0);
+    // Escape went back: the login screen's 注册 button.
+    EXPECT_GT(count(back, {40, 405, 130, 25}, cyanish), 130 * 25 * 4 * 8 / 10);
+}
+
+// The toast's dark box in the middle of the screen with its white text: in its middle 100 x 30
+// points, its grey or darker (black at three quarters over the page) around white strokes.
+bool toastShown(const kit::ImagePtr& picture) {
+    const kit::Rect middle{137, 318, 100, 30};
+    auto toastGrey = [](auto c) { return c.red() + c.green() + c.blue() < 0.9; };
+    auto white = [](auto c) { return c.red() > 0.9 && c.green() > 0.9 && c.blue() > 0.9; };
+    return count(picture, middle, toastGrey) > 100 * 30 * 4 * 4 / 10 && count(picture, middle, white) > 200;
+}
+
+// Whatever a person's click on a page brings the app to say over it is seen: on both roads a toast
+// over a page is drawn above it, its box and text in the pixels of the display (输入支付密码 on the
+// wallet page without an order says 订单信息不完整); on the engine's own process, so is the saving
+// box (white, on the page dimmed under it) while the picture to save is on its way, and then its
+// toast: 保存图片 on the Discover tab's activity, the stand-in's reply held until the box has been
+// seen.
+TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
+    const std::string picture = "/seed/act_113@2x.png";
+    // The white box of the saving indicator in the middle, the page around it dimmed to four fifths.
+    const Look savingBox = [](const kit::ImagePtr& shown) {
+        auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
+        return count(shown, {150, 345, 75, 20}, white) > 75 * 20 * 4 * 6 / 10 &&
+               count(shown, {0, 300, 40, 100}, [](auto c) { return c.red() + c.blue() < 1.7; }) >
+                   40 * 100 * 4 * 9 / 10;
+    };
+    for (const Road& road : roads()) {
+        // (The picture is held only once the activity's page has loaded it, which is waited for
+        // by the page's text: pages are read only in the engine's own process.)
+        const bool read = road.name == "process";
+        for (const bool saving : {true, false}) {
+            if (saving && !read) {
+                continue;
+            }
+            const std::string p = road.name + (saving ? "-save" : "-pay");
+            SCOPED_TRACE(p);
+            std::filesystem::remove_all(home() / "sandbox");
+            const auto ready = home() / (p + "-ready"), held = home() / (p + "-held"),
+                       start = home() / (p + "-start"), end = home() / (p + "-end");
+            DisplayWatch watch;
+            const auto toastSeen = home() / (p + "-toast-seen");
+            watch.looks = {[toastSeen](const kit::ImagePtr& shown) {
+                const bool seen = toastShown(shown);
+                if (seen && !std::filesystem::exists(toastSeen)) {
+                    std::ofstream(toastSeen) << "seen\n";
+                }
+                return seen;
+            }};
+            std::thread holder;
+            if (saving) {
+                // The reply is let go as soon as the box has been seen.
+                watch.looks.push_back([&](const kit::ImagePtr& shown) {
+                    const bool seen = savingBox(shown);
+                    if (seen) {
+                        standIn_.releaseReplies(picture);
+                    }
+                    return seen;
+                });
+                holder = std::thread([&] {
+                    if (awaitFile(ready)) {
+                        standIn_.holdReplies(picture);
+                    }
+                    std::ofstream(held) << "held\n";
+                });
+            }
+            watchDisplay(watch, start, end);
+            const std::string steps = saving ? signedInHome() + kDiscoverActivities +
+                                                   "wait-page-text 人工智能前沿讲座\n"
+                                                   "click 187 130\n"
+                                                   "wait-pages\n"
+                                                   "wait-page-text 保存图片\n"
+                                                   "mark " +
+                                                   ready.string() + "\nwait-file " + held.string() +
+                                                   "\nmark " + start.string() +
+                                                   "\n"
+                                                   "click 47 481\n"
+                                                   "now wait-label 保存图片成功\n"
+                                             : signedIn() +
+                                                   "tap 60 286\n"
+                                                   "wait-pages\n"
+                                                   "mark " +
+                                                   start.string() +
+                                                   "\n"
+                                                   "click 187 188\n"
+                                                   "now wait-label 订单信息不完整\n";
+            // The run goes on until the toast has been seen (or the wait's bound has passed).
+            Finished run = app(steps + "wait-file " + toastSeen.string() + "\nmark " + end.string() + "\n",
+                               settings(), road.program);
+            for (const auto& file : {ready, held, start, end}) {
+                if (!std::filesystem::exists(file)) {
+                    std::ofstream(file) << "ended\n";
+                }
+            }
+            if (holder.joinable()) {
+                holder.join();
+            }
+            watch.thread.join();
+            standIn_.releaseReplies(picture);
+            ASSERT_FALSE(run.timedOut) << run.out << run.err;
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_TRUE(watch.seen[0]) << "no toast over the page in " << watch.reads << " looks";
+            if (saving) {
+                EXPECT_TRUE(watch.seen[1]) << "no saving box over the page in " << watch.reads << " looks";
+            }
+        }
+    }
 }
 
 // Pages under the app's bar draw no bar of their own: the Discover tab's activity list and her own
