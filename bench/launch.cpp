@@ -7,7 +7,10 @@
 //  The ratio of the two is the app's own start-up cost, without starting the process.
 //  - BM_ProcessToFirstFrame/<launch>: the whole process, from its start to the first frame GTK
 //    has rendered in the app's window (the window prints a line then: kit/host/Host.h), for a
-//    device signed in (home), returning (the login screen) and fresh (the first run's guide).
+//    device signed in (home), returning (the login screen) and fresh (the first run's guide), and
+//    signed in by hand: the device a person has, signed in through the drawn login screen with
+//    自动登录 ticked against the stand-in servers (in a process of their own), which filled its
+//    store, and launched with them up (for the anchor too).
 //    Every repetition first starts the anchor, a plain GTK 4 program with a twelve-row list
 //    (bench/anchor), to its first frame the same way, then the app; the time is the app's, the
 //    counters give the anchor's and the ratio of the two sums, and the same for the processor
@@ -30,7 +33,8 @@
 //    port, so no request waits), up (the stand-in servers in a process of their own, naming the
 //    app's own version as the newest) and up with a newer version offered (the update dialog
 //    stays up over the home screen).
-// Elsewhere the servers point at a closed loopback port, so no request waits.
+// Elsewhere the servers point at a closed loopback port, so no request waits; the device signed
+// in (home) holds only a phone number, an id and the automatic login's flag, its store empty.
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
@@ -216,8 +220,25 @@ bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline
 }
 
 // The launches measured, by the device's state before it. SeedUser is signed in as a user the
-// stand-in servers know, so that its automatic login succeeds against them.
-enum class Launch { SignedIn, Returning, Fresh, SeedUser };
+// stand-in servers know, so that its automatic login succeeds against them. SignedInByHand is the
+// device a person has: signed in through the drawn login screen with 自动登录 ticked, against the
+// stand-in servers, which filled its store, and launched with them up.
+enum class Launch { SignedIn, Returning, Fresh, SeedUser, SignedInByHand };
+
+// The login a person makes on the drawn screen (the phone's points, 375 x 667): the seeded
+// student's phone number and password, 自动登录 ticked, "登录", the "我的" tab's user centre, then
+// the window closed.
+constexpr const char* kSignInByHand = R"(tap 187.5 212
+type 13800000001
+tap 187.5 266
+type xuesheng123
+tap 42 312
+tap 187.5 362
+wait-idle 60
+tap 337.5 642
+wait-idle 60
+quit
+)";
 
 // The app's own version (resources/Info.json): named as the newest, no update is offered.
 constexpr const char* kAppVersion = "1.4.1";
@@ -240,6 +261,7 @@ public:
         prepare(Launch::Returning);
         prepare(Launch::Fresh);
         prepare(Launch::SeedUser);
+        std::ofstream(signInScript()) << kSignInByHand;
         kit::Sandbox::setHome(before);
         kit::UserDefaults::resetStandard();
         pellak::ObjectStore::reset();
@@ -265,6 +287,19 @@ public:
     // Where the stand-in servers write the settings that point a program at them.
     std::filesystem::path serverSettings() const { return root_ / "standin-settings.json"; }
 
+    // Whether the device signed in by hand is there to copy; the script that makes it, and the
+    // folder that becomes it once its walk got through.
+    bool signedInByHand() const { return std::filesystem::exists(original(Launch::SignedInByHand)); }
+    std::filesystem::path signInScript() const { return root_ / "sign-in-by-hand.txt"; }
+    std::filesystem::path signingIn() {
+        const auto home = root_ / "signing-in";
+        std::filesystem::remove_all(home);
+        return pellak::bench::returningDevice(home);
+    }
+    void keepSignedInByHand(const std::filesystem::path& home) {
+        std::filesystem::rename(home, original(Launch::SignedInByHand));
+    }
+
 private:
     std::filesystem::path original(Launch launch) const {
         switch (launch) {
@@ -274,6 +309,8 @@ private:
             return root_ / "returning";
         case Launch::SeedUser:
             return root_ / "seed-user";
+        case Launch::SignedInByHand:
+            return root_ / "signed-in-by-hand";
         case Launch::Fresh:
             break;
         }
@@ -437,11 +474,77 @@ std::optional<Started> startToLine(const std::string& program, const std::string
     return started;
 }
 
+// The app signs in on the drawn login screen of a returning device as a person does
+// (kSignInByHand), against the servers the settings name, and closes its window; the device is
+// kept for the launches signed in by hand. False, with the reason, when the walk did not get
+// through or did not leave the device signed in for the automatic login.
+bool signInByHand(Stage& s, const std::filesystem::path& settings, std::string& problem) {
+    const auto home = s.room->signingIn();
+    std::vector<std::string> args = {PELLAK_APP, "--script", s.room->signInScript().string()};
+    auto env = s.room->environment(s.display->display(), home, settings);
+    auto argv = pellak::bench::pointers(args);
+    auto envp = pellak::bench::pointers(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        problem = std::string("cannot start the app: ") + std::strerror(spawned);
+        return false;
+    }
+    // A bound against a hang only: the script's own waits end it sooner.
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(600);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && SteadyClock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    const auto before = kit::Sandbox::home();
+    kit::Sandbox::setHome(home);
+    kit::UserDefaults::resetStandard();
+    const bool signedIn = !kit::UserDefaults::standard().objectForKey("userIdNumber").isNil() &&
+                          kit::UserDefaults::standard().boolForKey("autoLogin");
+    kit::UserDefaults::resetStandard();
+    kit::Sandbox::setHome(before);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !signedIn) {
+        problem = "the app did not sign in by hand (exit status " + std::to_string(status) +
+                  (signedIn ? ")" : ", no automatic login remembered)");
+        return false;
+    }
+    s.room->keepSignedInByHand(home);
+    return true;
+}
+
 void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     Stage& s = stage();
     if (s.display->display().empty()) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
         return;
+    }
+    // The launch signed in by hand runs with the servers up, for the anchor too: the same machine
+    // under the same load. They name the app's own version as the newest, so no update is offered.
+    std::optional<pellak::bench::StandInProcess> standIn;
+    std::filesystem::path settings;
+    if (launch == Launch::SignedInByHand) {
+        pellak::bench::StandInProcess::Extra extra;
+        extra.newestVersion = kAppVersion;
+        extra.settingsFile = settings = s.room->serverSettings();
+        standIn.emplace(extra);
+        if (standIn->settings().empty()) {
+            state.SkipWithError("the stand-in servers did not start");
+            return;
+        }
+        std::string problem;
+        if (!s.room->signedInByHand() && !signInByHand(s, settings, problem)) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
     }
     const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
     const std::string comparedApp = compared ? compared : "";
@@ -450,7 +553,7 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     auto launchApp = [&](const std::string& program, std::string& problem) {
         const auto home = s.room->sandbox(launch);
         auto run = startToLine(program, "host: first frame drawn\n",
-                               s.room->environment(s.display->display(), home), problem);
+                               s.room->environment(s.display->display(), home, settings), problem);
         s.room->discard(home);
         return run;
     };
@@ -459,7 +562,8 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
         const auto anchorRun = startToLine(
             PELLAK_ANCHOR, "anchor: first frame drawn\n",
-            pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), anchorHome)), problem);
+            pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), anchorHome, settings)),
+            problem);
         s.room->discard(anchorHome);
         // The compared build goes first every other repetition, so that neither always follows
         // the other.
@@ -606,7 +710,7 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
     }
 }
 
-// The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one),
+// The launches, all four unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one),
 // and the settled app.
 void registerProcessLaunches() {
     const std::pair<const char*, Servers> rests[] = {
@@ -624,8 +728,10 @@ void registerProcessLaunches() {
         {"BM_ProcessToFirstFrame/signed_in", Launch::SignedIn},
         {"BM_ProcessToFirstFrame/returning", Launch::Returning},
         {"BM_ProcessToFirstFrame/fresh", Launch::Fresh},
+        {"BM_ProcessToFirstFrame/signed_in_by_hand", Launch::SignedInByHand},
     };
-    const int count = pellak::bench::runSize("PELLAK_BENCH_LAUNCHES", 3);
+    const int count =
+        std::min(pellak::bench::runSize("PELLAK_BENCH_LAUNCHES", 4), static_cast<int>(std::size(launches)));
     for (int i = 0; i < count; ++i) {
         benchmark::RegisterBenchmark(launches[i].first, BM_ProcessToFirstFrame, launches[i].second)
             ->UseManualTime()

@@ -14,7 +14,10 @@
 //    typed into the drawn login screen and "登录" tapped, the "我的" tab's user centre shown, then
 //    (web_page) the home screen again and its "校园通知" tile's web page, which loads the browser
 //    engine into the process (home_and_user_centre stops before), then, once the page and what
-//    it holds have loaded (the script's wait-pages), the window closed.
+//    it holds have loaded (the script's wait-pages), the window closed;
+//    signed_in_relaunch: the device a person has, signed in on the drawn login screen with
+//    自动登录 ticked (as the walk, then the window closed: not measured), started again with the
+//    servers up, and closed once its automatic login and its first screens have settled.
 //    Leaving the web page for the user centre, as the in-process walk does, lands on the home
 //    screen, which on a busy machine often does not settle for the script's next step within a
 //    minute (its banner turns and the push road polls). The taps go where those screens draw what
@@ -90,6 +93,20 @@ wait-idle 60
 tap 337.5 642
 wait-idle 60
 )";
+// The sign-in of the relaunch, not measured: as the walk's, 自动登录 ticked before "登录".
+constexpr const char* kSignInByHand = R"(tap 187.5 212
+type 13800000001
+tap 187.5 266
+type xuesheng123
+tap 42 312
+tap 187.5 362
+wait-idle 60
+quit
+)";
+// The relaunch of the device signed in: its automatic login and what it shows first, settled.
+constexpr const char* kRelaunch = R"(wait-idle 60
+quit
+)";
 constexpr const char* kToWebPage = R"(# the "首页" tab, then its "校园通知" tile: the tile's web page
 tap 37.5 642
 wait-idle 60
@@ -104,6 +121,9 @@ std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
+
+// The walks measured (the app's peak resident set through each).
+enum class Walk { UserCentre, WebPage, SignedInRelaunch };
 
 struct Peak {
     long own = -1; // the last VmHWM read while it ran
@@ -226,16 +246,27 @@ public:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "runtime");
         std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
-        std::ofstream(script(false)) << kToUserCentre << "quit\n";
-        std::ofstream(script(true)) << kToUserCentre << kToWebPage << "quit\n";
+        std::ofstream(script(Walk::UserCentre)) << kToUserCentre << "quit\n";
+        std::ofstream(script(Walk::WebPage)) << kToUserCentre << kToWebPage << "quit\n";
+        std::ofstream(script(Walk::SignedInRelaunch)) << kRelaunch;
+        std::ofstream(signInScript()) << kSignInByHand;
     }
     ~Room() { std::filesystem::remove_all(root_); }
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
-    std::filesystem::path script(bool webPage) const {
-        return root_ / (webPage ? "walk-web-page.txt" : "walk.txt");
+    std::filesystem::path script(Walk walk) const {
+        switch (walk) {
+        case Walk::WebPage:
+            return root_ / "walk-web-page.txt";
+        case Walk::SignedInRelaunch:
+            return root_ / "relaunch.txt";
+        case Walk::UserCentre:
+            break;
+        }
+        return root_ / "walk.txt";
     }
+    std::filesystem::path signInScript() const { return root_ / "sign-in-by-hand.txt"; }
     std::filesystem::path settings() const { return root_ / "settings.json"; }
     std::filesystem::path requests() const { return root_ / "requests.txt"; }
     std::filesystem::path errors() const { return root_ / "errors.txt"; }
@@ -305,7 +336,8 @@ void BM_StackAnchorProcessPeakResident(benchmark::State& state) {
     measureAnchor(state, {PELLAK_STACK_ANCHOR, PELLAK_STACK_ANCHOR_KEY}, "stack anchor", stackAnchorBytes());
 }
 
-void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
+void BM_AppProcessPeakResident(benchmark::State& state, Walk walkTaken) {
+    const bool webPage = walkTaken == Walk::WebPage;
     Stage& s = stage();
     if (s.display->display().empty()) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
@@ -327,12 +359,30 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
             return false;
         }
         const auto home = s.room->returningDevice();
-        into = run({program, "--script", s.room->script(webPage).string()},
+        std::size_t before = 0;
+        if (walkTaken == Walk::SignedInRelaunch) {
+            // Signed in as a person signs in, the window closed; the device is then started again.
+            const Peak signIn =
+                run({program, "--script", s.room->signInScript().string()},
+                    s.room->environment(s.display->display(), home), "", kWalkBound, s.room->errors());
+            before = fileText(s.room->requests()).size();
+            if (!WIFEXITED(signIn.status) || WEXITSTATUS(signIn.status) != 0 ||
+                fileText(s.room->requests()).find("user/identification/login -> 200 error=0") ==
+                    std::string::npos) {
+                problem = program + " did not sign in by hand: " + signIn.output.substr(0, 1000) +
+                          fileText(s.room->errors()).substr(0, 2000);
+                return false;
+            }
+        }
+        into = run({program, "--script", s.room->script(walkTaken).string()},
                    s.room->environment(s.display->display(), home), "", kWalkBound, s.room->errors());
-        const std::string received = fileText(s.room->requests());
+        // What the stand-in received in this run (after the sign-in of a relaunch).
+        const std::string logged = fileText(s.room->requests());
+        const std::string received = logged.substr(std::min(before, logged.size()));
         const bool walked = WIFEXITED(into.status) && WEXITSTATUS(into.status) == 0 &&
                             received.find("user/identification/login -> 200 error=0") != std::string::npos &&
-                            received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos;
+                            (walkTaken == Walk::SignedInRelaunch ||
+                             received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos);
         if (!walked || into.own <= 0) {
             problem = program + " did not get through the walk: " + into.output.substr(0, 1000) +
                       fileText(s.room->errors()).substr(0, 2000) + "\nthe stand-in received:\n" +
@@ -378,10 +428,15 @@ void registerProcessMemory() {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_AppProcessPeakResident/home_and_user_centre", BM_AppProcessPeakResident,
-                                 false)
+                                 Walk::UserCentre)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/web_page", BM_AppProcessPeakResident, true)
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/web_page", BM_AppProcessPeakResident,
+                                 Walk::WebPage)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/signed_in_relaunch", BM_AppProcessPeakResident,
+                                 Walk::SignedInRelaunch)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
