@@ -103,7 +103,12 @@ const EditRowsValues& editRowsValues(EditRows rows) {
 
 ParticipantListScreen::ParticipantListScreen(ParticipantScreenRow row) : row_(row) {}
 
-ParticipantListScreen::ParticipantListScreen(ManagerList kind) : row_(ParticipantScreenRow{.kind = kind}) {}
+ParticipantListScreen::ParticipantListScreen(ManagerList kind)
+    : row_([kind] {
+          ParticipantScreenRow row;
+          row.kind = kind;
+          return row;
+      }()) {}
 
 const std::shared_ptr<PagedList>& ParticipantListScreen::list() const {
     static const std::shared_ptr<PagedList> none;
