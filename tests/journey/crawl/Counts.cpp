@@ -13,6 +13,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace pellak::testing::crawl {
 
@@ -77,7 +78,8 @@ std::map<std::string, long> Crawl::countsDrawn(const std::string& screen) {
             out[keyOf(*under)] = *count;
         }
     }
-    for (const auto& tab : tabTitles()) {
+    // The tabs' counts where the tab bar is drawn (a pushed screen hides it, and its counts).
+    for (const auto& tab : tabBarDrawn() ? tabTitles() : std::vector<std::string>()) {
         out["the tab " + tab] = tabBadge(tab).value_or(0);
     }
     return out;

@@ -74,8 +74,13 @@ void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Si
                 text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
             }
         }
-        if ((!field && !text) || visibleAlert() || overlaysShown() > laidOver) {
-            continue; // a field that chooses rather than takes typing (a date's)
+        if (!field && !text) {
+            // A field that chooses rather than takes typing (a date's): its chooser closed.
+            if (overlaysShown() > laidOver || visibleAlert()) {
+                press(Key::Escape);
+                rest();
+            }
+            continue;
         }
         int taken = 0;
         std::size_t toldBefore = toastsSoFar();
