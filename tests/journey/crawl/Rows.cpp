@@ -101,8 +101,9 @@ void Crawl::walkInPlace(const Road& road, const Sight& shown, const std::set<std
     for (auto& target : targetsDrawn()) {
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         bool shownAnew = row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words);
-        // The controls inside the rows shown anew too (the heads of a club's members).
-        if (auto cell = !row && !target.cellClass.empty() ? cellOf(target) : nullptr) {
+        // The pictures taking taps inside the rows shown anew too (the heads of a club's members):
+        // a row's own buttons act on its item, which its tap opens.
+        if (auto cell = target.tap.kind == "view" && !target.cellClass.empty() ? cellOf(target) : nullptr) {
             const std::string words = firstWords(cell, false);
             shownAnew = !rowsBefore.contains("row " + words) && !rowsBefore.contains("cell " + words);
         }
