@@ -13,6 +13,19 @@
 
 namespace pellak::testing::crawl {
 
+// The texts drawn within the area.
+static std::vector<std::string> textsWithin(const kit::Rect& area) {
+    std::vector<std::string> out;
+    for (const auto& drawn : drawnTexts()) {
+        const kit::Point at = centre(drawn.frame);
+        if (!isEmptyArea(drawn.frame) && at.x >= area.x() && at.x < area.x() + area.width() &&
+            at.y >= area.y() && at.y < area.y() + area.height()) {
+            out.push_back(drawn.text);
+        }
+    }
+    return out;
+}
+
 // The texts of the tile one of a strip is: those of the view holding it apart from the row, else
 // those the row draws in its column from its top down (a club's name under its picture).
 static std::vector<std::string> stripTileTexts(const Target& target) {
@@ -73,11 +86,11 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         }
     }
     const bool entry = row && !item.empty() && menuRow(target);
-    // The prices the row (or the panel or tile of a strip tapped in it) shows.
-    const auto cell = target.option.empty() && (row || inStrip) ? cellOf(target) : nullptr;
+    // The prices the row, or the panel tapped in it (a good's, beside another's), shows.
+    const auto cell = target.option.empty() && (row || inCell) ? cellOf(target) : nullptr;
     const auto prices = !cell ? std::vector<std::string>()
                         : row ? pricesIn(allTexts(cell))
-                              : pricesIn(stripTileTexts(target));
+                              : pricesIn(textsWithin(target.frame));
     const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
