@@ -250,7 +250,7 @@ inline const std::vector<BackElsewhere> kBackElsewhere = {
     {"首页 › 班级通讯录 › 去认证", "教务认证", "Pellak",
      "the certification gate's dialog over the class address book goes as its 去认证 opens the certification "
      "page: back from the page, the address book shows"},
-    {"首页 › 课程表", "第1周 ▾", "第1周 ▾",
+    {"^首页 › 课程表( › 教务系统导入)?$", "第1周 ▾", "第1周 ▾",
      "an empty timetable starts the school-records import, whose captcha is laid over it: 取消 closes only "
      "the captcha and leaves the timetable, with its own way back"},
 };
@@ -274,8 +274,8 @@ inline const BackElsewhere* backLeadsTo(const std::string& road, std::string_vie
     return nullptr;
 }
 
-// Roads after whose screen the person comes back to one drawn otherwise on purpose: the road that
-// opened the screen gone from (as above), and the drawn title of the one come back to.
+// Screens drawn otherwise on purpose when the person comes back to them: the road that opened the
+// screen come back to (as above), and its drawn title.
 struct ChangedOnReturn {
     std::string_view road;
     std::string_view screen;
@@ -285,7 +285,7 @@ struct ChangedOnReturn {
 inline const std::vector<ChangedOnReturn> kChangedOnReturn = {
     {"首页 › 课程表", "第1周 ▾",
      "the source chooser over an empty timetable goes when the screen disappears"},
-    {"^首页 › 失物招领 › (a screenful down › )?row ", "失物招领",
+    {"^首页 › 失物招领( › a screenful down)?$", "失物招领",
      "a found notice marked returned leaves the list as its detail closes"},
 };
 

@@ -297,8 +297,9 @@ std::optional<Sight> Crawl::leave(const Road& road, const Sight& before, const S
         // arrow that jumps to the tab's own screen loses the person's place).
         // Elsewhere or otherwise by design, on the road its entry names alone.
         const std::string named = describe(road);
+        const std::string cameBackTo = describe(Road(road.begin(), road.end() - 1));
         if (crawl::backLeadsTo(named, after.title, now.title) ||
-            (now.signature == before.signature && crawl::changedOnReturn(named, before.title))) {
+            (now.signature == before.signature && crawl::changedOnReturn(cameBackTo, before.title))) {
             std::printf("crawler %s: %s: back shows \"%s\" as its entry says\n", role_.c_str(), named.c_str(),
                         now.title.c_str());
             return std::nullopt;

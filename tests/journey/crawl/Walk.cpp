@@ -2,6 +2,8 @@
 
 #include "Crawl.h"
 
+#include "kit/ui/Button.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,19 +28,31 @@ static std::vector<std::string> textsWithin(const kit::Rect& area) {
     return out;
 }
 
-// The texts of the tile one of a strip is: those of the view holding it apart from the row, else
-// those the row draws in its column from its top down (a club's name under its picture).
+// The texts of the tile one of a strip is, but its buttons' (a member's position on its tile): those
+// drawn in the view holding it apart from the row, else those the row draws in its column from its
+// top down (a club's name under its picture).
 static std::vector<std::string> stripTileTexts(const Target& target) {
-    auto texts = tileTexts(target);
-    if (!texts.empty()) {
-        return texts;
-    }
     const auto cell = cellOf(target);
+    auto control = hitViewAt(target.point);
+    while (control && control != cell && !dynamic_cast<const kit::Control*>(control.get()) &&
+           control->gestureRecognizers().empty()) {
+        control = control->superview();
+    }
+    auto tile = control && control != cell ? control->superview() : nullptr;
+    const bool ownTile = tile && tile != cell && tile->superview() != cell && tile->isDescendantOf(cell);
+    std::vector<std::string> texts;
     for (const auto& drawn : drawnTexts()) {
+        if (!cell || isEmptyArea(drawn.frame) || !drawn.view->isDescendantOf(ownTile ? tile : cell)) {
+            continue;
+        }
+        bool onAButton = false;
+        for (auto up = drawn.view; up && up != cell; up = up->superview()) {
+            onAButton = onAButton || (dynamic_cast<const kit::Button*>(up.get()) && up != control);
+        }
         const double x = centre(drawn.frame).x;
-        if (cell && drawn.view->isDescendantOf(cell) && x >= target.frame.x() &&
-            x < target.frame.x() + target.frame.width() && drawn.frame.y() >= target.frame.y() &&
-            !isEmptyArea(drawn.frame)) {
+        const bool inColumn = x >= target.frame.x() && x < target.frame.x() + target.frame.width() &&
+                              drawn.frame.y() >= target.frame.y();
+        if (!onAButton && (ownTile || inColumn)) {
             texts.push_back(drawn.text);
         }
     }
