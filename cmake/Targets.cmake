@@ -168,7 +168,7 @@ endfunction()
 set(PELLAK_TEST_SHARDS_src_account_tests 3)
 set(PELLAK_TEST_SHARDS_src_net_tests 3)
 set(PELLAK_TEST_SHARDS_journey_tests 3)
-set(PELLAK_TEST_SHARDS_journey_crawler 3)
+set(PELLAK_TEST_SHARDS_journey_crawler 5)
 set(PELLAK_TEST_SHARDS_host_window_tests 4)
 # The browser engine's table of commands on each of its two roads: a few minutes each.
 set(PELLAK_TEST_APART_host_window_tests "Roads/*")

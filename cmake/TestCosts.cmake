@@ -6,7 +6,7 @@
 set(PELLAK_TEST_COST_host_window_tests 800)
 # Of which the browser engine's table of commands, on its two roads (run apart: cmake/Targets.cmake).
 set(PELLAK_TEST_APART_COST_host_window_tests 420)
-set(PELLAK_TEST_COST_journey_crawler 720)
+set(PELLAK_TEST_COST_journey_crawler 900)
 set(PELLAK_TEST_COST_journey_tests 300)
 set(PELLAK_TEST_COST_src_net_tests 42)
 set(PELLAK_TEST_COST_standin_tests 40)

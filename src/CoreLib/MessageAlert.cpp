@@ -23,9 +23,9 @@ constexpr double kFieldHeight = 30;
 constexpr double kButtonHeight = 35;
 constexpr double kButtonGap = 8;
 
-double measuredHeight(const std::string& text, const kit::Font& font) {
-    return std::max(XTSize::sizeWithFontByWidth(text, font, MessageAlert::kContentWidth).height,
-                    kMinTextHeight);
+double measuredHeight(const std::string& text, const kit::Font& font,
+                      double width = MessageAlert::kContentWidth) {
+    return std::max(XTSize::sizeWithFontByWidth(text, font, width).height, kMinTextHeight);
 }
 
 kit::Color mainColor() {
@@ -97,7 +97,10 @@ MessageAlert::Ptr MessageAlert::applyMessage(const std::optional<std::string>& t
         return self();
     }
     const kit::Font font = kit::Font::systemFont(15);
-    const double h = measuredHeight(*text, font);
+    // Beside the picture the message has a narrower column, measured as such so that no line of
+    // it is cut.
+    constexpr double kBesideImageWidth = 170;
+    const double h = measuredHeight(*text, font, withImage ? kBesideImageWidth : kContentWidth);
     if (!messageView) {
         messageView = kit::create<kit::ScrollView>();
         addSubview(messageView);
@@ -112,7 +115,8 @@ MessageAlert::Ptr MessageAlert::applyMessage(const std::optional<std::string>& t
         messageLabel->setNumberOfLines(99);
         messageLabel->setBackgroundColor(kit::Color::clearColor());
     }
-    messageLabel->setFrame(withImage ? kit::Rect(45, 0, 170, h) : kit::Rect(0, 0, kContentWidth, h));
+    messageLabel->setFrame(withImage ? kit::Rect(45, 0, kBesideImageWidth, h)
+                                     : kit::Rect(0, 0, kContentWidth, h));
     messageLabel->setText(*text);
     messageView->addSubview(messageLabel);
     addSubview(messageView);

@@ -154,6 +154,14 @@ void UserTimeCon::loadView() {
     tableView->setDataSource(sharedAs<UserTimeCon>());
     tableView->setDelegate(sharedAs<UserTimeCon>());
     root->addSubview(tableView);
+    emptyLabel = kit::create<kit::Label>(kit::Rect(20, 120, root->bounds().width() - 40, 40));
+    emptyLabel->setFont(kit::Font::systemFont(14));
+    emptyLabel->setTextColor(Custom::colorWithHexString(kit::Value("#999999")));
+    emptyLabel->setTextAlignment(kit::TextAlignment::Center);
+    emptyLabel->setNumberOfLines(0);
+    emptyLabel->setText(std::string(kEmptyText));
+    emptyLabel->setHidden(true);
+    root->addSubview(emptyLabel);
     setView(root);
 }
 
@@ -172,6 +180,7 @@ void UserTimeCon::viewDidLoad() {
 void UserTimeCon::load() {
     userTimeList = ConfigureServiceTool::selectAllSingleRemindWithOutFilter(ObjectStore::context());
     tableView->setHidden(userTimeList.empty());
+    emptyLabel->setHidden(!userTimeList.empty());
     tableView->reloadData();
 }
 

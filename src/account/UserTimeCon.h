@@ -55,9 +55,12 @@ public:
 class UserTimeCon : public BSViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
     static constexpr const char* kTitle = "倒计时";
+    static constexpr const char* kEmptyText = "还没有倒计时，点右上角的加号添加一个吧";
 
     std::vector<std::shared_ptr<SingleRemindVO>> userTimeList;
     std::shared_ptr<kit::TableView> tableView;
+    // Said in place of the hidden table while the list is empty, so the screen is not left bare.
+    std::shared_ptr<kit::Label> emptyLabel;
     std::function<void()> updateAppMainUserTime;
 
     void loadView() override;

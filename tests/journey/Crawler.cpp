@@ -52,13 +52,8 @@ protected:
         return out;
     }
 
-    // Walks as the role, then again, nearer the tabs, with every request refused with a server
-    // error, and once more with the servers stopped. The steps that change data for good met by
-    // the first two are taken with the servers refusing, with a server error and in their own words.
-    void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
-                 const std::string& me) {
-        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
-        crawl::rest();
+    // The role's run: the app started anew as from the desktop, and the stand-in.
+    crawl::Run runOf(const std::string& role, const std::string& me) {
         auto startAnew = [this] {
             delegate = relaunch();
             if (waitDrawn("发现新版本", 4)) {
@@ -72,10 +67,22 @@ protected:
                                          standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
                                      },
                                      [this] { return keptMark(); }};
-        const crawl::Run run{role, me, startAnew, servers, [this] {
-                                 kit::testing::cancelNetworkWork();
-                                 standIn.stop();
-                             }};
+        return {role, me, startAnew, servers, [this] {
+                    kit::testing::cancelNetworkWork();
+                    standIn.stop();
+                }};
+    }
+
+    // Walks as the role, then again, nearer the tabs, with every request refused with a server
+    // error, and once more with the servers stopped. The steps that change data for good met by
+    // the first two are taken with the servers refusing, with a server error and in their own words.
+    void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
+                 const std::string& me) {
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
+        crawl::rest();
+        const crawl::Run run = runOf(role, me);
+        const auto& startAnew = run.startAnew;
+        const auto& servers = run.servers;
         // The role's passes, in order. The steps the walk noted are taken after the walk with the
         // servers failing, so that what they leave on the device (a conversation deleted there) is
         // not that walk's.
@@ -115,6 +122,20 @@ TEST_F(Crawler, Teacher) {
 
 TEST_F(Crawler, Officer) {
     crawlAs("officer", "13800000003", "ganbu123", "思远");
+}
+
+// The people the gates stop, nearer the tabs: the student who is not certified meets the
+// certification's alert, the graduate student not bound to the school's records the binding's.
+TEST_F(Crawler, Uncertified) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000004", "xuesheng456"));
+    crawl::rest();
+    crawl::walkGated(runOf("uncertified", "一鸣"), {"需要通过教务账号认证您是本校学生后才能使用"});
+}
+
+TEST_F(Crawler, Unbound) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000007", "yanjiu123"));
+    crawl::rest();
+    crawl::walkGated(runOf("unbound", "书瑶"), {"你没有绑定教务系统"});
 }
 
 } // namespace

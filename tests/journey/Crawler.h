@@ -3,6 +3,8 @@
 // words of taps that change data for good, the controls the app leaves inert on purpose, the Latin
 // texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
 
+#include <regex>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -134,7 +136,8 @@ inline const std::vector<std::string_view> kOpeningWords = {
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
 // ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone,
-// "button Class": a button inside one) and its drawn words; an empty field matches any, one
+// "button Class": a button inside one; "row Class kind N": a row of a list of notices holding one
+// of that kind) and its drawn words; an empty field matches any, one
 // starting with "^" is a pattern (for a row, also matched against all its words), in which "{me}"
 // stands for the signed-in person's name. An entry naming a picture matches only the control that
 // draws it, told apart by it from a control alike beside it.
@@ -204,10 +207,11 @@ inline const std::vector<Inert> kInertControls = {
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
-    // Told apart by their drawn texts: a notice of the system or of maintenance names nothing to
-    // open; the club's, the activity's, the market's and lost-and-found's notices open their targets.
-    {"系统通知", "row", "^.*(你的实名认证已通过|系统维护，期间暂停服务|欢迎使用青澜大学校园助手)",
-     "a notice of the system or of maintenance opens nothing"},
+    // Told apart by their kind ("row Class kind N": a system notice's row of that kind of notice,
+    // whatever it reads): a notice of the system (5) or of maintenance (8) names nothing to open;
+    // the club's, the activity's, the market's and lost-and-found's notices open their targets.
+    {"系统通知", "row SystemNotifyCell kind 5", "", "a notice of the system opens nothing"},
+    {"系统通知", "row SystemNotifyCell kind 8", "", "a notice of maintenance opens nothing"},
     {"黑名单", "row", "加载失败",
      "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
     {"", "button ZBChatCell", "^([0-9]{2}-[0-9]{2} )?[0-9]{2}:[0-9]{2}$",
@@ -227,47 +231,72 @@ inline const std::vector<Inert> kInertControls = {
     {"我的钱包", "button", "^[0-9]$", "a digit on the pay password's pad once its six boxes are full"},
 };
 
-// Screens whose way back leads elsewhere on purpose, by their drawn titles.
+// Roads whose way back leads elsewhere on purpose: the road that opened the screen (its taps by
+// their drawn words, as a failure names them; a pattern when it starts with "^"), the screen's drawn
+// title and the title shown after its way back. Another road to a screen of the same title is held
+// to the way back to the screen before.
 struct BackElsewhere {
+    std::string_view road;
     std::string_view screen;
     std::string_view leadsTo;
     std::string_view why;
 };
 
 inline const std::vector<BackElsewhere> kBackElsewhere = {
-    {"失物招领", "发现", "lost-and-found belongs to the Discover side: back from it, that tab shows"},
-    {"第1周 ▾", "第1周 ▾",
+    {"首页 › 失物招领", "失物招领", "发现",
+     "the home tile of lost-and-found opens a screen of the Discover side: back from it, that tab shows"},
+    {"首页 › 课程表 › 去认证", "教务认证", "第1周 ▾",
+     "the certification gate's dialog over the timetable goes as its 去认证 opens the certification page: "
+     "back from the page, the timetable shows"},
+    {"首页 › 班级通讯录 › 去认证", "教务认证", "Pellak",
+     "the certification gate's dialog over the class address book goes as its 去认证 opens the certification "
+     "page: back from the page, the address book shows"},
+    {"^首页 › 课程表( › 教务系统导入)?$", "第1周 ▾", "第1周 ▾",
      "an empty timetable starts the school-records import, whose captcha is laid over it: 取消 closes only "
      "the captcha and leaves the timetable, with its own way back"},
 };
 
-inline bool backLeadsTo(std::string_view screen, std::string_view shown) {
-    for (const auto& entry : kBackElsewhere) {
-        if (entry.screen == screen && entry.leadsTo == shown) {
-            return true;
-        }
+// Whether a road (its taps by their drawn words, joined by " › ") is the one an entry names: the
+// same text, or a pattern (starting with "^") found in it.
+inline bool roadLike(std::string_view pattern, const std::string& road) {
+    if (pattern.starts_with("^")) {
+        return std::regex_search(road, std::regex(std::string(pattern)));
     }
-    return false;
+    return road == pattern;
 }
 
-// Screens drawn otherwise on purpose when the person comes back to them, by their drawn titles.
+inline const BackElsewhere* backLeadsTo(const std::string& road, std::string_view screen,
+                                        std::string_view shown) {
+    for (const auto& entry : kBackElsewhere) {
+        if (entry.screen == screen && entry.leadsTo == shown && roadLike(entry.road, road)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Screens drawn otherwise on purpose when the person comes back to them: the road that opened the
+// screen come back to (as above), and its drawn title.
 struct ChangedOnReturn {
+    std::string_view road;
     std::string_view screen;
     std::string_view why;
 };
 
 inline const std::vector<ChangedOnReturn> kChangedOnReturn = {
-    {"第1周 ▾", "the source chooser over an empty timetable goes when the screen disappears"},
-    {"失物招领", "a found notice marked returned leaves the list as its detail closes"},
+    {"首页 › 课程表", "第1周 ▾",
+     "the source chooser over an empty timetable goes when the screen disappears"},
+    {"^首页 › 失物招领( › a screenful down)?$", "失物招领",
+     "a found notice marked returned leaves the list as its detail closes"},
 };
 
-inline bool changedOnReturn(std::string_view screen) {
+inline const ChangedOnReturn* changedOnReturn(const std::string& road, std::string_view screen) {
     for (const auto& entry : kChangedOnReturn) {
-        if (entry.screen == screen) {
-            return true;
+        if (entry.screen == screen && roadLike(entry.road, road)) {
+            return &entry;
         }
     }
-    return false;
+    return nullptr;
 }
 
 // Latin text the Chinese app shows rightly: names the seed holds, written as their owners write

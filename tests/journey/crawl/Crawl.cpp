@@ -77,9 +77,11 @@ void Crawl::takeRefused() {
                 "steps refused), %d lists pulled down, %zu pages, %.0f s\n",
                 role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, refusedSteps_.size(), pulls_,
                 shownPages_.size(), seconds_);
-    if (!options_.serversFail && !tabsWalked()) {
+    if (!options_.serversFail && options_.coverage && !tabsWalked()) {
         coverage();
     }
+    // A pass over the whole walk: the gates met.
+    checkGatesMet();
     report();
 }
 

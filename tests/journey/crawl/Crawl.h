@@ -105,6 +105,12 @@ public:
         // The steps whose words change data for good (Crawler.h) are taken at the walk's end with
         // the servers refusing: not where no server answers at all.
         bool refusedSteps = true;
+        // Whether the screens reached are held against those the app can open: a walk of the
+        // whole app's, not one of a person the gates stop.
+        bool coverage = true;
+        // Words of the alerts that must be met on the walk: those of the gates that stop the
+        // person.
+        std::vector<std::string> gates = {};
     };
 
     // How the servers answer: as they do, or refusing every request before handling it, with a
@@ -226,6 +232,23 @@ private:
     void pullDown(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list);
     static std::string rowShownTwice(const std::shared_ptr<kit::RefreshTableView>& list, double length);
 
+    // ---- A pass: the figures of a row (Figures.cpp) ----
+    static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
+    void checkFigures(const Road& road, const std::vector<std::string>& prices, const Sight& opened,
+                      const std::string& what);
+
+    // ---- A pass: the counts drawn as badges (Counts.cpp) ----
+    static std::map<std::string, long> countsDrawn(const std::string& screen);
+    void checkCounts(const Road& road, const std::string& screen);
+    bool countsShown(const std::string& screen) const;
+
+    // ---- A pass: the fields typed past their bounds (Typing.cpp) ----
+    void typePastBounds(const Road& road, const Sight& here, std::optional<Sight>& current);
+
+    // ---- A pass: the gates met (Gates.cpp) ----
+    void noteGates(const Sight& after);
+    void checkGatesMet();
+
     // ---- A pass: the steps refused (Refusals.cpp) ----
     void noteLasting(const Road& road, const Sight& here, const Tap& tap, const std::string& alike,
                      const std::string& option = {});
@@ -272,6 +295,12 @@ private:
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
     bool inPlace_ = false;                  // walking the rows a tab of a screen shows in place
+    // Each count drawn as a badge, by its screen and control, as last read; and whether the app
+    // started anew since (it counted again from what it keeps).
+    std::map<std::string, long> counts_;
+    bool countedAnew_ = false;
+    std::set<std::string> fieldsTyped_; // the fields typed past their bounds, by screen and place
+    std::set<std::string> gatesMet_;    // the words of the gates' alerts met
     int taps_ = 0;
     int pageTaps_ = 0;
     int skipped_ = 0;
@@ -296,5 +325,11 @@ void walkFailing(const Run& run);
 // The walk once more at the tabs, with the servers stopped: no step is taken where nothing
 // answers.
 void walkOffline(const Run& run);
+
+// ---- A pass: the people the gates stop (Gates.cpp) ----
+
+// The walk of a person the gates stop (one not certified, one not bound to the school's records),
+// nearer the tabs: every gate's alert in the words given is met, and each closes on Escape.
+void walkGated(const Run& run, const std::vector<std::string>& gates);
 
 } // namespace pellak::testing::crawl

@@ -3,6 +3,8 @@
 
 #include "Reading.h"
 
+#include "messages/SystemNotifyController.h"
+
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Gestures.h"
@@ -861,14 +863,23 @@ bool opensUnnamed(const std::string& screen, const Target& target, const std::ve
     return false;
 }
 
+// The kind of notice a system notice's row holds, as "SystemNotifyCell kind N"; empty for any other
+// row.
+static std::string noticeKind(const Target& target) {
+    auto row = std::dynamic_pointer_cast<SystemNotifyCell>(cellOf(target));
+    return row ? "SystemNotifyCell kind " + std::to_string(row->type) : std::string();
+}
+
 // `me` is the signed-in person's name as the app draws it, for the entries written "{me}".
 bool inert(const std::string& screen, const Target& target, const std::string& me) {
     const Tap& tap = target.tap;
     const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
         // A kind "row Class" is a row (or a control inside one) of that class alone.
-        const bool ofKind = matches(entry.kind, tap.kind) ||
-                            (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
+        const bool ofKind =
+            matches(entry.kind, tap.kind) ||
+            (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass) ||
+            (inRow && !entry.kind.empty() && entry.kind == tap.kind + " " + noticeKind(target));
         // A pattern for a row is also matched against all the row's words.
         std::string control(entry.control);
         if (const auto at = control.find("{me}"); at != std::string::npos) {

@@ -42,6 +42,7 @@ void Crawl::toRoot() {
         rest();
     }
     startAnew_();
+    countedAnew_ = true;
 }
 
 // Walks the road from a tab's screen; false when a tap of it is no longer drawn. Keeps the
@@ -67,6 +68,12 @@ bool Crawl::reach(const Road& road) {
                     rest();
                     found->second = look();
                 }
+            }
+            // A pass over each tab's screen met with the app started anew: the counts drawn on it
+            // and on the tabs, counted again from what the app keeps.
+            if (countedAnew_) {
+                rest();
+                checkCounts(Road{road[0]}, look(false).title);
             }
         } else if (road[i].kind == "scroll") {
             if (!scrollDown()) {
@@ -115,6 +122,7 @@ bool Crawl::passedBefore(const std::string& signature) const {
 // shows on no other road.
 void Crawl::startAgain() {
     startAnew_();
+    countedAnew_ = true;
     passed_.clear();
 }
 
@@ -287,10 +295,17 @@ std::optional<Sight> Crawl::leave(const Road& road, const Sight& before, const S
     if (!backToSame(before, now)) {
         // Back lands on the screen before, not on any screen further back the road (a back
         // arrow that jumps to the tab's own screen loses the person's place).
-        if (crawl::backLeadsTo(after.title, now.title) ||
-            (now.signature == before.signature && crawl::changedOnReturn(before.title)) ||
-            closedOnChoosing(before, now)) {
-            return std::nullopt; // elsewhere or otherwise by design
+        // Elsewhere or otherwise by design, on the road its entry names alone.
+        const std::string named = describe(road);
+        const std::string cameBackTo = describe(Road(road.begin(), road.end() - 1));
+        if (crawl::backLeadsTo(named, after.title, now.title) ||
+            (now.signature == before.signature && crawl::changedOnReturn(cameBackTo, before.title))) {
+            std::printf("crawler %s: %s: back shows \"%s\" as its entry says\n", role_.c_str(), named.c_str(),
+                        now.title.c_str());
+            return std::nullopt;
+        }
+        if (closedOnChoosing(before, now)) {
+            return std::nullopt;
         }
         fail(road, "no way back from \"" + after.title + "\": after " + way + " " + unlike(before, now));
         saveTrap(road, before, now);

@@ -100,7 +100,14 @@ void Crawl::walkInPlace(const Road& road, const Sight& shown, const std::set<std
     std::map<std::string, std::size_t> kinds;
     for (auto& target : targetsDrawn()) {
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
-        if (row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words)) {
+        bool shownAnew = row && !rowsBefore.contains(target.tap.kind + " " + target.tap.words);
+        // The pictures taking taps inside the rows shown anew too (the heads of a club's members):
+        // a row's own buttons act on its item, which its tap opens.
+        if (auto cell = target.tap.kind == "view" && !target.cellClass.empty() ? cellOf(target) : nullptr) {
+            const std::string words = firstWords(cell, false);
+            shownAnew = !rowsBefore.contains("row " + words) && !rowsBefore.contains("cell " + words);
+        }
+        if (shownAnew) {
             plan(road, shown, std::move(target), kinds, planned);
         } else if (!row) {
             // The steps the tab offers beside its rows are taken with the servers refusing.

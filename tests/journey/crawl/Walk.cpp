@@ -2,6 +2,8 @@
 
 #include "Crawl.h"
 
+#include "kit/ui/Button.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,50 @@
 #include <vector>
 
 namespace pellak::testing::crawl {
+
+// The texts drawn within the area.
+static std::vector<std::string> textsWithin(const kit::Rect& area) {
+    std::vector<std::string> out;
+    for (const auto& drawn : drawnTexts()) {
+        const kit::Point at = centre(drawn.frame);
+        if (!isEmptyArea(drawn.frame) && at.x >= area.x() && at.x < area.x() + area.width() &&
+            at.y >= area.y() && at.y < area.y() + area.height()) {
+            out.push_back(drawn.text);
+        }
+    }
+    return out;
+}
+
+// The texts of the tile one of a strip is, but its buttons' (a member's position on its tile): those
+// drawn in the view holding it apart from the row, else those the row draws in its column from its
+// top down (a club's name under its picture).
+static std::vector<std::string> stripTileTexts(const Target& target) {
+    const auto cell = cellOf(target);
+    auto control = hitViewAt(target.point);
+    while (control && control != cell && !dynamic_cast<const kit::Control*>(control.get()) &&
+           control->gestureRecognizers().empty()) {
+        control = control->superview();
+    }
+    auto tile = control && control != cell ? control->superview() : nullptr;
+    const bool ownTile = tile && tile != cell && tile->superview() != cell && tile->isDescendantOf(cell);
+    std::vector<std::string> texts;
+    for (const auto& drawn : drawnTexts()) {
+        if (!cell || isEmptyArea(drawn.frame) || !drawn.view->isDescendantOf(ownTile ? tile : cell)) {
+            continue;
+        }
+        bool onAButton = false;
+        for (auto up = drawn.view; up && up != cell; up = up->superview()) {
+            onAButton = onAButton || (dynamic_cast<const kit::Button*>(up.get()) && up != control);
+        }
+        const double x = centre(drawn.frame).x;
+        const bool inColumn = x >= target.frame.x() && x < target.frame.x() + target.frame.width() &&
+                              drawn.frame.y() >= target.frame.y();
+        if (!onAButton && (ownTile || inColumn)) {
+            texts.push_back(drawn.text);
+        }
+    }
+    return texts;
+}
 
 // Taps the control and checks what it did; answers the screen shown at the end, or nothing
 // when the walk has to find its way back to the road's screen again.
@@ -33,9 +79,17 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     // A control inside a row (a head, a name, a picture) opens what is the row's, its item or its
     // person (named by the row's name, which other rows may draw too), or what its tile in the row
     // names, unless it is one of a strip of items of their own.
-    const bool inRow =
-        !row && !target.cellClass.empty() && target.tap.kind != "swipe" && !oneOfAStrip(target);
+    const bool inCell = !row && !target.cellClass.empty() && target.tap.kind != "swipe";
+    const bool inStrip = inCell && oneOfAStrip(target);
+    const bool inRow = inCell && !inStrip;
     auto item = (row || inRow) && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
+    // One of a strip (a member's head in a grid, a club's tile in a row) opens what its own tile
+    // names.
+    for (auto& text : inStrip&& target.option.empty() ? stripTileTexts(target) : std::vector<std::string>()) {
+        if (characters(text) >= 2 && std::find(item.begin(), item.end(), text) == item.end()) {
+            item.push_back(std::move(text));
+        }
+    }
     const std::string person = inRow && !item.empty() ? rowName(cellOf(target)) : std::string();
     if (!person.empty() && std::find(item.begin(), item.end(), person) == item.end()) {
         item.push_back(person);
@@ -46,6 +100,11 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         }
     }
     const bool entry = row && !item.empty() && menuRow(target);
+    // The prices the row, or the panel tapped in it (a good's, beside another's), shows.
+    const auto cell = target.option.empty() && (row || inCell) ? cellOf(target) : nullptr;
+    const auto prices = !cell ? std::vector<std::string>()
+                        : row ? pricesIn(allTexts(cell))
+                              : pricesIn(textsWithin(target.frame));
     const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
@@ -76,6 +135,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     }
     Sight after = look();
     noteShownScreens(screens_); // a sheet over the screen, taken for its keyboard, included
+    noteGates(after);
     if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
         fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
                        (page::address().empty() ? std::string("no page") : page::address()));
@@ -180,14 +240,24 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
                 checkEntry(next, item, after);
             } else if (row) {
                 checkItem(next, item, after);
+            } else if (inStrip) {
+                checkItem(next, item, after, "\"" + target.tap.words + "\" in its strip");
             } else {
                 checkItem(next, item, after, "\"" + target.tap.words + "\" in its row", person);
+            }
+            // A pass over what the tap opened: the row's figures.
+            if (!entry) {
+                checkFigures(next, prices, after, row ? "the row" : "\"" + target.tap.words + "\"");
             }
         }
         // What a tab's row opens is looked at and left: the screens of its kind are walked
         // where the screen's own rows open them.
         const bool first = visit(next, after, !inPlace_);
         auto back = leave(next, before, after, first);
+        // A pass over the screen come back to: the counts it draws, read again.
+        if (back && countsShown(before.title)) {
+            checkCounts(road, before.title);
+        }
         // A pass over the screen the tap opened and left: the unread marks'.
         if (back && mark) {
             checkMarkRead(next, target, *mark, tabCount, road.front().words);
@@ -326,6 +396,8 @@ void Crawl::expand(const Road& road) {
     }
     Sight here = look();
     visit(road, here, false);
+    // A pass over the screen as the road shows it: the counts drawn on it.
+    checkCounts(road, here.title);
     std::vector<Target> planned;
     std::map<std::string, std::size_t> kinds;
     std::set<std::string> drawnFirst;
@@ -363,6 +435,7 @@ void Crawl::expand(const Road& road) {
     // left, the lists pulled down.
     trySwipes(road, here, current);
     pullLists(road, here, current);
+    typePastBounds(road, here, current);
 
     // One screenful further down: the rows and controls under the fold (a detail's comments),
     // those not drawn at first.

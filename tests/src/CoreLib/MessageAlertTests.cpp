@@ -228,8 +228,9 @@ TEST_F(MessageAlertTest, ATitleBesideThePicture) {
     EXPECT_EQ(alert->imageView->frame(), kit::Rect(10, 20, 60, 60));
     EXPECT_EQ(alert->imageView->image(), kit::Image::named("zhucheImage"));
     EXPECT_EQ(alert->messageLabel->textAlignment(), kit::TextAlignment::Left);
-    // Measured at 230: 22 characters of 15 and one of 7.5 make two lines of 18.
-    EXPECT_EQ(alert->messageLabel->frame(), kit::Rect(45, 0, 170, 36));
+    // Measured in its own column of 170, not the alert's 230, so that no line is cut: 22
+    // characters of 15 and one of 7.5 make three lines of 18.
+    EXPECT_EQ(alert->messageLabel->frame(), kit::Rect(45, 0, 170, 54));
 
     // Removing the message leaves the picture.
     alert->setMessageWithImage(std::nullopt);

@@ -9,6 +9,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/TimeZone.h"
+#include "kit/testing/Drawn.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
@@ -127,6 +128,7 @@ TEST_F(CountdownTest, ListShowsEveryStoredCountdownByDate) {
     openList();
     EXPECT_EQ(list->title(), std::optional<std::string>("倒计时"));
     EXPECT_FALSE(list->tableView->isHidden());
+    EXPECT_FALSE(kit::testing::isDrawn(UserTimeCon::kEmptyText));
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"校庆", "运动会", "英语四级"}));
 
     auto past = row(0);
@@ -161,6 +163,8 @@ TEST_F(CountdownTest, ListShowsEveryStoredCountdownByDate) {
 TEST_F(CountdownTest, EmptyListHidesTheTableAndLeavingTellsTheOpener) {
     openList();
     EXPECT_TRUE(list->tableView->isHidden());
+    // The screen says why it is empty instead of being left bare.
+    EXPECT_TRUE(kit::testing::isDrawn(UserTimeCon::kEmptyText));
     int told = 0;
     list->updateAppMainUserTime = [&] { ++told; };
     list->leave();

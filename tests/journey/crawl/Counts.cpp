@@ -1,0 +1,117 @@
+// The counts drawn as badges (on the home tiles, the rows, the user centre, the tabs): what a count
+// counts, read, stays read. Nothing arrives on the walk by itself, so no count reads more than it
+// read last, also once the app started anew and counted again from what it keeps.
+
+#include "Crawl.h"
+
+#include "kit/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace pellak::testing::crawl {
+
+namespace {
+
+// A count drawn as a badge: "7", or "99+" for a hundred and more.
+std::optional<long> countIn(const std::string& text) {
+    static const std::regex count(R"(^([0-9]{1,4})(\+?)$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, count)) {
+        return std::nullopt;
+    }
+    return std::stol(match[1]) + (match[2].length() > 0 ? 1 : 0);
+}
+
+double distance(const kit::Rect& frame, kit::Point point) {
+    const double dx = std::max({frame.x() - point.x, 0.0, point.x - (frame.x() + frame.width())});
+    const double dy = std::max({frame.y() - point.y, 0.0, point.y - (frame.y() + frame.height())});
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+// The counts drawn now, each by the screen, the control it is drawn on (the tile, the row, the
+// entry: the one under it, else the nearest beside it) and the tab: a small rounded label of its
+// own colour with a count in it, or a tab's badge. A control drawn without one counts 0.
+std::map<std::string, long> Crawl::countsDrawn(const std::string& screen) {
+    std::map<std::string, long> out;
+    const auto targets = targetsDrawn();
+    auto keyOf = [&](const Target& target) { return screen + " › " + target.tap.name(); };
+    for (const auto& target : targets) {
+        if (target.tap.kind != "link" && target.tap.kind != "form") {
+            out[keyOf(target)] = 0;
+        }
+    }
+    for (const auto& drawn : drawnViews()) {
+        const auto* label = dynamic_cast<const kit::Label*>(drawn.view.get());
+        if (!label || isEmptyArea(drawn.visible) || drawn.visible.width() > 40 ||
+            drawn.visible.height() > 30 || drawn.view->layer.cornerRadius <= 0) {
+            continue;
+        }
+        const auto background = drawn.view->backgroundColor();
+        const auto count = countIn(label->displayText());
+        if (!background || background->alpha() <= 0.5 || !count) {
+            continue;
+        }
+        const kit::Point at = centre(drawn.visible);
+        const Target* under = nullptr;
+        double nearest = std::numeric_limits<double>::max();
+        for (const auto& target : targets) {
+            const double away = distance(target.frame, at);
+            // Of the controls under it, the smallest: the tile, not the list holding it.
+            const bool closer = away < nearest - 0.5 || (away <= nearest + 0.5 && under &&
+                                                         target.frame.width() * target.frame.height() <
+                                                             under->frame.width() * under->frame.height());
+            if (away <= 20 && closer) {
+                under = &target;
+                nearest = away;
+            }
+        }
+        if (under) {
+            out[keyOf(*under)] = *count;
+        }
+    }
+    // The tabs' counts where the tab bar is drawn (a pushed screen hides it, and its counts).
+    for (const auto& tab : tabBarDrawn() ? tabTitles() : std::vector<std::string>()) {
+        out["the tab " + tab] = tabBadge(tab).value_or(0);
+    }
+    return out;
+}
+
+// Whether the screen, or the tabs, drew a count when last read.
+bool Crawl::countsShown(const std::string& screen) const {
+    for (const auto& [place, count] : counts_) {
+        if (count > 0 && (place.starts_with(screen + " › ") || place.starts_with("the tab "))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each count drawn on the screen against what it read last: it may go down as the person reads,
+// never up.
+void Crawl::checkCounts(const Road& road, const std::string& screen) {
+    if (options_.serversFail) {
+        return;
+    }
+    for (const auto& [place, count] : countsDrawn(screen)) {
+        const auto [last, first] = counts_.try_emplace(place, count);
+        if (!first && count > last->second) {
+            fail(road, "the count on " + place + " reads " + std::to_string(count) + ", up from " +
+                           std::to_string(last->second) +
+                           (countedAnew_ ? " before the app started anew and counted again from what it keeps"
+                                         : " when last read"));
+        }
+        last->second = count;
+    }
+    countedAnew_ = false;
+}
+
+} // namespace pellak::testing::crawl
