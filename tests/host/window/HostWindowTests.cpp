@@ -1424,12 +1424,40 @@ bool toastShown(const kit::ImagePtr& picture) {
     return count(picture, middle, toastGrey) > 100 * 30 * 4 * 4 / 10 && count(picture, middle, white) > 200;
 }
 
+// A toast a person can read: seen in every look of a stretch of its second on screen, several
+// looks in a row a quarter of a second apart at their ends, not in one frame's flash before the
+// page covers it again. Once seen so, the file is written (the run goes on until then).
+struct SteadyToast {
+    std::filesystem::path seenFile;
+    int run = 0;
+    int longest = 0;
+    std::chrono::steady_clock::time_point since;
+    bool met = false;
+
+    bool look(bool seen) {
+        if (!seen) {
+            run = 0;
+            return met;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (run == 0) {
+            since = now;
+        }
+        longest = std::max(longest, ++run);
+        if (!met && run >= 3 && now - since >= std::chrono::milliseconds(250)) {
+            met = true;
+            std::ofstream(seenFile) << "seen\n";
+        }
+        return met;
+    }
+};
+
 // Whatever a person's click on a page brings the app to say over it is seen: on both roads a toast
-// over a page is drawn above it, its box and text in the pixels of the display (输入支付密码 on the
-// wallet page without an order says 订单信息不完整); on the engine's own process, so is the saving
-// box (white, on the page dimmed under it) while the picture to save is on its way, and then its
-// toast: 保存图片 on the Discover tab's activity, the stand-in's reply held until the box has been
-// seen.
+// over a page is drawn above it steadily, its box and text in the pixels of the display (输入支付密码
+// on the wallet page without an order says 订单信息不完整); on the engine's own process, so is the
+// saving box (white, on the page dimmed under it) while the picture to save is on its way, and then
+// its toast: 保存图片 on the Discover tab's activity, the stand-in's reply held until the box has
+// been seen.
 TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
     const std::string picture = "/seed/act_113@2x.png";
     // The white box of the saving indicator in the middle, the page around it dimmed to four fifths.
@@ -1454,13 +1482,9 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
                        start = home() / (p + "-start"), end = home() / (p + "-end");
             DisplayWatch watch;
             const auto toastSeen = home() / (p + "-toast-seen");
-            watch.looks = {[toastSeen](const kit::ImagePtr& shown) {
-                const bool seen = toastShown(shown);
-                if (seen && !std::filesystem::exists(toastSeen)) {
-                    std::ofstream(toastSeen) << "seen\n";
-                }
-                return seen;
-            }};
+            SteadyToast steady;
+            steady.seenFile = toastSeen;
+            watch.looks = {[&steady](const kit::ImagePtr& shown) { return steady.look(toastShown(shown)); }};
             std::thread holder;
             if (saving) {
                 // The reply is let go as soon as the box has been seen.
@@ -1513,7 +1537,8 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
             standIn_.releaseReplies(picture);
             ASSERT_FALSE(run.timedOut) << run.out << run.err;
             EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-            EXPECT_TRUE(watch.seen[0]) << "no toast over the page in " << watch.reads << " looks";
+            EXPECT_TRUE(watch.seen[0]) << "no toast over the page steadily in " << watch.reads
+                                       << " looks; at most " << steady.longest << " looks in a row";
             if (saving) {
                 EXPECT_TRUE(watch.seen[1]) << "no saving box over the page in " << watch.reads << " looks";
             }
