@@ -2,7 +2,6 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/ActivityIndicatorView.h"
-#include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
@@ -35,23 +34,6 @@ constexpr std::size_t kMostCovers = 64;
 // The view's bounds in screen points (the bounding box of its transformed bounds).
 Rect screenRectOf(const View& view) {
     return view.transformToRoot().apply(view.bounds()).standardized();
-}
-
-// Whether the view is drawn at all: a view fading out (its alpha animating to none) still draws
-// until the fade ends, as the toast does for the last part of its time.
-bool faded(const View& view) {
-    if (view.alpha() >= 0.01) {
-        return false;
-    }
-    const double now = layerTime(view);
-    const auto& animations = view.propertyAnimations();
-    const auto fading = animations.find("alpha");
-    if (fading == animations.end() || !fading->second.isRunning(now)) {
-        return true;
-    }
-    const auto value = fading->second.valueAt(now);
-    const double* alpha = std::get_if<double>(&value);
-    return !alpha || *alpha < 0.01;
 }
 
 template <class T> bool isKind(const View& view) {
@@ -99,7 +81,7 @@ struct CoverCollector {
 
     // What the view and its subviews draw, inside clip (screen points).
     void collect(const View& view, const Rect& clip) {
-        if (view.isHidden() || faded(view)) {
+        if (view.isHidden() || view.alpha() < 0.01) {
             return;
         }
         const Rect area = screenRectOf(view);

@@ -15,9 +15,9 @@
 // view with a background, a border or a shadow, a view that draws content of its own, and the kit's drawn
 // views (labels with text, image views with a picture, controls, bars, indicators, pickers, text views, other
 // web views); a bare container counts only by what its subviews draw. Hidden views and views
-// without alpha are left out with their subviews (one fading out counts until its fade ends); a view that
-// clips to its bounds clips what its subviews cover. Transforms count by the bounding box they make. What
-// lies inside the web view itself is the engine's (its scroll view, the host's picture).
+// without alpha are left out with their subviews; a view that clips to its bounds clips what its
+// subviews cover. Transforms count by the bounding box they make. What lies inside the web view
+// itself is the engine's (its scroll view, the host's picture).
 
 #include "kit/graphics/Geometry.h"
 #include "kit/host/WebEngineModule.h"

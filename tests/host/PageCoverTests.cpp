@@ -184,21 +184,6 @@ TEST_F(PageCoverScreen, WhatTheAppDrawsAfterTheViewCovers) {
     EXPECT_FALSE(exposureOf(*web));
 }
 
-// A toast fading out is still seen over the page while it fades: its box covers the page until
-// the fade ends, not from the moment the fade begins.
-TEST_F(PageCoverScreen, AViewFadingOutCoversThePageUntilItsFadeEnds) {
-    auto toast = box({100, 300, 175, 40}, Color::blackColor().withAlpha(0.75));
-    root->addSubview(toast);
-    const std::vector<Rect> covered{Rect(100, 300, 175, 40)};
-    EXPECT_EQ(drawnAbove(*web), covered);
-    View::animate(0.3, [&] { toast->setAlpha(0); });
-    EXPECT_EQ(drawnAbove(*web), covered);
-    kit::testing::advance(0.2);
-    EXPECT_EQ(drawnAbove(*web), covered);
-    kit::testing::advance(0.15);
-    EXPECT_TRUE(drawnAbove(*web).empty());
-}
-
 TEST_F(PageCoverScreen, AWindowShownAboveCoversThePageAndAScreenInsideItsWindowToo) {
     // An alert's window: a dimming view over everything.
     auto alert = kit::create<Window>(Screen::main().bounds());
