@@ -705,6 +705,8 @@ TEST_F(OrgScreens, APinRefusedOrUnansweredSaysItFailed) {
         standIn.setFailingAll(!reachable);
         tab->pin(row);
         ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == pins + 1; }));
+        // The stand-in has the request before the app has its answer: the word is waited for.
+        EXPECT_TRUE(waitFor([&] { return failed() == before + 1; }));
         settle();
         standIn.setFailingAll(false);
         EXPECT_EQ(failed(), before + 1);
