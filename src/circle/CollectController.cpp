@@ -48,11 +48,16 @@ const char* routeOf(int type) {
 
 CollectController::~CollectController() = default;
 
-// The tabs live in the bar, which a screen pushed from a page without one must bring back.
+// The tabs live in the bar, which a screen pushed from a page without one must bring back. The rows
+// are drawn again from their records: a post's detail shares its record with the row it was opened
+// from and counts there the comments and likes sent on it.
 void CollectController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
+    }
+    if (aTableV) {
+        aTableV->reloadData();
     }
 }
 

@@ -1,10 +1,10 @@
 // The seeded student in the campus circle, against the stand-in servers, acting only on what is
 // drawn: the feed by group, paging down, a post's detail with a like taken back, a comment and a
-// reply, collecting it; publishing a post with three pictures (every group whole in the chooser),
-// finding it in my circle and deleting it at once; the posts commented on, each with its comment,
-// and the user's own page from a comment's head; and reading the cached feed after starting the
-// app again with the servers gone, which the app learns from its requests failing.
-// Every screen passed is saved as a PNG under the build folder.
+// reply, collecting it; a comment counted on the row its post was opened from, back on its list; publishing a
+// post with three pictures (every group whole in the chooser), finding it in my circle and deleting it at
+// once; the posts commented on, each with its comment, and the user's own page from a comment's head; and
+// reading the cached feed after starting the app again with the servers gone, which the app learns from its
+// requests failing. Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
 
@@ -24,6 +24,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "widgets/CustomKeyboard.h"
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace pellak::testing {
 namespace {
@@ -334,6 +337,94 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_TRUE(kit::testing::isDrawnPart("一起加油")) << kit::testing::describeScreen();
     EXPECT_TRUE(shows("评论(3)"));
     EXPECT_TRUE(save("08-replied"));
+}
+
+// The count drawn beside the comment picture on the row that draws the post's text (the first such
+// row drawn), as the row reads it now; nothing when no row draws the text.
+static std::optional<std::string> commentsOnRow(const std::string& post) {
+    std::shared_ptr<kit::View> row;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        for (auto up = drawn.view; drawn.text == post && !row && up; up = up->superview()) {
+            if (std::dynamic_pointer_cast<kit::TableViewCell>(up)) {
+                row = up;
+            }
+        }
+    }
+    const auto picture = kit::Image::named("message");
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (!row || !drawn.view->isDescendantOf(row)) {
+            continue;
+        }
+        for (auto up = drawn.view; up && up != row; up = up->superview()) {
+            if (auto button = std::dynamic_pointer_cast<kit::Button>(up);
+                button && picture && button->currentImage() == picture) {
+                return drawn.text;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A comment sent on a post's detail counts on the row the post was opened from, once back on its
+// list: the feed's, and my circle's list of my own posts.
+TEST_F(CircleJourney, ACommentSentOnAPostCountsOnTheRowItWasOpenedFrom) {
+    struct Case {
+        const char* list;
+        bool myCircle; // the list of my own posts, through the bar's my circle
+        const char* post;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"the feed", false, "清晨的操场，只有我和一只猫。", "拍得真好"},
+        {"my posts", true, "图书馆五楼的晚霞，今天复习也值了。", "明天还去"},
+    };
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    std::size_t sent = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.list);
+        if (each.myCircle) {
+            auto buttons = barButtons();
+            ASSERT_GE(buttons.size(), 2u);
+            ASSERT_TRUE(kit::testing::tap(buttons[1]));
+            kit::testing::advance(1);
+            ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1; }));
+            settle();
+        }
+        ASSERT_TRUE(kit::testing::scrollUntilDrawn(each.post));
+        settle();
+        // The row's foot, where its counts stand, may still lie below the screen's edge.
+        const auto middle = kit::Screen::main().bounds().center();
+        for (int drags = 0; drags < 4 && !commentsOnRow(each.post); ++drags) {
+            kit::testing::dragFrom(middle, 0, -120);
+            settle();
+        }
+        const auto before = commentsOnRow(each.post);
+        ASSERT_TRUE(before) << kit::testing::describeScreen();
+        const long count = std::stol(*before);
+        ASSERT_TRUE(kit::testing::tapText(each.post));
+        kit::testing::advance(1);
+        ASSERT_TRUE(wait([&] { return shows("详情") && shows("评论(" + std::to_string(count) + ")"); }))
+            << kit::testing::describeScreen();
+        settle();
+        ASSERT_TRUE(touchWhereDrawn(CustomKeyboard::kPlaceholderText));
+        settle();
+        ASSERT_TRUE(kit::testing::type(each.comment));
+        ASSERT_TRUE(kit::testing::tapImage(CustomKeyboard::kSendImage));
+        ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == sent + 1; }));
+        ++sent;
+        settle();
+        EXPECT_EQ(lastSent("circle/main/comment", "text"), each.comment);
+        EXPECT_TRUE(shows("评论(" + std::to_string(count + 1) + ")")) << kit::testing::describeScreen();
+        ASSERT_TRUE(goBack());
+        settle();
+        ASSERT_TRUE(wait([&] { return !shows("详情") && commentsOnRow(each.post).has_value(); }))
+            << kit::testing::describeScreen();
+        EXPECT_EQ(commentsOnRow(each.post).value_or(""), std::to_string(count + 1))
+            << "the row of \"" << each.post << "\" on " << each.list << " after a comment on its post\n"
+            << kit::testing::describeScreen();
+    }
 }
 
 // A post longer than its box: the line being typed stays in the box, and the wheel (a finger

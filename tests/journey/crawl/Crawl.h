@@ -14,7 +14,8 @@
 //    control is one the app leaves inert on purpose);
 //  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
 //    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
-//    its tab by it;
+//    its tab by it; the prices and counts a row draws read the same on the screen it opens (a
+//    count of views the same or one more, the opening being a view);
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - a step refused by the servers sends each request once, changes nothing they keep, says why
@@ -234,7 +235,7 @@ private:
 
     // ---- A pass: the figures of a row (Figures.cpp) ----
     static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
-    void checkFigures(const Road& road, const std::vector<std::string>& prices, const Sight& opened,
+    void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
 
     // ---- A pass: the counts drawn as badges (Counts.cpp) ----

@@ -100,11 +100,12 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         }
     }
     const bool entry = row && !item.empty() && menuRow(target);
-    // The prices the row, or the panel tapped in it (a good's, beside another's), shows.
+    // The figures (prices, counts) the row, or the panel tapped in it (a good's, beside another's),
+    // shows.
     const auto cell = target.option.empty() && (row || inCell) ? cellOf(target) : nullptr;
-    const auto prices = !cell ? std::vector<std::string>()
-                        : row ? pricesIn(allTexts(cell))
-                              : pricesIn(textsWithin(target.frame));
+    const auto figures = !cell ? std::vector<std::string>()
+                         : row ? allTexts(cell)
+                               : textsWithin(target.frame);
     const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
@@ -247,7 +248,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
             }
             // A pass over what the tap opened: the row's figures.
             if (!entry) {
-                checkFigures(next, prices, after, row ? "the row" : "\"" + target.tap.words + "\"");
+                checkFigures(next, figures, after, row ? "the row" : "\"" + target.tap.words + "\"");
             }
         }
         // What a tab's row opens is looked at and left: the screens of its kind are walked
