@@ -416,7 +416,9 @@ TEST_F(CircleJourney, ACommentSentOnAPostCountsOnTheRowItWasOpenedFrom) {
         ++sent;
         settle();
         EXPECT_EQ(lastSent("circle/main/comment", "text"), each.comment);
-        EXPECT_TRUE(shows("评论(" + std::to_string(count + 1) + ")")) << kit::testing::describeScreen();
+        // The stand-in has the comment before the app has its answer: the new count is waited for.
+        EXPECT_TRUE(wait([&] { return shows("评论(" + std::to_string(count + 1) + ")"); }))
+            << kit::testing::describeScreen();
         ASSERT_TRUE(goBack());
         settle();
         ASSERT_TRUE(wait([&] { return !shows("详情") && commentsOnRow(each.post).has_value(); }))
