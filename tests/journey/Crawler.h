@@ -93,10 +93,11 @@ inline const std::vector<std::string_view> kLastingWords = {
 // Of the words above, those whose steps the walk takes after all, each at its end with the servers
 // refusing every request before any is handled, so that nothing they keep can change: once with a
 // server error, once in their own words (an error code and a message). The step is refused, and
-// the screen must say so. The others stay untaken (a logout, a payment behind its password,
-// clearing the device).
+// the screen must say so. The others stay untaken (a logout, which must go through whatever the
+// servers say; a payment behind its password).
 inline const std::vector<std::string_view> kRefusedWords = {
-    "删除", "保存", "发送", "发表", "申请", "报名", "确定", "发布", "提交", "加入", "举报", "拉黑", "拉入",
+    "删除", "保存", "发送", "发表", "申请", "报名", "确定",
+    "发布", "提交", "加入", "举报", "拉黑", "拉入", "清空",
 };
 // Pictures a control draws in place of words, read as those words: the arrow that sends what a
 // chat's or a comment's input bar holds. With the bar empty it sends nothing and is tapped on the
@@ -108,7 +109,7 @@ inline const std::vector<std::pair<std::string_view, std::string_view>> kStepPic
 // or one that keeps what it saves on the device alone (a picture saved to the albums, a contact to
 // the address book), where no server refuses anything.
 inline const std::vector<std::string_view> kNeverRefused = {
-    "退出", "注销", "支付", "付款", "购买", "下单", "清空", "解散", "充值", "提现", "转让", "图片", "通讯录",
+    "退出", "注销", "支付", "付款", "购买", "下单", "解散", "充值", "提现", "转让", "图片", "通讯录",
 };
 
 // Pictures drawn anew that tell a person a step did not go through, as a text would: the resend
