@@ -198,6 +198,15 @@ protected:
                   [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
         return buttons;
     }
+    // My circle, by the feed's bar: the list of my own posts first, once it was asked for.
+    void openMyCircle() {
+        auto buttons = barButtons();
+        ASSERT_GE(buttons.size(), 2u);
+        ASSERT_TRUE(kit::testing::tap(buttons[1]));
+        kit::testing::advance(1);
+        ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1; }));
+        settle();
+    }
     std::shared_ptr<kit::Window> window;
 };
 
@@ -385,12 +394,7 @@ TEST_F(CircleJourney, ACommentSentOnAPostCountsOnTheRowItWasOpenedFrom) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.list);
         if (each.myCircle) {
-            auto buttons = barButtons();
-            ASSERT_GE(buttons.size(), 2u);
-            ASSERT_TRUE(kit::testing::tap(buttons[1]));
-            kit::testing::advance(1);
-            ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1; }));
-            settle();
+            ASSERT_NO_FATAL_FAILURE(openMyCircle());
         }
         ASSERT_TRUE(kit::testing::scrollUntilDrawn(each.post));
         settle();
@@ -547,11 +551,8 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_TRUE(kit::testing::scrollUntilDrawn("湖边的三张照片")) << kit::testing::describeScreen();
 
     // My circle opens on my posts; the new one is there, and goes at once.
-    buttons = barButtons();
-    ASSERT_GE(buttons.size(), 2u);
-    ASSERT_TRUE(kit::testing::tap(buttons[1]));
-    kit::testing::advance(1);
-    ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1 && showsPart("湖边的三张照片"); }));
+    ASSERT_NO_FATAL_FAILURE(openMyCircle());
+    ASSERT_TRUE(wait([&] { return showsPart("湖边的三张照片"); }));
     settle();
     EXPECT_TRUE(save("12-my-circle"));
     auto mine = visibleTable();
@@ -655,13 +656,8 @@ TEST_F(CircleJourney, TheStudentReadsThePostsTheyCommentedOnAndOpensTheirOwnPage
     openCircle();
     ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
     settle();
-    auto buttons = barButtons();
-    ASSERT_GE(buttons.size(), 2u);
-    ASSERT_TRUE(kit::testing::tap(buttons[1]));
-    kit::testing::advance(1);
     // My posts first; among them the sunset post, which the student commented on too.
-    ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1; }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openMyCircle());
 
     // The commented posts: each row the student's comment over the post it was written on.
     ASSERT_TRUE(tapButton("我的评论"));

@@ -117,6 +117,14 @@ protected:
         kit::testing::runUntilIdle();
     }
     bool waitFor(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
+    // The club page's activity tab, chosen, once its rows came in.
+    std::shared_ptr<ActivityTableView> activityTab(OrgDetailController& page) {
+        page.buttonBarClicked(1);
+        auto tab = page.activityTableView;
+        EXPECT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+        settle();
+        return tab;
+    }
     std::vector<standin::RecordedRequest> requests(const std::string& route) const {
         std::vector<standin::RecordedRequest> found;
         for (const auto& request : standIn.requests()) {
@@ -627,10 +635,8 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
 TEST_F(OrgScreens, TheActivityTabsHintIsTheHintStripAndClosesForGood) {
     student();
     auto page = club("501");
-    page->buttonBarClicked(1);
-    auto tab = page->activityTableView;
-    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
-    settle();
+    auto tab = activityTab(*page);
+    ASSERT_FALSE(tab->activityModel.empty());
     ASSERT_TRUE(kit::testing::isDrawn("发布社团活动请在电脑上进行登录操作"));
     auto strip = kit::testing::findView<TableViewTopHintView>(tab->tableView);
     ASSERT_TRUE(strip);
@@ -653,10 +659,8 @@ TEST_F(OrgScreens, TheActivityTabsHintIsTheHintStripAndClosesForGood) {
 TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
     officer();
     auto page = club("501");
-    page->buttonBarClicked(1);
-    auto tab = page->activityTableView;
-    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
-    settle();
+    auto tab = activityTab(*page);
+    ASSERT_FALSE(tab->activityModel.empty());
     auto row = kit::create<ActivityCell>("DetailActivityCellId");
     row->setModel(tab->activityModel.back());
     const auto lists = [&] { return requests("InfoActList").size(); };
@@ -687,10 +691,8 @@ TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
 TEST_F(OrgScreens, APinRefusedOrUnansweredSaysItFailed) {
     student();
     auto page = club("501");
-    page->buttonBarClicked(1);
-    auto tab = page->activityTableView;
-    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
-    settle();
+    auto tab = activityTab(*page);
+    ASSERT_FALSE(tab->activityModel.empty());
     const auto shown = tab->activityModel.size();
     auto row = kit::create<ActivityCell>("DetailActivityCellId");
     row->setModel(tab->activityModel.back());
