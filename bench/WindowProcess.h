@@ -20,6 +20,18 @@ extern char** environ;
 
 namespace pellak::bench {
 
+// The login a person makes on the drawn screen (the phone's points, 375 x 667), in the scripts the
+// app's window runs: the seeded student's phone number and password, 自动登录 ticked, "登录", and
+// what it brings settled.
+constexpr const char* kSignInByHand = R"(tap 187.5 212
+type 13800000001
+tap 187.5 266
+type xuesheng123
+tap 42 312
+tap 187.5 362
+wait-idle 60
+)";
+
 // The argument or environment vector posix_spawn takes, pointing into texts (which must outlive it).
 inline std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> out;

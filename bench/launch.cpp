@@ -225,17 +225,9 @@ bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline
 // stand-in servers, which filled its store, and launched with them up.
 enum class Launch { SignedIn, Returning, Fresh, SeedUser, SignedInByHand };
 
-// The login a person makes on the drawn screen (the phone's points, 375 x 667): the seeded
-// student's phone number and password, 自动登录 ticked, "登录", the "我的" tab's user centre, then
-// the window closed.
-constexpr const char* kSignInByHand = R"(tap 187.5 212
-type 13800000001
-tap 187.5 266
-type xuesheng123
-tap 42 312
-tap 187.5 362
-wait-idle 60
-tap 337.5 642
+// The sign-in by hand (pellak::bench::kSignInByHand), then the "我的" tab's user centre, then the window
+// closed.
+constexpr const char* kAfterSignIn = R"(tap 337.5 642
 wait-idle 60
 quit
 )";
@@ -261,7 +253,7 @@ public:
         prepare(Launch::Returning);
         prepare(Launch::Fresh);
         prepare(Launch::SeedUser);
-        std::ofstream(signInScript()) << kSignInByHand;
+        std::ofstream(signInScript()) << pellak::bench::kSignInByHand << kAfterSignIn;
         kit::Sandbox::setHome(before);
         kit::UserDefaults::resetStandard();
         pellak::ObjectStore::reset();

@@ -93,16 +93,6 @@ wait-idle 60
 tap 337.5 642
 wait-idle 60
 )";
-// The sign-in of the relaunch, not measured: as the walk's, 自动登录 ticked before "登录".
-constexpr const char* kSignInByHand = R"(tap 187.5 212
-type 13800000001
-tap 187.5 266
-type xuesheng123
-tap 42 312
-tap 187.5 362
-wait-idle 60
-quit
-)";
 // The relaunch of the device signed in: its automatic login and what it shows first, settled.
 constexpr const char* kRelaunch = R"(wait-idle 60
 quit
@@ -249,7 +239,8 @@ public:
         std::ofstream(script(Walk::UserCentre)) << kToUserCentre << "quit\n";
         std::ofstream(script(Walk::WebPage)) << kToUserCentre << kToWebPage << "quit\n";
         std::ofstream(script(Walk::SignedInRelaunch)) << kRelaunch;
-        std::ofstream(signInScript()) << kSignInByHand;
+        // The sign-in of the relaunch, not measured: as the walk's, 自动登录 ticked before "登录".
+        std::ofstream(signInScript()) << pellak::bench::kSignInByHand << "quit\n";
     }
     ~Room() { std::filesystem::remove_all(root_); }
     Room(const Room&) = delete;
