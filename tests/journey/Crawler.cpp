@@ -4,6 +4,8 @@
 #include "crawl/Crawl.h"
 #include "support/ScreenPng.h"
 
+#include "kit/foundation/FileManager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,8 +101,9 @@ protected:
     std::string keptMark() const {
         std::string mark;
         for (const char* name : {"standin.sqlite", "standin.sqlite-wal"}) {
-            std::ifstream file(standInState() / name, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            // Read whole, not a character at a time: the walk marks the state before and after
+            // every step it takes.
+            const std::string bytes = kit::FileManager::readText(standInState() / name).value_or("");
             mark +=
                 std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes)) + " ";
         }

@@ -10,6 +10,7 @@
 #include "Pages.h"
 
 #include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
@@ -189,8 +190,7 @@ inline std::vector<std::string> savedContactCards() {
     std::error_code error;
     for (const auto& entry :
          std::filesystem::directory_iterator(kit::Sandbox::home() / "Library" / "AddressBook", error)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        cards.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        cards.push_back(kit::FileManager::readText(entry.path()).value_or(""));
     }
     return cards;
 }
