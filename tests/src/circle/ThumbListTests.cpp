@@ -37,8 +37,9 @@ TEST_F(ThumbListTest, AFailedFirstPageSaysWhyAndATapAsksAgain) {
     standIn.setFailingAll(false);
     const auto asked = standIn.requests().size();
     ASSERT_TRUE(kit::testing::tapText(kFailed));
-    kit::testing::runUntil([&] { return standIn.requests().size() > asked; }, 10);
-    kit::testing::runUntil([] { return false; }, 1);
+    // Waited for until the list is there again: a pause of a moment was stretched into seconds by
+    // the hang guard, and on a busy machine could still end before the answer.
+    kit::testing::runUntil([&] { return !likers->dataArray.empty() && !kit::testing::isDrawn(kFailed); }, 10);
     EXPECT_GT(standIn.requests().size(), asked);
     EXPECT_FALSE(kit::testing::isDrawn(kFailed)) << kit::testing::describeScreen();
     EXPECT_FALSE(likers->dataArray.empty());
