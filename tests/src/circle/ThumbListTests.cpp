@@ -37,8 +37,8 @@ TEST_F(ThumbListTest, AFailedFirstPageSaysWhyAndATapAsksAgain) {
     standIn.setFailingAll(false);
     const auto asked = standIn.requests().size();
     ASSERT_TRUE(kit::testing::tapText(kFailed));
-    // Waited for until the list is there again: a pause of a moment was stretched into seconds by
-    // the hang guard, and on a busy machine could still end before the answer.
+    // Waits for the list itself: a pause is stretched into seconds by the hang guard, and on a busy
+    // machine could still end before the answer.
     kit::testing::runUntil([&] { return !likers->dataArray.empty() && !kit::testing::isDrawn(kFailed); }, 10);
     EXPECT_GT(standIn.requests().size(), asked);
     EXPECT_FALSE(kit::testing::isDrawn(kFailed)) << kit::testing::describeScreen();
