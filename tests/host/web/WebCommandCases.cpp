@@ -52,7 +52,7 @@
 // (the longest the app's sources went without a turn, from the screen's push until it is named
 // after the third load):
 //   held: title <title> turn <ms> ms, plain title <title> turn <ms> ms
-// and a page whose own script holds its thread for twenty seconds once loaded: once a script of the
+// and a page whose own script holds its thread once loaded until it is let go: once a script of the
 // app was left unanswered, what the next one answers and the longest turn while it was asked, beside
 // a script asked of a plain page, and whether the page answers again once its script has ended:
 //   busy: second <answer> turn <ms> ms, plain turn <ms> ms, answers again=yes
@@ -95,6 +95,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -422,13 +423,23 @@ private:
             "hold(Location, 'href', 'http://held.example/');";
         server_.route("GET", "/held", ServerReply::text(loadsItself("held", held), "text/html"));
         server_.route("GET", "/plain", ServerReply::text(loadsItself("plain", ""), "text/html"));
-        // Once loaded, the page's own script holds its thread for twenty seconds.
+        // Once loaded, the page's own script holds its thread until the run lets it go: it asks
+        // "/busy-hold" again and again, each time waiting for the answer (a synchronous request
+        // holds the thread as a loop does, without spending a core on it), up to a minute.
         server_.route("GET", "/busy",
                       ServerReply::text(page("busy<script>addEventListener('load', function () {"
                                              "  setTimeout(function () {"
-                                             "    var end = Date.now() + 20000; while (Date.now() < end) {}"
+                                             "    var end = Date.now() + 60000;"
+                                             "    while (Date.now() < end) {"
+                                             "      var hold = new XMLHttpRequest();"
+                                             "      hold.open('GET', '/busy-hold', false); hold.send();"
+                                             "      if (hold.responseText === 'go') { break; }"
+                                             "    }"
                                              "  }, 0); });</script>"),
                                         "text/html"));
+        server_.route("GET", "/busy-hold", [this](const kit::testing::ServerRequest&) {
+            return ServerReply::text(busyLetGo_ ? "go" : "hold").withDelay(0.1);
+        });
         // Downloads started from timers, with no gesture: the top's <a download> over a file
         // that is there, its sub-frame's (of the other host) of a new name once it has told its
         // parent where it is, then the sub-frame's endless download; the top goes to an
@@ -1199,6 +1210,7 @@ private:
         TurnWatch watch;
         const std::string second = view.stringByEvaluatingJavaScript("1+1");
         const double turn = watch.longest();
+        busyLetGo_ = true;
         const bool again =
             waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
         std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
@@ -1304,6 +1316,8 @@ private:
 
     std::shared_ptr<kit::Window> window_;
     kit::testing::TestServer server_;
+    // Whether the busy page's script may end (read on the server's threads).
+    std::atomic<bool> busyLetGo_{false};
 };
 
 } // namespace
