@@ -95,8 +95,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +105,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -424,8 +425,9 @@ private:
         server_.route("GET", "/held", ServerReply::text(loadsItself("held", held), "text/html"));
         server_.route("GET", "/plain", ServerReply::text(loadsItself("plain", ""), "text/html"));
         // Once loaded, the page's own script holds its thread until the run lets it go: it asks
-        // "/busy-hold" again and again, each time waiting for the answer (a synchronous request
-        // holds the thread as a loop does, without spending a core on it), up to a minute.
+        // "/busy-hold" and waits for the answer (a synchronous request holds the thread as a loop
+        // does, without spending a core on it), which comes once the run lets it go, or after a
+        // second, when the page asks again; up to a minute in all.
         server_.route("GET", "/busy",
                       ServerReply::text(page("busy<script>addEventListener('load', function () {"
                                              "  setTimeout(function () {"
@@ -438,7 +440,10 @@ private:
                                              "  }, 0); });</script>"),
                                         "text/html"));
         server_.route("GET", "/busy-hold", [this](const kit::testing::ServerRequest&) {
-            return ServerReply::text(busyLetGo_ ? "go" : "hold").withDelay(0.1);
+            std::unique_lock lock(busyMutex_);
+            const bool go =
+                busyLetGo_.wait_for(lock, std::chrono::seconds(1), [this] { return busyMayEnd_; });
+            return ServerReply::text(go ? "go" : "hold");
         });
         // Downloads started from timers, with no gesture: the top's <a download> over a file
         // that is there, its sub-frame's (of the other host) of a new name once it has told its
@@ -1210,7 +1215,11 @@ private:
         TurnWatch watch;
         const std::string second = view.stringByEvaluatingJavaScript("1+1");
         const double turn = watch.longest();
-        busyLetGo_ = true;
+        {
+            std::lock_guard lock(busyMutex_);
+            busyMayEnd_ = true;
+        }
+        busyLetGo_.notify_all();
         const bool again =
             waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
         std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
@@ -1315,9 +1324,12 @@ private:
     }
 
     std::shared_ptr<kit::Window> window_;
+    // Whether the busy page's script may end, told to the server's thread holding its request
+    // (before the server, which stops those threads as it goes).
+    std::mutex busyMutex_;
+    std::condition_variable busyLetGo_;
+    bool busyMayEnd_ = false;
     kit::testing::TestServer server_;
-    // Whether the busy page's script may end (read on the server's threads).
-    std::atomic<bool> busyLetGo_{false};
 };
 
 } // namespace
