@@ -54,11 +54,14 @@ bool isEmptyRect(const Rect& r) {
     return r.width() <= 0 || r.height() <= 0;
 }
 
-void walk(const std::shared_ptr<View>& view, const Rect& clip, std::vector<DrawnView>& out) {
+// toParentRoot: the transform from the superview's bounds to the root (identity for a window).
+void walk(const std::shared_ptr<View>& view, const AffineTransform& toParentRoot, const Rect& clip,
+          std::vector<DrawnView>& out) {
     if (!view || !isShown(*view)) {
         return;
     }
-    const Rect onScreen = view->convertRectTo(view->bounds(), nullptr);
+    const AffineTransform toRoot = view->transformToSuperview().concat(toParentRoot);
+    const Rect onScreen = toRoot.apply(view->bounds());
     const Rect visible = intersect(onScreen, clip);
     out.push_back({view, visible});
     const Rect inner = view->clipsToBounds() ? visible : clip;
@@ -66,7 +69,7 @@ void walk(const std::shared_ptr<View>& view, const Rect& clip, std::vector<Drawn
         return;
     }
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view->subviews())) {
-        walk(sub, inner, out);
+        walk(sub, toRoot, inner, out);
     }
 }
 
@@ -79,7 +82,7 @@ std::vector<DrawnView> drawnViews() {
             continue;
         }
         window->layoutIfNeeded();
-        walk(window, screen, out);
+        walk(window, AffineTransform(), screen, out);
     }
     return out;
 }

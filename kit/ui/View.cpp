@@ -396,13 +396,17 @@ void View::sizeToFit() {
 // ---------------------------------------------------------------------------------------------
 // Coordinates
 
-AffineTransform View::transformToRoot() const {
+AffineTransform View::transformToSuperview() const {
     // Local (bounds) -> superview: translate by -bounds.origin, centre, apply transform, move to
     // centre in the superview.
-    AffineTransform local =
-        AffineTransform::translation(-bounds_.x() - bounds_.width() / 2, -bounds_.y() - bounds_.height() / 2)
-            .concat(transform_)
-            .concat(AffineTransform::translation(center_.x, center_.y));
+    return AffineTransform::translation(-bounds_.x() - bounds_.width() / 2,
+                                        -bounds_.y() - bounds_.height() / 2)
+        .concat(transform_)
+        .concat(AffineTransform::translation(center_.x, center_.y));
+}
+
+AffineTransform View::transformToRoot() const {
+    AffineTransform local = transformToSuperview();
     if (auto parent = superview()) {
         return local.concat(parent->transformToRoot());
     }

@@ -153,6 +153,10 @@ public:
     Rect convertRectTo(const Rect& rect, const std::shared_ptr<const View>& view) const;
     // The transform from this view's bounds coordinates to its window's (or root's) coordinates.
     AffineTransform transformToRoot() const;
+    // The transform from this view's bounds coordinates to its superview's: a walk down a tree
+    // carries its parent's transform to the root and adds this step, where transformToRoot climbs
+    // the whole way up again for every view.
+    AffineTransform transformToSuperview() const;
 
     // Hit testing, in this view's bounds coordinates.
     virtual std::shared_ptr<View> hitTest(Point point);

@@ -60,12 +60,15 @@ bool isCell(const kit::View& view) {
            dynamic_cast<const kit::CollectionViewCell*>(&view);
 }
 
-static void walkViews(const std::shared_ptr<kit::View>& view, const kit::Rect& clip, bool inBar,
-                      const kit::View* list, std::shared_ptr<kit::View> cell, std::vector<DrawnView>& out) {
+// toParentRoot: the transform from the superview's bounds to the root (identity for a window).
+static void walkViews(const std::shared_ptr<kit::View>& view, const kit::AffineTransform& toParentRoot,
+                      const kit::Rect& clip, bool inBar, const kit::View* list,
+                      std::shared_ptr<kit::View> cell, std::vector<DrawnView>& out) {
     if (!view || view->isHidden() || view->alpha() < 0.01) {
         return;
     }
-    const kit::Rect visible = intersect(view->convertRectTo(view->bounds(), nullptr), clip);
+    const kit::AffineTransform toRoot = view->transformToSuperview().concat(toParentRoot);
+    const kit::Rect visible = intersect(toRoot.apply(view->bounds()), clip);
     inBar = inBar || dynamic_cast<const kit::NavigationBar*>(view.get());
     if (isCell(*view)) {
         cell = view;
@@ -81,7 +84,7 @@ static void walkViews(const std::shared_ptr<kit::View>& view, const kit::Rect& c
         cell = nullptr;
     }
     for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(view->subviews())) {
-        walkViews(sub, inner, inBar, list, cell, out);
+        walkViews(sub, toRoot, inner, inBar, list, cell, out);
     }
 }
 
@@ -91,7 +94,7 @@ std::vector<DrawnView> drawnViews() {
     for (const auto& window : kit::Application::shared().windows()) {
         if (window && !window->isHidden()) {
             window->layoutIfNeeded();
-            walkViews(window, screen, false, nullptr, nullptr, out);
+            walkViews(window, kit::AffineTransform(), screen, false, nullptr, nullptr, out);
         }
     }
     return out;

@@ -92,6 +92,22 @@ TEST_F(ViewTest, ConvertsPointsThroughOffsetsBoundsAndTransforms) {
     root->addSubview(scaled);
     scaled->setTransform(AffineTransform::scale(2, 2));
     EXPECT_EQ(scaled->convertPointTo({0, 0}, root), Point(90, 90));
+    // Steps to the superview, composed down the tree, land where the climb to the root does:
+    // through a scrolled parent and a scaled one.
+    auto inScaled = makeView({2, 3, 5, 5});
+    scaled->addSubview(inScaled);
+    for (const auto& view : {cell, inScaled}) {
+        std::vector<std::shared_ptr<View>> chain;
+        for (auto at = view; at; at = at->superview()) {
+            chain.insert(chain.begin(), at);
+        }
+        AffineTransform down;
+        for (const auto& step : chain) {
+            down = step->transformToSuperview().concat(down);
+        }
+        EXPECT_EQ(down.apply(view->bounds()), view->transformToRoot().apply(view->bounds()));
+    }
+    EXPECT_EQ(inScaled->convertRectTo(inScaled->bounds(), root), Rect(94, 96, 10, 10));
 }
 
 TEST_F(ViewTest, AutoresizingFollowsTheSuperviewsSize) {
