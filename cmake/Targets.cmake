@@ -106,9 +106,15 @@ endfunction()
 #
 # Test programs' own sources compile at -O0 in the test configuration (still under both
 # sanitizers) whatever the libraries use: a test batch is mostly gtest's expanded assertions,
-# whose optimisation costs a fifth of the batch and saves nothing at run time.
+# whose optimisation costs a fifth of the batch and saves nothing at run time. They also go
+# without UBSan's null and alignment checks, a check at every pointer a test follows: a sixth of a
+# test batch. The libraries' own sources keep them; in a test program (the inline code of the
+# headers it compiles included) a null pointer followed still stops the program with the address
+# sanitizer's report and its stack, and the processors the tests run on read unaligned data as any
+# other. The dynamic type check stays: a wrong cast in a header's inline code is caught wherever
+# it is compiled.
 function(test_program target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0 -fno-sanitize=null,alignment>)
     # Programs on the test fixtures share their precompiled header (tests/CMakeLists.txt); the
     # desktop host's tests compile with GTK's machine flags, which the header was not built with.
     get_target_property(libs ${target} LINK_LIBRARIES)
