@@ -37,6 +37,8 @@ void ToastCenter::resetDefaultCenter() {
 void ToastCenter::reset() {
     ++generation_;
     pendingStep_.reset();
+    awaitingFrame_ = false;
+    framesReported_ = false;
     queue_.clear();
     current_.reset();
     history_.clear();
@@ -61,7 +63,7 @@ double ToastCenter::secondsUntilShown() const {
         return 0;
     }
     constexpr double each = displayDuration + fadeDuration;
-    const double left = std::max(0.0, shownAt_ + each - Clock::current().monotonic());
+    const double left = awaitingFrame_ ? each : std::max(0.0, shownAt_ + each - Clock::current().monotonic());
     return left + each * static_cast<double>(queue_.size());
 }
 
@@ -73,6 +75,7 @@ void ToastCenter::addToast(const std::optional<std::string>& text) {
     if (current_ && pendingStep_.expired()) {
         // The run loop lost the step that would end the toast on screen: start over.
         ++generation_;
+        awaitingFrame_ = false;
         current_.reset();
         if (box_) {
             box_->removeFromSuperview();
@@ -148,6 +151,36 @@ void ToastCenter::showNext() {
     auto box = box_;
     View::performWithoutAnimation([&] { box->setAlpha(0); });
     View::animate(appearDuration, [&] { box->setAlpha(1); });
+    if (framesReported_) {
+        // Its time starts with the first frame that shows it, or after the longest wait for one.
+        awaitingFrame_ = true;
+        schedule(kLongestFrameWait, &ToastCenter::startShowing);
+    } else {
+        schedule(displayDuration, &ToastCenter::fadeOut);
+    }
+}
+
+void ToastCenter::setFramesReported(bool reported) {
+    framesReported_ = reported;
+    if (!reported && awaitingFrame_) {
+        startShowing(generation_);
+    }
+}
+
+void ToastCenter::frameShown() {
+    if (awaitingFrame_ && current_) {
+        startShowing(generation_);
+    }
+}
+
+void ToastCenter::startShowing(unsigned long generation) {
+    if (generation != generation_ || !awaitingFrame_) {
+        return;
+    }
+    awaitingFrame_ = false;
+    // The step that waited for the frame is dropped with the generation.
+    ++generation_;
+    shownAt_ = Clock::current().monotonic();
     schedule(displayDuration, &ToastCenter::fadeOut);
 }
 

@@ -12,6 +12,12 @@
 //   - the next text appears at that moment.
 // So texts posted together appear at 0, 1.3, 2.6 ... seconds (kit clock). visibleText() is the
 // text on screen (also while it fades out); history() lists every text shown, in order.
+//
+// Where a display tells the centre of the frames it puts on screen (setFramesReported), a toast's
+// time counts from the first frame shown after it appeared, not from its appearing: on a busy
+// machine that frame comes late, and the person still reads it for its whole time. A display that
+// shows no frame for kLongestFrameWait seconds (a window minimised) does not hold the queue: the
+// time then counts from there.
 
 #include "kit/graphics/Geometry.h"
 
@@ -37,7 +43,14 @@ public:
     // Takes the toast off the screen and forgets the queue and the history (tests).
     static void resetDefaultCenter();
 
+    static constexpr double kLongestFrameWait = 10;
+
     void addToast(const std::optional<std::string>& text);
+
+    // The display reports its frames (frameShown) from now on (true), or no longer.
+    void setFramesReported(bool reported);
+    // A frame of what the app draws now has been put on screen.
+    void frameShown();
 
     // The text on screen now, if any.
     const std::optional<std::string>& visibleText() const { return current_; }
@@ -62,6 +75,8 @@ private:
     void fadeOut(unsigned long generation);
     void finish(unsigned long generation);
     void schedule(double seconds, void (ToastCenter::*step)(unsigned long));
+    // The toast on screen starts its time now.
+    void startShowing(unsigned long generation);
 
     std::deque<std::string> queue_;
     std::optional<std::string> current_;
@@ -73,8 +88,11 @@ private:
     // dropped the step (a test reset it), and the toast on screen is stale.
     std::weak_ptr<void> pendingStep_;
     unsigned long generation_ = 0;
-    // When the text on screen appeared (monotonic kit clock).
+    // When the text on screen started its time (monotonic kit clock).
     double shownAt_ = 0;
+    bool framesReported_ = false;
+    // The text on screen waits for its first frame.
+    bool awaitingFrame_ = false;
 };
 
 } // namespace kit

@@ -53,13 +53,27 @@ protected:
         return out;
     }
 
+    // The app started as from the desktop and signed in on its drawn screens: the guide skipped,
+    // the phone and password typed into the login screen's fields, the prompts that follow passed
+    // (each tried with Escape first). Ends on the tab bar.
+    void signIn(const std::string& phone, const std::string& password) {
+        launch();
+        if (waitDrawn("跳过", 4)) {
+            kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
+            settle();
+            ASSERT_TRUE(tapOn("跳过"));
+        }
+        ASSERT_TRUE(waitDrawn("欢迎登录")) << kit::testing::describeScreen();
+        ASSERT_NO_FATAL_FAILURE(signInOnLoginScreen(phone, password));
+        crawl::passStartPrompts(true);
+        ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
+    }
+
     // The role's run: the app started anew as from the desktop, and the stand-in.
     crawl::Run runOf(const std::string& role, const std::string& me) {
         auto startAnew = [this] {
             delegate = relaunch();
-            if (waitDrawn("发现新版本", 4)) {
-                tapOn("以后再说");
-            }
+            crawl::passStartPrompts(false);
             crawl::rest();
         };
         const Crawl::Servers servers{[this] { return requestsSent(); },
@@ -79,7 +93,7 @@ protected:
     // the first two are taken with the servers refusing, with a server error and in their own words.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
                  const std::string& me) {
-        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
+        ASSERT_NO_FATAL_FAILURE(signIn(phone, password));
         crawl::rest();
         const crawl::Run run = runOf(role, me);
         const auto& startAnew = run.startAnew;
@@ -129,13 +143,13 @@ TEST_F(Crawler, Officer) {
 // The people the gates stop, nearer the tabs: the student who is not certified meets the
 // certification's alert, the graduate student not bound to the school's records the binding's.
 TEST_F(Crawler, Uncertified) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000004", "xuesheng456"));
+    ASSERT_NO_FATAL_FAILURE(signIn("13800000004", "xuesheng456"));
     crawl::rest();
     crawl::walkGated(runOf("uncertified", "一鸣"), {"需要通过教务账号认证您是本校学生后才能使用"});
 }
 
 TEST_F(Crawler, Unbound) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000007", "yanjiu123"));
+    ASSERT_NO_FATAL_FAILURE(signIn("13800000007", "yanjiu123"));
     crawl::rest();
     crawl::walkGated(runOf("unbound", "书瑶"), {"你没有绑定教务系统"});
 }

@@ -134,6 +134,21 @@ inline const std::vector<std::string_view> kOpeningWords = {
     "申请人管理", // a club's applicants, each passed or refused by a control of its own
 };
 
+// Marks that tell an item's kind, by the kind: a picture ("[name]"), a word drawn as a text of its
+// own, or a word ending in a colon that starts a text. A row marking one kind opens a screen
+// marking the same, where that screen marks one.
+struct KindMarks {
+    std::string_view kind;
+    std::vector<std::string_view> marks;
+};
+
+inline const std::vector<KindMarks> kKindMarks = {
+    // A lost-and-found notice: of something found (招领, returned to its owner once "do") or lost
+    // (found back once "do"), its times and places named accordingly.
+    {"found", {"[FindLost_find]", "[FindLost_do]", "招领", "拾取时间:", "拾取地点:"}},
+    {"lost", {"[FindLost_lost]", "[Lost_do]", "失物", "丢失时间:", "丢失地点:"}},
+};
+
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
 // ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone,

@@ -121,6 +121,9 @@ bool Crawl::startsLike(const std::string& text, std::string_view start) {
 }
 
 void Crawl::report() {
+    for (const auto& problem : takePromptProblems()) {
+        fail({Tap{"start", "the app started"}}, problem);
+    }
     std::set<const crawl::Awaited*> met;
     for (const auto& finding : findings_) {
         if (const auto* known = awaited(finding)) {

@@ -186,6 +186,7 @@ private:
     bool passedBefore(const std::string& signature) const;
     void startAgain();
     static bool closesAlert(const std::string& title);
+    bool escapeAlert(const Road& road, const VisibleAlert& alert);
     void closeAlert(const VisibleAlert& alert);
     static bool closedOnChoosing(const Sight& before, const Sight& now);
     static Sight withoutKeyboard(Sight sight);
@@ -237,6 +238,11 @@ private:
     static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
+
+    // ---- A pass: the kinds marked (Kinds.cpp) ----
+    static std::map<std::string, std::string> kindsMarked(const std::shared_ptr<kit::View>& cell);
+    void checkKinds(const Road& road, const std::map<std::string, std::string>& row, const Sight& opened,
+                    const std::string& what);
 
     // ---- A pass: the counts drawn as badges (Counts.cpp) ----
     static std::map<std::string, long> countsDrawn(const std::string& screen);
@@ -290,7 +296,7 @@ private:
     std::vector<RefusedStep> refusedSteps_; // the steps to take with the servers refusing
     std::set<std::string> refusedMet_;      // those noted, by screen and control (or controls alike)
     std::map<std::string, PictureControl> pictureControls_; // by the screen they are drawn on
-    int pulls_ = 0;                         // the lists pulled down that refreshed
+    int pulls_ = 0;                                         // the lists pulled down that refreshed
     std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
     double seconds_ = 0;                    // the time the walk and its steps took
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
@@ -302,6 +308,7 @@ private:
     bool countedAnew_ = false;
     std::set<std::string> fieldsTyped_; // the fields typed past their bounds, by screen and place
     std::set<std::string> gatesMet_;    // the words of the gates' alerts met
+    Road lastRoad_; // the road of the last step taken: what it leaves over the screen is its own
     int taps_ = 0;
     int pageTaps_ = 0;
     int skipped_ = 0;
@@ -326,6 +333,14 @@ void walkFailing(const Run& run);
 // The walk once more at the tabs, with the servers stopped: no step is taken where nothing
 // answers.
 void walkOffline(const Run& run);
+
+// ---- A pass: the prompts at start-up (Prompts.cpp) ----
+
+// Passes the prompts the app lays over the screen as it starts (the newer version offered; the
+// first-use tips, once signed in now), each tried with Escape before its own way out is tapped.
+void passStartPrompts(bool signedInNow);
+// What the prompts did wrong since last asked, each once: the crawl reports them.
+std::vector<std::string> takePromptProblems();
 
 // ---- A pass: the people the gates stop (Gates.cpp) ----
 

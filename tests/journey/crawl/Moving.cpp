@@ -27,7 +27,10 @@ void Crawl::toRoot() {
             return;
         }
         if (auto alert = visibleAlert()) {
-            closeAlert(*alert);
+            // What the last step left over the screen (a refusal's alert) goes by Escape first.
+            if (!escapeAlert(lastRoad_, *alert)) {
+                closeAlert(*alert);
+            }
         } else if (backIsDrawn()) {
             tapBack();
         } else if (ownBackDrawn()) {
@@ -132,6 +135,24 @@ bool Crawl::closesAlert(const std::string& title) {
         if (title == word) {
             return true;
         }
+    }
+    return false;
+}
+
+// Escape closes the alert or sheet on top where it offers a choice (a lone button is no way out,
+// and keeps the key): tried before its own way out is tapped. Answers whether it went (or another
+// took its place); a road's alert that stays is a fault of that road.
+bool Crawl::escapeAlert(const Road& road, const VisibleAlert& alert) {
+    press(Key::Escape);
+    rest();
+    const auto still = visibleAlert();
+    if (!still || still->kind != alert.kind || still->title != alert.title ||
+        still->message != alert.message || still->buttonTitles != alert.buttonTitles) {
+        return true;
+    }
+    if (alert.buttonTitles.size() > 1) {
+        const std::string title = alert.title.value_or(alert.message.value_or(alert.buttonTitles.front()));
+        fail(road, "Escape does not close \"" + alert.kind + " " + title + "\"");
     }
     return false;
 }
@@ -279,7 +300,22 @@ std::string Crawl::goBackOnce(const std::string& shown) {
 }
 
 std::optional<Sight> Crawl::leave(const Road& road, const Sight& before, const Sight& after, bool first) {
-    std::string way = goBackOnce(after.signature);
+    // What lies over the screen opened (a dialog, a chooser, a panel) is tried with Escape before
+    // its own way out is tapped: it closes one level, the overlay first.
+    std::string way;
+    if (const auto laidOver = kit::shownOverlay(); laidOver && !after.keyboard) {
+        press(Key::Escape);
+        rest();
+        if (kit::shownOverlay() == laidOver && closeItem()) {
+            fail(road,
+                 "Escape does not close what lies over \"" + after.title + "\", which draws its way out");
+        } else if (backToSame(before, look())) {
+            way = "Escape";
+        }
+    }
+    if (way.empty()) {
+        way = goBackOnce(after.signature);
+    }
     rest();
     // What covered the screen (a dialog, a chooser) closed and the screen is still there, drawn
     // otherwise: its own way back next.

@@ -125,6 +125,7 @@ std::size_t Crawl::failurePicturesDrawn() {
 bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture) {
     Road next = step.road;
     next.push_back(step.tap);
+    lastRoad_ = next;
     const std::string servers = refusing == Refusing::InTheirWords
                                     ? "with the servers refusing in their own words"
                                     : "with the servers refusing";
@@ -215,6 +216,7 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
         }
     }
     const Sight after = look(false);
+    lastRoad_ = next;
     const auto sent = servers_.sent();
     servers_.refuse(answering());
     checkSentOnce(next, sent, sentBefore);

@@ -111,7 +111,7 @@ void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Si
                             std::to_string(refused) + " refused keys, one a key");
         }
         rest();
-        if (auto alert = visibleAlert()) {
+        if (auto alert = visibleAlert(); alert && !escapeAlert(typed, *alert)) {
             closeAlert(*alert);
             rest();
         }

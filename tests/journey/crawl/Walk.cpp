@@ -64,6 +64,7 @@ static std::vector<std::string> stripTileTexts(const Target& target) {
 std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const Target& target) {
     Road next = road;
     next.push_back(target.tap);
+    lastRoad_ = next;
     ++taps_;
     pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
     const int asks = chooser.asks;
@@ -106,6 +107,9 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     const auto figures = !cell ? std::vector<std::string>()
                          : row ? allTexts(cell)
                                : textsWithin(target.frame);
+    // The kinds the row marks its item (found, lost).
+    const auto kinds =
+        row && target.option.empty() && cell ? kindsMarked(cell) : std::map<std::string, std::string>();
     const bool unnamed = !item.empty() && opensUnnamed(before.title, target, item);
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
@@ -167,14 +171,14 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
             const bool keyboardWent = before.keyboard && !now.keyboard;
             return backToSame(before, now) || (keyboardWent && backToSame(withoutKeyboard(before), now));
         };
-        if (visit(next, after, false)) {
-            // Escape closes the alert or sheet, and it alone.
-            press(Key::Escape);
-            rest();
-            Sight now = look();
-            if (closed(now)) {
-                return now;
-            }
+        visit(next, after, false);
+        // Escape closes the alert or sheet, and it alone: tried each time one shows (the same
+        // words may come from another screen's alert), before its own way out is tapped.
+        press(Key::Escape);
+        rest();
+        if (Sight now = look(); closed(now)) {
+            return now;
+        } else {
             fail(next, "Escape does not close \"" + after.title + "\" alone: " + unlike(before, now));
             if (now.signature != after.signature) {
                 saveTrap(next, before, now);
@@ -249,6 +253,10 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
             // A pass over what the tap opened: the row's figures.
             if (!entry) {
                 checkFigures(next, figures, after, row ? "the row" : "\"" + target.tap.words + "\"");
+            }
+            // And its kind.
+            if (row) {
+                checkKinds(next, kinds, after, "the row");
             }
         }
         // What a tab's row opens is looked at and left: the screens of its kind are walked

@@ -113,3 +113,42 @@ TEST_F(ToastTest, ALostScheduleDoesNotBlockTheQueue) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the display tells of its frames, a toast's time starts with the first frame shown after
+// it appeared, however late that frame comes; the next toast waits for its own frame; a display
+// that shows nothing for the longest wait does not hold the queue.
+TEST_F(ToastTest, WithFramesReportedATextsTimeStartsAtItsFirstFrame) {
+    center().setFramesReported(true);
+    center().addToast(std::string("复制成功"));
+    center().addToast(std::string("保存图片成功"));
+    kit::testing::advance(3); // a busy machine: no frame yet
+    EXPECT_EQ(visible(), std::optional<std::string>("复制成功"));
+    EXPECT_NEAR(center().secondsUntilShown(), 2.6, 1e-6);
+    center().frameShown();
+    center().frameShown(); // later frames change nothing
+    kit::testing::advance(1.29);
+    EXPECT_EQ(visible(), std::optional<std::string>("复制成功"));
+    center().frameShown();
+    kit::testing::advance(0.01);
+    // The second appears and waits for a frame of its own.
+    EXPECT_EQ(visible(), std::optional<std::string>("保存图片成功"));
+    kit::testing::advance(ToastCenter::kLongestFrameWait - 0.01);
+    EXPECT_EQ(visible(), std::optional<std::string>("保存图片成功"));
+    kit::testing::advance(0.01 + 1.29);
+    EXPECT_EQ(visible(), std::optional<std::string>("保存图片成功"));
+    kit::testing::advance(0.01);
+    EXPECT_EQ(visible(), std::nullopt);
+
+    // A frame before any toast counts for none; without the reports, the time runs from appearing.
+    center().frameShown();
+    center().addToast(std::string("已收藏"));
+    kit::testing::advance(2);
+    EXPECT_EQ(visible(), std::optional<std::string>("已收藏"));
+    center().setFramesReported(false);
+    kit::testing::advance(1.3);
+    EXPECT_EQ(visible(), std::nullopt);
+}
+
+} // namespace
