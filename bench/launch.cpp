@@ -12,8 +12,10 @@
 //    自动登录 ticked against the stand-in servers (in a process of their own), which filled its
 //    store, and launched with them up (for the anchor too).
 //    Every repetition first starts the anchor, a plain GTK 4 program with a twelve-row list
-//    (bench/anchor), to its first frame the same way, then the app; the time is the app's, the
-//    counters give the anchor's and the ratio of the two sums, and the same for the processor
+//    (bench/anchor), to its first frame the same way, then the stack anchor (the same list in
+//    Chinese in a program that first starts the libraries the app starts:
+//    bench/anchor/StackList.cpp; its counters are named stack_anchor), then the app; the time is
+//    the app's, the counters give the anchor's and the ratio of the two sums, and the same for the processor
 //    time each process used until then (which a busy machine stretches less than the clock), the
 //    page faults it took (faults), its peak resident set (peak_mb, VmHWM) and the shared memory
 //    in it (shm_mb: the X server's shared copy of a frame) at the first frame; PELLAK_BENCH_SMAPS
@@ -414,7 +416,8 @@ double statusBytes(pid_t pid, const char* field) {
 // process after the line and before it is stopped. The program is stopped either way.
 std::optional<Started> startToLine(const std::string& program, const std::string& line,
                                    std::vector<std::string> env, std::string& problem,
-                                   const std::function<void(pid_t)>& thenWhileRunning = nullptr) {
+                                   const std::function<void(pid_t)>& thenWhileRunning = nullptr,
+                                   const std::vector<std::string>& arguments = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         problem = "pipe: " + std::string(std::strerror(errno));
@@ -427,6 +430,7 @@ std::optional<Started> startToLine(const std::string& program, const std::string
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     auto argv = pellak::bench::pointers(args);
     auto envp = pellak::bench::pointers(env);
     pid_t pid = 0;
@@ -540,7 +544,7 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     }
     const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
     const std::string comparedApp = compared ? compared : "";
-    Started app, anchor, other;
+    Started app, anchor, other, stackAnchor;
     long repetition = 0;
     auto launchApp = [&](const std::string& program, std::string& problem) {
         const auto home = s.room->sandbox(launch);
@@ -557,6 +561,23 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
             pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), anchorHome, settings)),
             problem);
         s.room->discard(anchorHome);
+#ifdef PELLAK_STACK_ANCHOR
+        // The stack anchor right after it: the same window in Chinese in both faces, in a program
+        // that starts the libraries the app starts (network, TLS, SQLite, ICU).
+        std::optional<Started> stackRun;
+        if (anchorRun) {
+            const auto stackHome = s.room->sandbox(Launch::Fresh);
+            stackRun = startToLine(PELLAK_STACK_ANCHOR, "anchor: first frame drawn\n",
+                                   pellak::bench::anchorEnvironment(
+                                       s.room->environment(s.display->display(), stackHome, settings)),
+                                   problem, nullptr, {PELLAK_STACK_ANCHOR_KEY});
+            s.room->discard(stackHome);
+            if (!stackRun) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
+        }
+#endif
         // The compared build goes first every other repetition, so that neither always follows
         // the other.
         const bool otherFirst = !comparedApp.empty() && repetition++ % 2 == 1;
@@ -586,6 +607,9 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         state.SetIterationTime(appRun->seconds);
         add(app, *appRun);
         add(anchor, *anchorRun);
+#ifdef PELLAK_STACK_ANCHOR
+        add(stackAnchor, *stackRun);
+#endif
     }
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0 && anchor.seconds > 0) {
@@ -610,6 +634,15 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         state.counters["anchor_peak_mb"] = anchor.peakResident / runs / 1e6;
         state.counters["shm_mb"] = app.sharedResident / runs / 1e6;
         state.counters["anchor_shm_mb"] = anchor.sharedResident / runs / 1e6;
+    }
+    if (runs > 0 && stackAnchor.seconds > 0 && stackAnchor.processorSeconds > 0) {
+        state.counters["stack_anchor_ms"] = stackAnchor.seconds / runs * 1000;
+        state.counters["stack_anchor_cpu_ms"] = stackAnchor.processorSeconds / runs * 1000;
+        state.counters["stack_anchor_peak_mb"] = stackAnchor.peakResident / runs / 1e6;
+        state.counters["x_stack_anchor"] = app.seconds / stackAnchor.seconds;
+        state.counters["cpu_x_stack_anchor"] = app.processorSeconds / stackAnchor.processorSeconds;
+        state.counters["peak_x_stack_anchor"] =
+            stackAnchor.peakResident > 0 ? app.peakResident / stackAnchor.peakResident : 0;
     }
 }
 

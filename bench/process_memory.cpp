@@ -17,7 +17,8 @@
 //    it holds have loaded (the script's wait-pages), the window closed;
 //    signed_in_relaunch: the device a person has, signed in on the drawn login screen with
 //    自动登录 ticked (as the walk, then the window closed: not measured), started again with the
-//    servers up, and closed once its automatic login and its first screens have settled.
+//    servers up: the launch advert first, over the home screen and its automatic login, then its
+//    跳过 tapped, and closed once the home screen has settled.
 //    Leaving the web page for the user centre, as the in-process walk does, lands on the home
 //    screen, which on a busy machine often does not settle for the script's next step within a
 //    minute (its banner turns and the push road polls). The taps go where those screens draw what
@@ -93,8 +94,13 @@ wait-idle 60
 tap 337.5 642
 wait-idle 60
 )";
-// The relaunch of the device signed in: its automatic login and what it shows first, settled.
+// The relaunch of the device signed in: the advert the sign-in stored shows first, over the home
+// screen and its automatic login; its 跳过 (the badge's centre) then opens the home screen, which
+// settles before the window closes. A relaunch without the advert fails the walk.
 constexpr const char* kRelaunch = R"(wait-idle 60
+wait-label 跳过
+tap 322 56
+wait-idle 60
 quit
 )";
 constexpr const char* kToWebPage = R"(# the "首页" tab, then its "校园通知" tile: the tile's web page

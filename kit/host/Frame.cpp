@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace kit::host {
 
@@ -135,15 +137,28 @@ bool drawLaidOutFrame(Canvas& canvas, render::Motion& motion) {
         }
     };
     bool statusBarDrawn = false;
-    for (const auto& window : app.windows()) {
+    const auto windows = app.windows();
+    // What lies under a window that paints the whole screen opaquely (the launch's advert over
+    // the home screen) never shows: it is not drawn, the status bar under it neither.
+    std::optional<std::size_t> lowest;
+    for (std::size_t i = windows.size(); i-- > 0;) {
+        if (windows[i] && render::coversScreen(*windows[i], canvas.size())) {
+            lowest = i;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto& window = windows[i];
         if (!window) {
             continue;
         }
         if (!statusBarDrawn && window->windowLevel() >= WindowLevelStatusBar) {
-            statusBar();
+            if (!lowest || i > *lowest) {
+                statusBar();
+            }
             statusBarDrawn = true;
         }
-        if (window->isHidden()) {
+        if (window->isHidden() || (lowest && i < *lowest)) {
             continue;
         }
         canvas.save();

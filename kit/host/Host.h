@@ -35,6 +35,10 @@
 // With PELLAK_REPORT_FIRST_FRAME=1 in the environment (and always in a scripted run) the window
 // prints the line "host: first frame drawn" on the standard output once GTK has rendered its first
 // frame, so a program measuring the launch knows when it is over.
+//
+// What the first frame does not show waits for it: the launch's writes of the user defaults, the
+// watch on the machine's network routes, and the network library (kit::net::Session::holdLibrary:
+// the launch's requests go out once the frame is out, or after two seconds without one).
 
 #include "kit/foundation/Value.h"
 

@@ -29,6 +29,7 @@
 #include "kit/host/ShownPicture.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
+#include "kit/net/Session.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Camera.h"
 #include "kit/ui/Application.h"
@@ -251,6 +252,12 @@ public:
     int runUntilClosed() {
         gtk_window_present(GTK_WINDOW(window_));
         gtk_widget_grab_focus(area_);
+        // The bound on the wait for the first frame counts from here, where the window starts to
+        // draw: a launch that took long before it (a slow machine) does not give up on a frame
+        // that is about to come.
+        if ((launchWrites_ || afterLaunch_) && !firstFrameDrawn_ && !launchWritesTimer_) {
+            launchWritesTimer_ = g_timeout_add(kLaunchWritesBoundMilliseconds, onLaunchWritesDue, this);
+        }
         g_main_loop_run(mainLoop_);
         if (!script_.empty() || reportFirstFrame_) {
             // How many frames went out from the canvas itself: a run that expects the loan to work
@@ -268,9 +275,6 @@ public:
     void holdUntilFirstFrame(std::unique_ptr<ValueStore::Batch> writes, std::function<void()> thenStart) {
         launchWrites_ = std::move(writes);
         afterLaunch_ = std::move(thenStart);
-        if (!launchWritesTimer_) {
-            launchWritesTimer_ = g_timeout_add(kLaunchWritesBoundMilliseconds, onLaunchWritesDue, this);
-        }
     }
 
     // Served to a browser, the display's monitor is the browser's tab, and it takes the tab's size
@@ -1491,9 +1495,14 @@ int run(int argc, char** argv, Options defaults) {
     }
     // Whether the servers can be reached is what the machine's routes say, asked once the first
     // frame is out (a name's lookup, a socket): its first answers come after the first frame
-    // anyway, and until they come every host counts as reachable.
-    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()),
-                             installNetworkMonitor);
+    // anyway, and until they come every host counts as reachable. The network library (two dozen
+    // libraries to load and bind) opens then too: the launch's requests wait for it, and their
+    // answers come after the first frame anyway.
+    net::Session::holdLibrary();
+    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()), [] {
+        installNetworkMonitor();
+        net::Session::openLibrary();
+    });
     Application& app = Application::shared();
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();

@@ -267,6 +267,35 @@ CURLU* parsedURL(const std::string& url) {
     return parsed;
 }
 
+// Set by Session::holdLibrary until Session::openLibrary.
+std::atomic<bool> libraryHeld{false};
+
+// What can be told of an address without the library: only characters allowed in URLs and
+// well-formed percent escapes (as parsedURL checks first), an http or https scheme and an
+// authority after it.
+bool hasSendableForm(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!isURLCharacter(c)) {
+            return false;
+        }
+        if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+                         !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
+            return false;
+        }
+    }
+    const auto separator = url.find("://");
+    if (separator == std::string_view::npos) {
+        return false;
+    }
+    std::string scheme(url.substr(0, separator));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto authorityEnd = url.find_first_of("/?#", separator + 3);
+    return (scheme == "http" || scheme == "https") && authorityEnd != separator + 3 &&
+           separator + 3 < url.size();
+}
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -405,13 +434,17 @@ struct Engine {
     // exchange opens.
     bool probesHeldConnections = false;
 
-    Engine() {
-        multi = curl_multi_init();
-        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
-    }
+    Engine() = default;
     ~Engine() {
         dropAll();
-        curl_multi_cleanup(multi);
+        if (multi) {
+            curl_multi_cleanup(multi);
+        }
+    }
+    // The library's multi handle; before it, no exchange is handed to the engine.
+    void open() {
+        multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
     }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -1015,6 +1048,8 @@ struct Session::Impl {
     // requestFd was written and not read yet: one write covers any number of hand-overs.
     bool signalled KIT_GUARDED_BY(mutex) = false;
     bool stopping KIT_GUARDED_BY(mutex) = false;
+    // The library is open (see Session::holdLibrary): until then every start waits in incoming.
+    bool opened KIT_GUARDED_BY(mutex) = false;
     // Started and not completed.
     std::size_t active KIT_GUARDED_BY(mutex) = 0;
     // Of those, the ones the server holds open until it has news.
@@ -1038,21 +1073,43 @@ struct Session::Impl {
     bool busy = false;
 
     Impl() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         engine.ended = [this](bool held) { ended(held); };
         engine.probesHeldConnections = true;
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
         engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
-        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
-        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(engine.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
-        curl_multi_setopt(engine.multi, CURLMOPT_TIMERDATA, this);
         RunLoop& loop = RunLoop::main();
         loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
         loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
         batchObserver = loop.addDescriptorBatchObserver([this] { endSocketRound(); });
+        if (!libraryHeld.load()) {
+            openLibrary(false);
+        }
+    }
+
+    // Opens the library and its multi handle, once; the exchanges started meanwhile go to it on
+    // the loop's next round (wake). Loop thread only (or before the loop runs).
+    void openLibrary(bool wake) {
+        {
+            MutexLock lock(mutex);
+            if (opened) {
+                return;
+            }
+        }
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        engine.open();
+        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
+        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(engine.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
+        curl_multi_setopt(engine.multi, CURLMOPT_TIMERDATA, this);
+        {
+            MutexLock lock(mutex);
+            opened = true;
+        }
+        if (wake) {
+            signal();
+        }
     }
 
     void shutdown() {
@@ -1139,7 +1196,7 @@ struct Session::Impl {
         {
             MutexLock lock(mutex);
             signalled = false;
-            if (stopping) {
+            if (stopping || !opened) {
                 return;
             }
             starting.swap(incoming);
@@ -1358,6 +1415,15 @@ struct Session::Impl {
     }
 };
 
+void Session::holdLibrary() {
+    libraryHeld.store(true);
+}
+
+void Session::openLibrary() {
+    libraryHeld.store(false);
+    shared().impl_->openLibrary(true);
+}
+
 Session& Session::shared() {
     static Session* session = [] {
         auto* made = new Session();
@@ -1393,7 +1459,7 @@ Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Ca
         if (transfer->original->heldByServer) {
             ++impl_->held;
         }
-        if (!(RunLoop::main().isLoopThread() && !impl_->busy)) {
+        if (!impl_->opened || !(RunLoop::main().isLoopThread() && !impl_->busy)) {
             impl_->incoming.push_back(std::move(transfer));
         }
     }
@@ -1445,6 +1511,9 @@ bool Session::waitUntilIdle(double realTimeoutSeconds) const {
 }
 
 bool Session::isValidURL(const std::string& url) {
+    if (libraryHeld.load()) {
+        return hasSendableForm(url);
+    }
     AddressCache& cache = AddressCache::current();
     if (cache.isChecked(url)) {
         return true;

@@ -64,6 +64,16 @@ public:
 
     static Session& shared();
 
+    // The network library is opened with the first exchange, or held back until openLibrary:
+    // a program that shows its first screen before anything it sends can answer (the desktop
+    // window) calls holdLibrary before its first exchange, and openLibrary once the screen is
+    // shown. Meanwhile exchanges start as ever but wait, in order, and go out when the library
+    // is open; cancelling one ends it then; isValidURL tells an address by its form alone (an
+    // http or https scheme, an authority, only characters allowed in URLs), and the exchange's
+    // start checks it whole. Main thread only.
+    static void holdLibrary();
+    static void openLibrary();
+
     // Starts an exchange; didComplete always follows (an unusable URL completes with
     // URLError::BadURL or URLError::UnsupportedURL). Safe from any thread.
     TransferId start(URLRequest request, Callbacks callbacks);

@@ -1231,6 +1231,18 @@ void findCover(const View& view, Point shift, Rect clip, int depth, Rect& best) 
 
 } // namespace
 
+bool coversScreen(const Window& window, Size screenSize) {
+    if (window.isHidden()) {
+        return false;
+    }
+    const Rect screen(Point(), screenSize);
+    Rect cover = Rect::null();
+    const Rect frame = window.frame();
+    const Rect bounds = window.bounds();
+    findCover(window, {frame.x() - bounds.x(), frame.y() - bounds.y()}, screen, 0, cover);
+    return !cover.isNull() && cover == screen;
+}
+
 void paintUncovered(Canvas& canvas, const Color& color) {
     const Rect screen(Point(), canvas.size());
     Rect cover = Rect::null();

@@ -72,6 +72,9 @@ bool drawScreen(Canvas& canvas);
 // rows are not looked into), taken at whole device pixels. What the canvas held there never shows
 // once drawScreen has drawn, so a frame need not clear it first. Runs no layout.
 void paintUncovered(Canvas& canvas, const Color& color);
+// Whether the window, as it stands now, paints the whole screen of that size (screen coordinates)
+// opaquely, by the rules of paintUncovered: what lies under it never shows.
+bool coversScreen(const Window& window, Size screenSize);
 
 } // namespace render
 } // namespace kit

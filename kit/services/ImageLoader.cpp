@@ -348,6 +348,12 @@ ImagePtr ImageLoader::cachedImage(const std::string& url) {
     return image;
 }
 
+bool ImageLoader::hasDiskCopy(const std::string& url) const {
+    struct stat status {};
+    const auto path = diskFolder() / cacheFileName(url);
+    return ::lstat(path.c_str(), &status) == 0 && ownRegularFile(status);
+}
+
 bool ImageLoader::store(const std::string& url, const Data& bytes) {
     auto image = Image::decode(bytes);
     if (!image) {

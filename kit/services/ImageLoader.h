@@ -76,6 +76,9 @@ public:
 
     // The cached picture (memory, then disk), or null.
     ImagePtr cachedImage(const std::string& url);
+    // Whether the disk cache holds a file for the address, told without reading it (a load may
+    // still find it damaged and download the picture anew).
+    bool hasDiskCopy(const std::string& url) const;
     // Keeps the bytes of a picture for the address in both caches; false when they do not decode.
     bool store(const std::string& url, const Data& bytes);
     void remove(const std::string& url);

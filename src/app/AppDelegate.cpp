@@ -22,6 +22,7 @@
 #include "net/NetworkObject.h"
 #include "store/ObjectStore.h"
 #include "util/Common.h"
+#include "widgets/ImageView+WebCache.h"
 
 #include <algorithm>
 #include <map>
@@ -155,6 +156,11 @@ bool AppDelegate::didFinishLaunching(kit::Application&, const kit::Dictionary& o
     window_ = kit::create<kit::Window>(kit::Screen::main().bounds());
     NetworkObject::initNetwork();
     JPushObject::initJPush(options);
+    // A due advert covers the whole screen until it goes: the screens built under it read their
+    // pictures from the disk cache then.
+    if (DefaultService::splashDue()) {
+        WebCache::holdDiskPictures();
+    }
     DefaultService::defaultSettings();
     DefaultService::initCacheSize();
     DefaultService::setVersion();

@@ -88,6 +88,8 @@ public:
     static void distroyInstance();
 
     // ---- The splash ----
+    // Whether the stored advert is due now for the device's school: showLoadingView shows it.
+    static bool splashDue();
     void showLoadingView();
     void addWindowAction();
     void skipButton();

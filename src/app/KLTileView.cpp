@@ -12,6 +12,7 @@
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
+#include "widgets/ImageView+WebCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,9 +66,7 @@ MainCell::MainCell(const kit::Rect& frame) : kit::View(frame) {
 
 MainCell::~MainCell() {
     // An icon still on its way would otherwise outlive the tile that asked for it.
-    if (iconLoad) {
-        iconLoad->cancel();
-    }
+    WebCache::cancelImageLoad(imageButton);
 }
 
 void MainCell::didCreate() {
@@ -109,25 +108,12 @@ void MainCell::setCellWithImage(const std::optional<std::string>& imageURL,
                                 const std::optional<std::string>& name,
                                 const std::optional<std::string>& tileType) {
     iconURL = imageURL.value_or("");
-    if (iconLoad) {
-        iconLoad->cancel();
-        iconLoad = nullptr;
-    }
-    imageButton->setImage(nullptr);
-    if (!iconURL.empty()) {
-        // A picture that fails to load leaves the tile without an icon.
-        auto load = kit::ImageLoader::shared().load(
-            iconURL, {}, nullptr,
-            kit::weakly(imageButton,
-                        [](kit::Button& button, const kit::ImagePtr& image, const std::optional<kit::Error>&,
-                           kit::ImageCacheType, const std::string&) {
-                            if (image) {
-                                button.setImage(image);
-                            }
-                        }));
-        if (!load->isFinished()) {
-            iconLoad = load;
-        }
+    // A picture that fails to load leaves the tile without an icon.
+    if (iconURL.empty()) {
+        WebCache::cancelImageLoad(imageButton);
+        imageButton->setImage(nullptr);
+    } else {
+        WebCache::setImageWithURL(imageButton, iconURL, kit::ControlStateNormal, nullptr);
     }
     titleButton->setTitle(name);
     type = tileType.value_or("");

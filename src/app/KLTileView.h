@@ -15,7 +15,6 @@
 
 namespace kit {
 class Button;
-class ImageLoad;
 class Label;
 class LongPressGestureRecognizer;
 class PageControl;
@@ -62,8 +61,6 @@ public:
     std::shared_ptr<kit::View> tapView;
     std::string type;
     std::string iconURL;
-    // The icon's load while it runs; cancelled when the tile goes or gets another icon.
-    std::shared_ptr<kit::ImageLoad> iconLoad;
     std::weak_ptr<KLTileView> delegate;
 
     int state() const { return state_; }

@@ -29,6 +29,7 @@
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Shell.h"
 #include "util/UITapGestureRecognizerLY.h"
+#include "widgets/ImageView+WebCache.h"
 
 #include <fstream>
 
@@ -69,6 +70,26 @@ kit::ImagePtr storedPicture() {
     return path.empty() ? nullptr : kit::Image::fromFile(path);
 }
 
+// The stored advert when it is due now for the device's school; none otherwise.
+std::shared_ptr<AdvertSeccendVO> dueAdvert() {
+    auto advert = storedAdvert();
+    if (!advert) {
+        return nullptr;
+    }
+    const auto school = splashDefaults().stringForKey("userSchoolId");
+    if (!advert->schoolId || !school || *advert->schoolId != *school) {
+        return nullptr;
+    }
+    // A begin or end time that cannot be read counts as now, so it never keeps the advert away.
+    const kit::Date now = kit::Date::now();
+    const kit::Date begin = advert->beginDate().value_or(now);
+    const kit::Date end = advert->endDate().value_or(now);
+    if (!(begin <= now && end >= now)) {
+        return nullptr;
+    }
+    return advert;
+}
+
 } // namespace
 
 std::string DefaultService::splashPicturePath(const std::string& name) {
@@ -82,22 +103,33 @@ std::string DefaultService::splashPicturePath(const std::string& name) {
 
 void DefaultService::storeSplashPicture(const std::optional<std::string>& bytes) {
     const std::string path = splashPicturePath(kSplashPictureName);
-    if (!bytes || !kit::Image::decode(kit::data::fromString(*bytes))) {
+    const std::string temporary = path + ".part";
+    auto dropPicture = [&] {
         std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         std::filesystem::remove(path, ignored);
         splashDefaults().removeObjectForKey(kLoadImageData);
+    };
+    if (!bytes) {
+        dropPicture();
         return;
     }
-    const std::string temporary = path + ".part";
     {
         kit::FileManager::createPrivateFile(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
         if (!out) {
             XTLog::debugLog("splash: the picture could not be written to the caches folder");
-            splashDefaults().removeObjectForKey(kLoadImageData);
+            dropPicture();
             return;
         }
+    }
+    // Its header tells whether it is a picture the launch can show: decoding it whole here, on
+    // the main loop, would only be thrown away. A picture cut off after its header fails to decode
+    // at the launch, which then shows the splash without it, as it does for none at all.
+    if (kit::Image::checkFile(temporary) != kit::Image::FileCheck::Picture) {
+        dropPicture();
+        return;
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
@@ -159,20 +191,14 @@ std::shared_ptr<kit::Window> DefaultService::splashWindow() {
     return splashSlot();
 }
 
+bool DefaultService::splashDue() {
+    return dueAdvert() != nullptr;
+}
+
 void DefaultService::showLoadingView() {
-    auto advert = storedAdvert();
+    auto advert = dueAdvert();
     if (!advert) {
-        return;
-    }
-    const auto school = splashDefaults().stringForKey("userSchoolId");
-    if (!advert->schoolId || !school || *advert->schoolId != *school) {
-        return;
-    }
-    // A begin or end time that cannot be read counts as now, so it never keeps the advert away.
-    const kit::Date now = kit::Date::now();
-    const kit::Date begin = advert->beginDate().value_or(now);
-    const kit::Date end = advert->endDate().value_or(now);
-    if (!(begin <= now && end >= now)) {
+        WebCache::releaseDiskPictures();
         return;
     }
     // Without a picture the splash is the white screen with its skip controls and countdown.
@@ -244,19 +270,23 @@ void DefaultService::addWindowAction() {
 void DefaultService::closeSplash(bool postReload) {
     auto window = splashSlot();
     auto view = window ? window->viewWithTag(static_cast<int>(kSplashTag)) : nullptr;
-    if (!view) {
-        return;
+    if (view) {
+        if (timer) {
+            timer->invalidate();
+            timer = nullptr;
+        }
+        if (postReload) {
+            kit::NotificationCenter::defaultCenter().post(kReloadMainVCNotify);
+        }
+        view->removeFromSuperview();
+        window->setHidden(true);
+        splashSlot() = nullptr;
     }
-    if (timer) {
-        timer->invalidate();
-        timer = nullptr;
-    }
-    if (postReload) {
-        kit::NotificationCenter::defaultCenter().post(kReloadMainVCNotify);
-    }
-    view->removeFromSuperview();
-    window->setHidden(true);
-    splashSlot() = nullptr;
+    view.reset();
+    window.reset();
+    // The pictures of the screens it covered are read now, once its own picture has gone, and
+    // before those screens show again.
+    WebCache::releaseDiskPictures();
 }
 
 void DefaultService::skipView() {

@@ -11,6 +11,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -96,6 +97,19 @@ void BoardSearchBar::raiseBar(bool up) {
     auto& host = searchHost();
     if (auto navigation = host.navigationController()) {
         navigation->setNavigationBarHidden(up, false);
+    }
+    // Raised, the bar is a level of its own over the list: Escape closes the search or the
+    // filter panel, as the panel's back arrow does, and leaves the screen where it is.
+    if (up) {
+        kit::markOverlay(*searchView, kit::weakly(host.sharedAs<BoardSearchBar>(), [](BoardSearchBar& me) {
+            if (me.filterOpen_) {
+                me.clickFilterView(false);
+            } else {
+                searchEndEditing();
+            }
+        }));
+    } else {
+        kit::unmarkOverlay(*searchView);
     }
     const auto bounds = host.view()->bounds();
     const double top = up ? kRaisedTop : 0;

@@ -38,11 +38,9 @@ int main(int argc, char** argv) {
     umask(077);
     pellak::assembleApp();
 #if PELLAK_HOST
-    // The network library loads beside the window's set-up; the launch's first request needs it.
-    // It starts once the window has started its own thread: while a library loads, the dynamic
-    // loader is held, and a thread started meanwhile waits for the whole load.
+    // The network library is opened once the window's first frame is out (kit/host/Host.h): the
+    // launch's requests wait for it, and nothing the first frame shows needs it.
     kit::host::Options defaults;
-    defaults.whileStarting = pellak::openNetworkLibraryInBackground;
     defaults.urlSchemes = pellak::AppDelegate::ownURLSchemes();
     const int code = kit::host::run(argc, argv, std::move(defaults));
     // The window, the screens and the app's services are gone: their memory goes back before the

@@ -3,6 +3,10 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace pellak::WebCache {
 
 namespace {
@@ -17,6 +21,17 @@ void cancelKey(kit::View& view, const char* key) {
     view.attach(key, kit::Value());
 }
 
+// The loads of pictures on disk put off while the hold lasts, in the order asked for.
+struct Hold {
+    bool on = false;
+    std::vector<std::function<void()>> waiting;
+};
+
+Hold& hold() {
+    static Hold held;
+    return held;
+}
+
 // Starts a load whose picture goes to apply(view, image); the load is kept on the view under key.
 template <class V>
 void start(const std::shared_ptr<V>& view, const char* key, const std::string& url,
@@ -24,6 +39,20 @@ void start(const std::shared_ptr<V>& view, const char* key, const std::string& u
            kit::ImageLoader::Completion completion, void (*apply)(V&, const kit::ImagePtr&, unsigned),
            unsigned state) {
     std::weak_ptr<V> weakView = view;
+    if (hold().on && kit::ImageLoader::shared().hasDiskCopy(url)) {
+        // Kept on the view as its load: a new load into the view, or cancelImageLoad, cancels it.
+        auto waiting = kit::create<kit::ImageLoad>();
+        view->attach(key, kit::Value(std::static_pointer_cast<kit::Object>(waiting)));
+        hold().waiting.push_back([waiting, weakView, key, url, options, progress = std::move(progress),
+                                  completion = std::move(completion), apply, state]() mutable {
+            auto target = weakView.lock();
+            if (!target || waiting->isCancelled()) {
+                return;
+            }
+            start<V>(target, key, url, options, std::move(progress), std::move(completion), apply, state);
+        });
+        return;
+    }
     auto load = kit::ImageLoader::shared().load(
         url, options, std::move(progress),
         [weakView, key, completion, apply, state](const kit::ImagePtr& image,
@@ -89,6 +118,18 @@ void setBackgroundImageWithURL(const std::shared_ptr<kit::Button>& button, const
     button->setBackgroundImage(placeholder, state);
     start<kit::Button>(button, kBackgroundLoadKey, url, {}, nullptr, std::move(completion),
                        applyButtonBackground, state);
+}
+
+void holdDiskPictures() {
+    hold().on = true;
+}
+
+void releaseDiskPictures() {
+    hold().on = false;
+    auto waiting = std::exchange(hold().waiting, {});
+    for (auto& load : waiting) {
+        load();
+    }
 }
 
 void cancelImageLoad(const std::shared_ptr<kit::View>& view) {

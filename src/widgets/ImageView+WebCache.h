@@ -29,6 +29,12 @@ void setImageWithURL(const std::shared_ptr<kit::Button>& button, const std::stri
 void setBackgroundImageWithURL(const std::shared_ptr<kit::Button>& button, const std::string& url,
                                unsigned state, const kit::ImagePtr& placeholder,
                                kit::ImageLoader::Completion completion = nullptr);
+// While the screen is covered whole (the launch's advert), the pictures the disk cache holds are
+// not read and decoded: their views keep the placeholder until the hold is released, which runs
+// their loads at once, before the screen under the cover shows. Pictures to download start as
+// ever. Releasing without a hold does nothing.
+void holdDiskPictures();
+void releaseDiskPictures();
 // Stops the view's running load, if any (every kind).
 void cancelImageLoad(const std::shared_ptr<kit::View>& view);
 

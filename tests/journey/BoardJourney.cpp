@@ -280,6 +280,16 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     EXPECT_EQ(kit::testing::lastToast(), "输入不能为空！请重新输入");
     EXPECT_EQ(sent("rest/schoolMarket/queryCommodity").size(), lists.size());
 
+    // The field is still open; Escape closes the search alone: the bar and its title come back
+    // over the same list, and nothing is sent.
+    ASSERT_FALSE(shows("校园集市"));
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_TRUE(shows("校园集市"));
+    EXPECT_FALSE(search->isFirstResponder());
+    EXPECT_FALSE(goodsShown().empty());
+    EXPECT_EQ(sent("rest/schoolMarket/queryCommodity").size(), lists.size());
+
     // A good opens with its comments; a comment goes to the server with the session's author.
     kit::testing::drag(table, 100000);
     settle();

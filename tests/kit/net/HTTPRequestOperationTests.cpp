@@ -18,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -559,6 +561,52 @@ TEST_F(HTTPRequestOperationTest, AnOperationKeptUntilTheProcessEndsEndsCleanly) 
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A program that shows its first screen before it sends anything holds the network library back:
+// exchanges started meanwhile wait unsent, without the library even loaded, and go out once it is
+// opened; one cancelled meanwhile ends as cancelled without reaching the server. Meanwhile an
+// address is told by its form alone. (In a process of its own: the library opens once a process.)
+TEST_F(HTTPRequestOperationTest, ExchangesStartedWhileTheLibraryIsHeldGoOutWhenItOpens) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.route("GET", "/a", ServerReply::json(R"({"a":1})"));
+    server.route("GET", "/b", ServerReply::json(R"({"b":1})"));
+    auto heldThenOpened = [&] {
+        auto fail = [](const char* why) {
+            std::fprintf(stderr, "%s\n", why);
+            std::_Exit(3);
+        };
+        using kit::net::Session;
+        Session::holdLibrary();
+        if (!Session::isValidURL(server.url("/a")) || !Session::isValidURL("HTTPS://example.org") ||
+            Session::isValidURL("ftp://127.0.0.1/x") || Session::isValidURL("http:///x") ||
+            Session::isValidURL("http://127.0.0.1/a b") || Session::isValidURL("http://127.0.0.1/%zz") ||
+            Session::isValidURL("127.0.0.1/a")) {
+            fail("an address was misjudged by its form");
+        }
+        Outcome sent, cancelled;
+        auto first = makeOperation("/a", sent);
+        auto second = makeOperation("/b", cancelled);
+        first->start();
+        second->start();
+        second->cancel();
+        if (kit::testing::runUntil([&] { return server.requestCount() > 0 || sent.done(); }, 0.5)) {
+            fail("an exchange went out while the library was held");
+        }
+        if (::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr) {
+            fail("the library was loaded while held");
+        }
+        Session::openLibrary();
+        if (!kit::testing::runUntil([&] { return sent.done() && cancelled.done(); }, 20)) {
+            fail("the waiting exchanges did not end once the library opened");
+        }
+        if (sent.successes != 1 || sent.object["a"].intValue() != 1 || cancelled.failures != 1 ||
+            cancelled.error->code() != URLError::Cancelled || !server.requests("/b").empty()) {
+            fail("the waiting exchanges ended wrongly");
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(heldThenOpened(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {

@@ -355,16 +355,12 @@ TEST_F(TileIconTest, ALoadStillRunningEndsWithItsTileOrItsNextIcon) {
                     kit::testing::RawReply::bytes("HTTP/1.1 200 OK\r\n", kit::testing::RawReply::End::Stall));
     auto cell = MainCell::getInstanceWithNib();
     cell->setCellWithImage(server.rawURL("/slow.png"), "模块", "202");
-    auto first = cell->iconLoad;
-    ASSERT_TRUE(first);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return kit::ImageLoader::shared().downloadCount() == 1; }, 20));
     cell->setCellWithImage(server.rawURL("/slow.png?2"), "模块", "202");
-    EXPECT_TRUE(first->isCancelled());
-    auto second = cell->iconLoad;
-    ASSERT_TRUE(second);
-    EXPECT_FALSE(second->isCancelled());
+    ASSERT_TRUE(kit::testing::runUntil([&] { return kit::ImageLoader::shared().downloadCount() == 1; }, 20));
     cell.reset();
-    EXPECT_TRUE(second->isCancelled());
     EXPECT_TRUE(drained());
+    EXPECT_EQ(kit::ImageLoader::shared().downloadCount(), 0u);
 }
 
 // ---- The home screen ---------------------------------------------------------------------------

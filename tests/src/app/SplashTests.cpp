@@ -8,10 +8,12 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/graphics/Color.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "support/Helpers.h"
+#include "widgets/ImageView+WebCache.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,7 @@ TEST_F(SplashTest, ShownOnlyForTheSchoolAndInsideItsPeriod) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store(c.json);
+        EXPECT_EQ(DefaultService::splashDue(), c.shown);
         show();
         EXPECT_EQ(shown(), c.shown);
         DefaultService::distroyInstance();
@@ -243,10 +246,13 @@ TEST_F(SplashFetchTest, PicturesThatCannotBeKeptRemoveTheStoredOne) {
         kit::testing::ServerReply reply;
     };
     std::string huge(DefaultService::kSplashPictureMaxBytes + 1024, 'x');
+    // A PNG whose header asks for 60000 x 60000 pixels: refused by its header, never decoded.
+    std::string bomb("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
     const Case cases[] = {
         {"missing", kit::testing::ServerReply::text("no", "text/plain", 404)},
         {"not a picture", kit::testing::ServerReply::text("<html>", "text/html")},
         {"too large", kit::testing::ServerReply::text(huge, "image/png")},
+        {"too many pixels", kit::testing::ServerReply::text(bomb, "image/png")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +262,10 @@ TEST_F(SplashFetchTest, PicturesThatCannotBeKeptRemoveTheStoredOne) {
         DefaultService::updateLoadingInfo();
         ASSERT_TRUE(kit::testing::runUntil(
             [] { return defaults().objectForKey(DefaultService::kLoadImageData).isNone(); }, 20));
+        // Nothing of it is left in the caches folder, whole or in part.
+        for (const auto& entry : std::filesystem::directory_iterator(kit::Sandbox::caches())) {
+            EXPECT_EQ(entry.path().filename().string().find("splash"), std::string::npos) << entry.path();
+        }
         server.clearRequests();
     }
 }
@@ -282,6 +292,43 @@ TEST_F(SplashFetchTest, OtherAnswersKeepTheStoredAdvert) {
         kit::testing::runUntil([] { return false; }, 0.2);
         EXPECT_EQ(defaults().dataForKey(DefaultService::kLoadInfoData), kit::data::fromString(advert()));
     }
+}
+
+// The pictures of the screens under the advert that the disk cache holds are read when it goes:
+// until then their views show the placeholder and nothing is decoded; a view given another
+// picture meanwhile keeps that one.
+TEST_F(SplashTest, PicturesOnDiskUnderTheAdvertAreReadWhenItGoes) {
+    auto& loader = kit::ImageLoader::shared();
+    const std::string cached = "http://127.0.0.1:1/cached.png";
+    ASSERT_TRUE(loader.store(cached, kit::data::fromString(kit::testing::pngBytes(kit::Color(0, 1, 0)))));
+    loader.clearMemory();
+    store(advert());
+    ASSERT_TRUE(DefaultService::splashDue());
+    WebCache::holdDiskPictures();
+    show();
+    ASSERT_TRUE(shown());
+    const auto placeholder = kit::Image::imageWithColor(kit::Color(0, 0, 1));
+    const auto other = kit::Image::imageWithColor(kit::Color(1, 1, 0));
+    auto waiting = kit::create<kit::ImageView>(kit::Rect(0, 0, 10, 10));
+    auto replaced = kit::create<kit::ImageView>(kit::Rect(0, 0, 10, 10));
+    WebCache::setImageWithURL(waiting, cached, placeholder);
+    WebCache::setImageWithURL(replaced, cached, placeholder);
+    WebCache::setImageWithURL(replaced, "", other);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(waiting->image(), placeholder);
+    EXPECT_EQ(loader.memoryCount(), 0u);
+
+    kit::testing::advance(5);
+    ASSERT_FALSE(shown());
+    ASSERT_TRUE(waiting->image());
+    EXPECT_NE(waiting->image(), placeholder);
+    EXPECT_EQ(waiting->image()->pixelWidth(), 4);
+    EXPECT_EQ(replaced->image(), other);
+    // Later pictures are read at once again.
+    auto later = kit::create<kit::ImageView>(kit::Rect(0, 0, 10, 10));
+    loader.clearMemory();
+    WebCache::setImageWithURL(later, cached, placeholder);
+    EXPECT_NE(later->image(), placeholder);
 }
 
 TEST_F(SplashTest, TheSkipTitleAndCountdownStayInsideTheirBadge) {
