@@ -1,8 +1,8 @@
-// A guest looks around: after 随便看看 the home tiles of what the school shows everyone (its
-// notices, clubs, market, lost-and-found and activities) open with their contents, and the ones
-// that need a signed-in person ask for a sign-in; nothing says the data failed to load, and the
-// servers refuse the guest nothing the app asked for (the fixture checks every refusal). The
-// discover tab's activity pages act for whoever is signed in.
+// A guest looks around: after 随便看看 the home tiles of what the school shows everyone (its clubs,
+// market, lost-and-found and activities) open with their lists, and a record of each opens with
+// its contents; nothing says the data failed to load, and the servers refuse the guest nothing the
+// app asked for (the fixture checks every refusal). The discover tab's activity pages act for
+// whoever is signed in.
 
 #include "Steps.h"
 
