@@ -143,6 +143,13 @@ TEST_F(RecordPagesTest, TheActivityListsLinkEachActivityByItsTitleForTheSameView
     // A guest's list leads to a guest's page, and nothing else of the query is carried.
     const std::string guests = page("/find/activity.html?appbar=7&activityId=9");
     EXPECT_NE(guests.find("activityId=113&amp;appbar=1&amp;\""), std::string::npos) << guests;
+    // What the query holds stays inside the link's address, whatever it is.
+    const std::string hostile =
+        page("/find/activity.html?userId=%22%3E%3Cb%3Ex%26activityId%3D1&verify=%00%27");
+    EXPECT_EQ(hostile.find("<b>"), std::string::npos) << hostile;
+    EXPECT_EQ(hostile.find('\0'), std::string::npos);
+    EXPECT_NE(hostile.find("userId=%22%3E%3Cb%3Ex%26activityId%3D1&amp;verify=%00%27\""), std::string::npos)
+        << hostile;
 }
 
 // The notice page is the package's: it looks each notice up in its own table, by the key the
