@@ -14,6 +14,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/TabBar.h"
 #include "net/LoginSession.h"
+#include "net/Object+HttpWithSession.h"
 #include "net/PortPramaTool.h"
 
 namespace pellak {
@@ -60,7 +61,15 @@ void MainTabViewController::viewWillAppear(bool animated) {
 
 std::string MainTabViewController::discoverURL() {
     const std::string page = kit::Settings::shared().text(kWebServerSetting) + kDiscoverPath;
-    return kit::text::addingPercentEscapes(PortPramaTool::apendingParam(page));
+    std::string address = PortPramaTool::apendingParam(page);
+    // The tab's pages come from the operator's own page host and hand their query on to the pages
+    // they open (an activity's, whose sign-up acts for the viewer), so they carry the session
+    // token as the activity pages' addresses do. A guest's address carries none.
+    const kit::Value session = HttpWithSession::cookieSession();
+    if (session["token"].isText()) {
+        address += "&verify=" + *session["token"].text();
+    }
+    return kit::text::addingPercentEscapes(address);
 }
 
 void MainTabViewController::viewDidLoad() {

@@ -1,7 +1,6 @@
 #include "org/OrgDetailController.h"
 
 #include "CoreLib/ViewController+HUD.h"
-#include "Entity/UserInfoEntity.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Dispatch.h"
@@ -409,17 +408,7 @@ void OrgDetailController::infoSecondCellChoseLevelAction(const kit::Value& membe
 void OrgDetailController::showUserInfoWith(const std::string& userId, const std::string& header,
                                            const std::string& name, const std::string& sex) {
     auto self = sharedAs<OrgDetailController>();
-    // The member's card (class, department, a message from the club) is the club officers' own:
-    // the server shows it to them alone. Anyone else is taken to the member's page, as a head on
-    // a post or a comment takes them.
-    if (!model_ || !orgRoleIsOfficer(orgRoleOf(model_))) {
-        auto user = UserInfoEntity::create();
-        user->userId = userId;
-        user->name = name;
-        user->headImg = header;
-        showOtherHomeByUserInfo(user);
-        return;
-    }
+    // The member's card, for every viewer: the servers say whose card they show.
     if (auto open = OrgAdminHooks::shared().openUserCard) {
         open(self, userId, header, name, sex);
         return;

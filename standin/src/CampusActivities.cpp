@@ -689,7 +689,7 @@ Reply serveSignCode(Context& context, const std::string& key) {
 }
 
 void addCampusActivityRoutes(RouteTable& routes) {
-    routes["Bactivity/main/List"] = {organiserList, true};
+    routes["Bactivity/main/List"] = {.handler = organiserList, .needsToken = true, .access = Access::Guest};
     routes["Bactivity/main/TGlzdA"] = {.handler = participantList,
                                        .needsToken = true,
                                        .actorFields = {"userId", "attendUserId", "collectUserId"}};

@@ -362,10 +362,14 @@ Reply adminJoinerInfo(Context& context, const Request& request) {
     if (!user) {
         return routeFail(1, kMissingField + std::string("userId"));
     }
-    // The card shows a student's class and department: to the student, and to an officer of a club
-    // the student belongs or applied to.
+    // A club's members are shown to everyone who opens the club, and so are their cards. An
+    // applicant's card is the applicant's own and their club's officers'.
     const auto acting = actingUserId(context, request);
-    if (!acting || (*acting != *user && !adminOfficerOver(context, *acting, *user))) {
+    const bool member =
+        context.state
+            .first("clubMembers", [&](const json& row) { return adminField(row, "userId") == *user; })
+            .has_value();
+    if (!acting || (*acting != *user && !member && !adminOfficerOver(context, *acting, *user))) {
         return routeFail(kRefused, kAdminNotOfficer);
     }
     json fallback = json::object();
@@ -447,12 +451,16 @@ bool adminMayGive(int actingLevel, int positionLevel) {
 
 Reply adminClubPosition(Context& context, const Request& request) {
     const auto club = idOf(request.field("clubId")).value_or(-1);
+    json list = json::array();
+    // The club's page asks for every viewer: a guest, as anyone but its officers, may give none.
+    if (!actingUserId(context, request)) {
+        return routeOk(list);
+    }
     Reply refusal;
     auto acting = adminActingIn(context, request, club, &refusal);
     if (!acting) {
         return refusal;
     }
-    json list = json::array();
     for (const auto& position : context.state.where(
              "clubPositions", [&](const json& row) { return adminField(row, "clubId") == club; })) {
         const int level = static_cast<int>(idOf(position.value("level", json())).value_or(3));
@@ -611,8 +619,11 @@ void addClubAdminRoutes(RouteTable& routes) {
         .handler = adminSendMessage, .needsToken = true, .actorFields = officer};
     routes["yardmesh/ClubOrganization/ClubJoinerInfo"] = {
         .handler = adminJoinerInfo, .needsToken = true, .actorFields = officer};
-    routes["yardmesh/ClubOrganization/ClubInfo"] = {adminClubInfo, true};
-    routes["yardmesh/ClubOrganization/ClubPosition"] = {adminClubPosition, true};
+    // A club's members are shown to everyone who opens it.
+    routes["yardmesh/ClubOrganization/ClubInfo"] = {
+        .handler = adminClubInfo, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/ClubPosition"] = {
+        .handler = adminClubPosition, .needsToken = true, .access = Access::Guest};
     routes["yardmesh/ClubOrganization/ClubPositionEdit"] = {
         .handler = adminPositionEdit, .needsToken = true, .actorFields = officer};
     routes["yardmesh/ClubOrganization/ClubJoinerDel"] = {

@@ -537,19 +537,27 @@ Reply serveClubCode(Context& context, const std::string& key) {
 }
 
 void addClubRoutes(RouteTable& routes) {
-    routes["yardmesh/ClubOrganization/Banners"] = {banners, true};
-    routes["yardmesh/ClubOrganization/ClubIndex"] = {clubIndex, true};
-    routes["yardmesh/ClubOrganization/DynamicList"] = {dynamicList, true};
-    routes["yardmesh/ClubOrganization/InfoActList"] = {infoActList, true};
+    routes["yardmesh/ClubOrganization/Banners"] = {
+        .handler = banners, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/ClubIndex"] = {
+        .handler = clubIndex, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/DynamicList"] = {
+        .handler = dynamicList, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/InfoActList"] = {
+        .handler = infoActList, .needsToken = true, .access = Access::Guest};
     routes["yardmesh/ClubOrganization/CheckRelated"] = {checkRelated, true};
-    routes["yardmesh/ClubOrganization/ClubList"] = {clubList, true};
-    routes["yardmesh/ClubOrganization/ClubContent"] = {clubContent, true};
-    routes["yardmesh/ClubOrganization/ClubLabel"] = {clubLabel, true};
+    routes["yardmesh/ClubOrganization/ClubList"] = {
+        .handler = clubList, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/ClubContent"] = {
+        .handler = clubContent, .needsToken = true, .access = Access::Guest};
+    routes["yardmesh/ClubOrganization/ClubLabel"] = {
+        .handler = clubLabel, .needsToken = true, .access = Access::Guest};
     routes["yardmesh/ClubOrganization/ClubApply"] = {clubApply, true};
     routes["yardmesh/ClubOrganization/ClubEdit"] = {clubEdit, true};
     routes["yardmesh/ClubOrganization/ClubActTop"] = {clubActTop, true};
     routes["yardmesh/ClubOrganization/ClubActDel"] = {clubActDel, true};
-    routes["yardmesh/ClubElegant/ElegantIndex"] = {elegantIndex, true};
+    routes["yardmesh/ClubElegant/ElegantIndex"] = {
+        .handler = elegantIndex, .needsToken = true, .access = Access::Guest};
     routes["yardmesh/ClubElegant/ElegantDel"] = {elegantDel, true};
     routes["yardmesh/ClubElegant/ElegantAdd"] = {elegantAdd, true};
 }

@@ -124,7 +124,9 @@ Reply addComment(Context& context, const Request& request) {
 } // namespace comment
 
 void addCommentRoutes(RouteTable& routes) {
-    routes["comment/getcomments"] = {comment::getComments, true};
+    // Anyone reads the comments of what the school shows everyone.
+    routes["comment/getcomments"] = {
+        .handler = comment::getComments, .needsToken = true, .access = Access::Guest};
     routes["comment/comment"] = {comment::addComment, true};
 }
 

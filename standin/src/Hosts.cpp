@@ -9,6 +9,7 @@
 // captcha's drawn anew for each captcha handed out.
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Text.h"
 #include "kit/graphics/Image.h"
 #include "standin/src/Addresses.h"
 #include "standin/src/CampusActivities.h"
@@ -17,6 +18,7 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
+#include "standin/src/Pages.h"
 #include "standin/src/State.h"
 
 #include <algorithm>
@@ -153,6 +155,30 @@ Reply captchaPicture(const fs::path& seedPicture, const std::string& state) {
     return Reply::file(std::string(png.begin(), png.end()), "image/png");
 }
 
+// The query naming the viewer that a page was opened with ("userId", "verify", ...), written into
+// the links of a page of the host where the page says "{viewerQuery}": the pages it leads to act
+// for the same viewer, with or without scripts. Other parts of the query stay behind.
+std::string withViewerQuery(std::string page, const Request& request) {
+    static const std::string placeholder = "{viewerQuery}";
+    if (page.find(placeholder) == std::string::npos) {
+        return page;
+    }
+    std::string query;
+    for (const char* name : {"userId", "schoolId", "verify", "from", "version", "classGradeId"}) {
+        if (!request.has(name)) {
+            continue;
+        }
+        query += (query.empty() ? "" : "&") + std::string(name) + "=" +
+                 kit::text::addingURLComponentEscapes(request.field(name));
+    }
+    query = htmlEscaped(query);
+    for (auto at = page.find(placeholder); at != std::string::npos;
+         at = page.find(placeholder, at + query.size())) {
+        page.replace(at, placeholder.size(), query);
+    }
+    return page;
+}
+
 } // namespace
 
 std::string pagePath(const std::string& path) {
@@ -187,7 +213,7 @@ Reply servePage(Context& context, const Request& request, const HostFolders& fol
     }
     Reply reply = fileUnder(folders.pages, relative);
     if (reply.status == 200 && isPageText(relative)) {
-        reply.bytes = context.state.withAddresses(std::move(reply.bytes));
+        reply.bytes = withViewerQuery(context.state.withAddresses(std::move(reply.bytes)), request);
     }
     return reply;
 }

@@ -97,6 +97,11 @@ enum class Access {
     // Anyone: the token handshake, login, registration, SMS codes, the configuration and the
     // other reads the app makes before anyone signs in.
     Open,
+    // Anyone reads it: what the school shows everyone (its clubs, goods, lost-and-found notices,
+    // activities and their comments) that a guest looks at. A request without a signed-in session
+    // reads as nobody, and its handler shows no viewer's own state; one with a session acts for
+    // its user, its actor fields checked as for SignedIn.
+    Guest,
     // A signed-in session only: the request's session token must be one a login went with, and
     // each of the route's actor fields that the request sends must name that user. Rights
     // beyond that (the organiser of an activity, an officer of a club, the owner of a row) are

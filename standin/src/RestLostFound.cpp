@@ -202,17 +202,17 @@ Reply upload(Context& context, const Request& request) {
 } // namespace lostfound
 
 void addRestLostFoundPaths(RouteTable& routes) {
-    routes["rest/lostFound/queryLostFound"] = {lostfound::queryAll};
-    routes["rest/lostFound/queryNewLostFound"] = {lostfound::queryAll};
+    routes["rest/lostFound/queryLostFound"] = {.handler = lostfound::queryAll, .access = Access::Guest};
+    routes["rest/lostFound/queryNewLostFound"] = {.handler = lostfound::queryAll, .access = Access::Guest};
     routes["rest/lostFound/queryLostFoundByAuthorId"] = {lostfound::queryMine};
     routes["rest/lostFound/queryCollect"] = {lostfound::queryCollected};
-    routes["rest/lostFound/queryDetail"] = {lostfound::queryDetail};
+    routes["rest/lostFound/queryDetail"] = {.handler = lostfound::queryDetail, .access = Access::Guest};
     routes["rest/lostFound/back"] = {lostfound::back};
     routes["rest/lostFound/save"] = {lostfound::publish};
     routes["rest/lostFound/update"] = {lostfound::edit};
     routes["rest/lostFound/addCollect"] = {lostfound::collect};
     routes["rest/lostFound/deleteCollect"] = {lostfound::uncollect};
-    routes["rest/lostFound/queryComment"] = {lostfound::queryComment};
+    routes["rest/lostFound/queryComment"] = {.handler = lostfound::queryComment, .access = Access::Guest};
     routes["rest/lostFound/addComment"] = {lostfound::addComment};
     routes["rest/lostFound/uploadLostImg"] = {lostfound::upload};
 }

@@ -270,20 +270,20 @@ Reply upload(Context& context, const Request& request) {
 } // namespace market
 
 void addRestMarketPaths(RouteTable& routes) {
-    routes["rest/schoolMarket/queryCommodity"] = {market::queryAll};
-    routes["rest/schoolMarket/queryNewCommodity"] = {market::queryAll};
+    routes["rest/schoolMarket/queryCommodity"] = {.handler = market::queryAll, .access = Access::Guest};
+    routes["rest/schoolMarket/queryNewCommodity"] = {.handler = market::queryAll, .access = Access::Guest};
     routes["rest/schoolMarket/queryMyPublishCommodity"] = {.handler = market::queryMine,
                                                            .actorFields = {"userId", "authorId"}};
     routes["rest/schoolMarket/queryCollect"] = {market::queryCollected};
-    routes["rest/schoolMarket/queryDetail"] = {market::queryDetail};
+    routes["rest/schoolMarket/queryDetail"] = {.handler = market::queryDetail, .access = Access::Guest};
     routes["rest/schoolMarket/updateCommodityStatus"] = {market::updateStatus};
-    routes["rest/schoolMarket/init"] = {market::init};
+    routes["rest/schoolMarket/init"] = {.handler = market::init, .access = Access::Guest};
     routes["rest/schoolMarket/save"] = {market::publish};
     routes["rest/schoolMarket/update"] = {market::edit};
     routes["rest/schoolMarket/addCollect"] = {market::collect};
     routes["rest/schoolMarket/deleteCollect"] = {market::uncollect};
     routes["rest/schoolMarket/upload"] = {market::upload};
-    routes["rest/schoolMarket/queryComment"] = {market::queryComment};
+    routes["rest/schoolMarket/queryComment"] = {.handler = market::queryComment, .access = Access::Guest};
     routes["rest/schoolMarket/addComment"] = {market::addComment};
 }
 

@@ -280,6 +280,9 @@ struct StandIn::Impl {
         };
         const auto actor = actingUserId(context, request);
         if (!actor || !userById(context, *actor)) {
+            if (route.access == Access::Guest) {
+                return std::nullopt; // read as nobody
+            }
             return refuse(envelope::kNotSignedIn);
         }
         for (const std::string& field : route.actorFields) {
@@ -726,7 +729,7 @@ std::vector<RegisteredRoute> StandIn::routes() const {
         {Family::Buy, &d.buyTable},         {Family::Page, &d.pageTable}};
     for (const auto& [family, table] : tables) {
         for (const auto& [name, route] : *table) {
-            out.push_back({family, name, route.access == Access::Open});
+            out.push_back({family, name, route.access == Access::Open, route.access == Access::Guest});
         }
     }
     return out;

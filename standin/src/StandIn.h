@@ -47,11 +47,13 @@ struct RecordedRequest {
 
 // A route of the stand-in as registered: the "r" value, the path below "/pellak/" of a JSON
 // server family (route API, REST, records, alternate records, buy), or the path of a page the
-// page host makes for each request; and whether it is open to callers that are not signed in.
+// page host makes for each request; whether it is open to callers that are not signed in, and
+// whether a guest reads it (as nobody; a signed-in caller acts for itself).
 struct RegisteredRoute {
     Family family;
     std::string route;
     bool open = false;
+    bool guest = false;
 };
 
 class StandIn {

@@ -3,8 +3,8 @@
 // notice to the first-screened applicants, an applicant accepted after the interview, a member
 // moved to another position in the information tab, and the club's introduction and cover
 // picture changed; in his one-stage club, where he is an officer below the president, the new and
-// refused applicants listed and one applicant's card opened from her head. Every screen passed is
-// saved as a PNG under the build folder.
+// refused applicants listed and one applicant's card opened from her head. A plain member opens a
+// fellow member's card too. Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
 
@@ -253,8 +253,9 @@ protected:
     }
     // The officer signed in and on the organisations module (the tile takes the touch), once
     // `club` is drawn there.
-    void openClubsAsTheOfficer(const char* club) {
-        ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    void openClubsAsTheOfficer(const char* club) { openClubsAs("13800000003", "ganbu123", club); }
+    void openClubsAs(const char* phone, const char* password, const char* club) {
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
         window = kit::Application::shared().keyWindow();
         ASSERT_TRUE(window);
         settleRequests();
@@ -629,6 +630,46 @@ TEST_F(ClubOfficerJourney, TheOfficerListsHisOneStageClubsApplicantsAndOpensOnes
     EXPECT_TRUE(save("12-applicant-card"));
     tapBack();
     ASSERT_TRUE(wait([&] { return !shows("发消息") && shows("马骁") && shows("林婉清"); }));
+}
+
+// A plain member opens a fellow member's card from the club's information tab: the name, picture,
+// class and college the servers hold. With the servers refusing, the card opens without a name or
+// a picture, and says nothing.
+TEST_F(ClubOfficerJourney, APlainMemberOpensAMembersCardAndARefusedCardShowsNoNameOrPicture) {
+    ASSERT_NO_FATAL_FAILURE(openClubsAs(kStudentPhone, kStudentPassword, "青年志愿者协会"));
+    // Her club shows its picture above her position in it, a plain member's.
+    ASSERT_TRUE(tapPictureAbove("干事"));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+    ASSERT_TRUE(tapText("信息") || tapButton("信息"));
+    ASSERT_TRUE(wait([&] { return shows("周子涵"); }));
+    settle();
+    EXPECT_TRUE(save("21-member-info"));
+
+    ASSERT_TRUE(tapHeadBeside("周子涵"));
+    ASSERT_TRUE(wait([&] { return shows("发消息") && shows("周子涵"); }));
+    settle();
+    EXPECT_TRUE(shows("软件工程2401班"));
+    EXPECT_TRUE(shows("计算机科学与技术学院"));
+    EXPECT_FALSE(kit::testing::isPictureDrawn("user_head_defalut"));
+    ASSERT_FALSE(sent("ClubJoinerInfo").empty());
+    EXPECT_EQ(sent("ClubJoinerInfo").back().field("userId"), "2001");
+    EXPECT_TRUE(save("22-member-card"));
+    tapBack();
+    ASSERT_TRUE(wait([&] { return !shows("发消息") && shows("周子涵"); }));
+
+    const auto toasts = kit::testing::toastHistory().size();
+    standIn.setRefusingAll(true);
+    ASSERT_TRUE(tapHeadBeside("周子涵"));
+    ASSERT_TRUE(wait([&] { return shows("发消息"); }));
+    settle();
+    EXPECT_EQ(sent("ClubJoinerInfo").size(), 2u);
+    EXPECT_FALSE(shows("周子涵"));
+    EXPECT_FALSE(shows("软件工程2401班"));
+    EXPECT_TRUE(kit::testing::isPictureDrawn("user_head_defalut"));
+    EXPECT_EQ(kit::testing::toastHistory().size(), toasts);
+    EXPECT_TRUE(save("23-member-card-refused"));
+    standIn.setRefusingAll(false);
 }
 
 } // namespace

@@ -130,8 +130,8 @@ TEST_F(NoticesJourney, TheSchoolNoticesPagePictureOpensTheViewer) {
     ASSERT_TRUE(tapOn("校园通知"));
     ASSERT_TRUE(waitFor([] { return !page::links().empty(); })) << describeScreen();
     pass("school-notices");
-    // The first notice's page, then the picture on it.
-    ASSERT_TRUE(page::tap("期末考试安排通知")) << page::html();
+    // The library's notice, then the picture on it.
+    ASSERT_TRUE(page::tap("图书馆延长开放时间")) << page::html();
     settle();
     ASSERT_TRUE(waitFor([] { return page::address().find("noticeDetail") != std::string::npos; }))
         << page::address();

@@ -160,8 +160,8 @@ TEST_F(ClubAdminTest, MessagesGoOutOnlyAsTheSignedInUser) {
               0);
 }
 
-// A profile shows a student's class and department: to the student, and to the officers of a club
-// the student belongs or applied to.
+// A profile shows a student's class and department: a club member's to every signed-in person, an
+// applicant's to the applicant and the officers of the club applied to.
 TEST_F(ClubAdminTest, ProfilesComeFromUsersOrTheClubsRows) {
     const std::string token = officer();
     const json seeded = call("ClubJoinerInfo", {{"userId", "3001"}}, token);
@@ -178,7 +178,9 @@ TEST_F(ClubAdminTest, ProfilesComeFromUsersOrTheClubsRows) {
     const std::string member = student();
     EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "1"}}, member)["error"], 0);
     EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "3001"}}, member)["error"], 403);
-    EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "2004"}}, member)["error"], 403);
+    const json plain = call("ClubJoinerInfo", {{"userId", "2004"}}, member);
+    ASSERT_EQ(plain["error"], 0) << plain.dump();
+    EXPECT_EQ(plain["data"].value("name", ""), "冯嘉乐");
     for (const char* id : {"424242", "abc", ""}) {
         EXPECT_NE(call("ClubJoinerInfo", {{"userId", id}}, token).value("error", 0), 0) << id;
     }

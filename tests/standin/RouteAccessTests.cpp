@@ -2,7 +2,8 @@
 // each registered route (read from the stand-in itself, so a route added without its row fails),
 // and every row is called as an attacker would, with no token, with a token only the handshake
 // issued, with another user's session naming the row's user, and (for rows that need a right)
-// with another user's session naming itself; then with the right session, which must succeed.
+// with another user's session naming itself; then with the right session, which must succeed. The
+// reads of what the school shows everyone answer a guest too, as nobody's.
 
 #include "StandInClient.h"
 
@@ -44,6 +45,9 @@ enum class Rule {
     // Before any login (handshake, login, registration, SMS codes, configuration): nobody is
     // refused for want of a session.
     Open,
+    // What the school shows everyone, which a guest reads: answered without a session (as
+    // nobody's read) and to any session for itself; refused to a session that names another user.
+    Guest,
     // Any signed-in session, for itself: refused without a session and to a session that names
     // another user; another user naming itself is answered.
     Session,
@@ -198,7 +202,7 @@ const std::vector<Row>& rows() {
         // ---- Comments of items -------------------------------------------------------------------
         {Family::Route,
          "comment/getcomments",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"productId", "1"}, {"count", "10"}},
          kStudent,
          kOfficer,
@@ -273,7 +277,7 @@ const std::vector<Row>& rows() {
          kStudent,
          kOfficer,
          {"userId"}},
-        {Family::Route, "Bactivity/main/List", Rule::Session, {{"school_id", "10"}}},
+        {Family::Route, "Bactivity/main/List", Rule::Guest, {{"school_id", "10"}}},
         {Family::Route,
          "Bactivity/main/TGlzdA",
          Rule::Session,
@@ -358,26 +362,26 @@ const std::vector<Row>& rows() {
          kStudent,
          {}},
         // ---- Clubs, the students' side: the officer heads 501, the student is a member ---------
-        {Family::Route, "yardmesh/ClubOrganization/Banners", Rule::Session, {}},
+        {Family::Route, "yardmesh/ClubOrganization/Banners", Rule::Guest, {}},
         {Family::Route,
          "yardmesh/ClubOrganization/ClubIndex",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"schoolId", "10"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/DynamicList",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"page", "1"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/InfoActList",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"type", "2"}}},
         {Family::Route, "yardmesh/ClubOrganization/CheckRelated", Rule::Session, {{"schoolId", "10"}}},
-        {Family::Route, "yardmesh/ClubOrganization/ClubList", Rule::Session, {{"schoolId", "10"}}},
+        {Family::Route, "yardmesh/ClubOrganization/ClubList", Rule::Guest, {{"schoolId", "10"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/ClubContent",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"clubId", "501"}}},
-        {Family::Route, "yardmesh/ClubOrganization/ClubLabel", Rule::Session, {{"clubId", "501"}}},
+        {Family::Route, "yardmesh/ClubOrganization/ClubLabel", Rule::Guest, {{"clubId", "501"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/ClubApply",
          Rule::Session,
@@ -400,7 +404,7 @@ const std::vector<Row>& rows() {
          {{"activityId", "802"}},
          kOfficer,
          kStudent},
-        {Family::Route, "yardmesh/ClubElegant/ElegantIndex", Rule::Session, {{"clubId", "501"}}},
+        {Family::Route, "yardmesh/ClubElegant/ElegantIndex", Rule::Guest, {{"clubId", "501"}}},
         // Post 703 of club 501 is the officer's own.
         {Family::Route,
          "yardmesh/ClubElegant/ElegantDel",
@@ -442,18 +446,19 @@ const std::vector<Row>& rows() {
          kOfficer,
          kStudent,
          {"selfId"}},
-        // Member 2004 of club 501: the card shows the class and department.
+        // Applicant 3001 of club 501: the card shows the class and department to the club's officers
+        // (a member's card, to anyone signed in).
         {Family::Route,
          "yardmesh/ClubOrganization/ClubJoinerInfo",
          Rule::Right,
-         {{"userId", "2004"}},
+         {{"userId", "3001"}},
          kOfficer,
          kStudent,
          {"selfId"}},
-        {Family::Route, "yardmesh/ClubOrganization/ClubInfo", Rule::Session, {{"clubId", "501"}}},
+        {Family::Route, "yardmesh/ClubOrganization/ClubInfo", Rule::Guest, {{"clubId", "501"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/ClubPosition",
-         Rule::Session,
+         Rule::Guest,
          {{"clubId", "501"}, {"level", "-1"}}},
         {Family::Route,
          "yardmesh/ClubOrganization/ClubPositionEdit",
@@ -639,11 +644,11 @@ const std::vector<Row>& rows() {
         {Family::Rest, "rest/score/queryNcreProvince", Rule::Session, {{"userId", id(kStudent)}}},
         {Family::Rest, "rest/score/queryNcreSubject", Rule::Session, {{"userId", id(kStudent)}}},
         // ---- REST: lost and found (notices 1 and 10 and collection 1 are the student's) --------
-        {Family::Rest, "rest/lostFound/queryLostFound", Rule::Session, {{"userId", id(kStudent)}}},
-        {Family::Rest, "rest/lostFound/queryNewLostFound", Rule::Session, {{"userId", id(kStudent)}}},
+        {Family::Rest, "rest/lostFound/queryLostFound", Rule::Guest, {{"userId", id(kStudent)}}},
+        {Family::Rest, "rest/lostFound/queryNewLostFound", Rule::Guest, {{"userId", id(kStudent)}}},
         {Family::Rest, "rest/lostFound/queryLostFoundByAuthorId", Rule::Session, {{"userId", id(kStudent)}}},
         {Family::Rest, "rest/lostFound/queryCollect", Rule::Session, {{"userId", id(kStudent)}}},
-        {Family::Rest, "rest/lostFound/queryDetail", Rule::Session, {{"userId", id(kStudent)}, {"id", "1"}}},
+        {Family::Rest, "rest/lostFound/queryDetail", Rule::Guest, {{"userId", id(kStudent)}, {"id", "1"}}},
         {Family::Rest, "rest/lostFound/back", Rule::Right, {{"userId", id(kStudent)}, {"lostFoundId", "1"}}},
         {Family::Rest,
          "rest/lostFound/save",
@@ -663,7 +668,7 @@ const std::vector<Row>& rows() {
          {{"userId", id(kStudent)}, {"collectId", "1"}}},
         {Family::Rest,
          "rest/lostFound/queryComment",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"lostFoundId", "1"}}},
         {Family::Rest,
          "rest/lostFound/addComment",
@@ -697,8 +702,8 @@ const std::vector<Row>& rows() {
          "",
          true},
         // ---- REST: market (goods 3 and 12 and collection 1 are the student's) -------------------
-        {Family::Rest, "rest/schoolMarket/queryCommodity", Rule::Session, {{"userId", id(kStudent)}}},
-        {Family::Rest, "rest/schoolMarket/queryNewCommodity", Rule::Session, {{"userId", id(kStudent)}}},
+        {Family::Rest, "rest/schoolMarket/queryCommodity", Rule::Guest, {{"userId", id(kStudent)}}},
+        {Family::Rest, "rest/schoolMarket/queryNewCommodity", Rule::Guest, {{"userId", id(kStudent)}}},
         {Family::Rest,
          "rest/schoolMarket/queryMyPublishCommodity",
          Rule::Session,
@@ -709,13 +714,13 @@ const std::vector<Row>& rows() {
         {Family::Rest, "rest/schoolMarket/queryCollect", Rule::Session, {{"userId", id(kStudent)}}},
         {Family::Rest,
          "rest/schoolMarket/queryDetail",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"productId", "1"}}},
         {Family::Rest,
          "rest/schoolMarket/updateCommodityStatus",
          Rule::Right,
          {{"userId", id(kStudent)}, {"productId", "3"}, {"status", "offline"}}},
-        {Family::Rest, "rest/schoolMarket/init", Rule::Session, {}},
+        {Family::Rest, "rest/schoolMarket/init", Rule::Guest, {}},
         {Family::Rest,
          "rest/schoolMarket/save",
          Rule::Session,
@@ -743,7 +748,7 @@ const std::vector<Row>& rows() {
          true},
         {Family::Rest,
          "rest/schoolMarket/queryComment",
-         Rule::Session,
+         Rule::Guest,
          {{"userId", id(kStudent)}, {"productId", "1"}}},
         {Family::Rest,
          "rest/schoolMarket/addComment",
@@ -1078,7 +1083,9 @@ TEST_F(RouteAccessTest, EveryRegisteredRouteHasItsRowAndEveryRowARoute) {
                 << "The stand-in's route \"" << route.route << "\" (" << standin::familyName(route.family)
                 << " server) has no row in the table of tests/standin/RouteAccessTests.cpp. Add one "
                 << "to rows(): {Family::" << familyWord(route.family) << ", \"" << route.route << "\", "
-                << (route.open ? "Rule::Open" : "Rule::Session (Rule::Right when it needs a right)")
+                << (route.open    ? "Rule::Open"
+                    : route.guest ? "Rule::Guest"
+                                  : "Rule::Session (Rule::Right when it needs a right)")
                 << ", {the fields of a request that succeeds for the row's user}}. A route that "
                 << "must answer before login is registered with .access = Access::Open.";
             continue;
@@ -1090,6 +1097,9 @@ TEST_F(RouteAccessTest, EveryRegisteredRouteHasItsRowAndEveryRowARoute) {
                 EXPECT_EQ(it->rule == Rule::Open, route.open)
                     << route.route << ": the row's rule and the route's registration disagree on whether "
                     << "it is open before login";
+                EXPECT_EQ(it->rule == Rule::Guest, route.guest)
+                    << route.route << ": the row's rule and the route's registration disagree on whether "
+                    << "a guest reads it";
             }
         }
     }
@@ -1148,6 +1158,17 @@ void RouteAccessTest::runRows(std::initializer_list<Family> families) {
             if (std::string_view(row.route).ends_with("/login")) {
                 // The login row logged the sessions in as its account.
                 signInAll();
+            }
+            continue;
+        }
+        if (row.rule == Rule::Guest) {
+            for (const Answer* answer : {&handshakeOnly, &otherAsItself, &owner}) {
+                EXPECT_TRUE(answered(*answer)) << "a guest's read refused: " << shown(*answer);
+            }
+            EXPECT_FALSE(refusedForAccess(none)) << "a guest's read refused: " << shown(none);
+            if (otherNamingOwner) {
+                EXPECT_TRUE(refused(*otherNamingOwner)) << "user " << row.other << " naming user "
+                                                        << row.owner << ": " << shown(*otherNamingOwner);
             }
             continue;
         }
