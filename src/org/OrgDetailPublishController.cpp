@@ -198,12 +198,16 @@ void OrgDetailPublishController::checkBigPic(std::size_t index) {
 
 bool OrgDetailPublishController::shouldChangeTextInRange(kit::TextView& view, kit::Range range,
                                                          const std::string& replacement) {
-    // A warning only: an edit from the 80th character on is let through and said to be too long;
-    // confirming is what refuses a long text.
+    // A warning only: an edit from the 80th character on is let through and said to be too long,
+    // once for a run of such edits; confirming is what refuses a long text.
     if (range.location >= kLongestText) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string("请输入小于80个字！"));
+        if (!toldTooLong_) {
+            toldTooLong_ = true;
+            HUD::showToast(sharedAs<kit::ViewController>(), std::string("请输入小于80个字！"));
+        }
         return true;
     }
+    toldTooLong_ = false;
     const std::size_t count = characterCount(clubTextReplaced(view.text(), range, replacement));
     countLabel->setText(kit::format("%ld/80", kit::Value(static_cast<std::int64_t>(count))));
     return true;

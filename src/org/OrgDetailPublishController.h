@@ -68,6 +68,9 @@ private:
     void setPublishing(bool publishing);
     void upload();
     bool publishing_ = false;
+    // Whether the text has been said to be too long since it last fell under the bound: said once
+    // while the person types on, not at every key.
+    bool toldTooLong_ = false;
 };
 
 } // namespace pellak

@@ -239,6 +239,9 @@ private:
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
 
+    // ---- A pass: the toggles refused (Toggles.cpp) ----
+    void refuseToggle(const Road& road, const Target& target);
+
     // ---- A pass: the kinds marked (Kinds.cpp) ----
     static std::map<std::string, std::string> kindsMarked(const std::shared_ptr<kit::View>& cell);
     void checkKinds(const Road& road, const std::map<std::string, std::string>& row, const Sight& opened,
@@ -250,6 +253,7 @@ private:
     bool countsShown(const std::string& screen) const;
 
     // ---- A pass: the fields typed past their bounds (Typing.cpp) ----
+    bool fieldsUntyped(const Sight& here) const;
     void typePastBounds(const Road& road, const Sight& here, std::optional<Sight>& current);
 
     // ---- A pass: the gates met (Gates.cpp) ----
@@ -306,8 +310,9 @@ private:
     // started anew since (it counted again from what it keeps).
     std::map<std::string, long> counts_;
     bool countedAnew_ = false;
-    std::set<std::string> fieldsTyped_; // the fields typed past their bounds, by screen and place
-    std::set<std::string> gatesMet_;    // the words of the gates' alerts met
+    std::set<std::string> togglesRefused_; // the toggles taken with the servers refusing, by screen and kind
+    std::set<std::string> fieldsTyped_;    // the fields typed past their bounds, by screen and place
+    std::set<std::string> gatesMet_;       // the words of the gates' alerts met
     Road lastRoad_; // the road of the last step taken: what it leaves over the screen is its own
     int taps_ = 0;
     int pageTaps_ = 0;

@@ -37,23 +37,50 @@ bool key(const std::shared_ptr<kit::TextField>& field, const std::shared_ptr<kit
 
 } // namespace
 
-// Each field of the screen that takes typing is typed into until it refuses a key, then on past
-// its bound: the refused keys bring one message at most (an alert counts as one, and ends the run).
-void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Sight>& current) {
-    if (options_.serversFail || here.alert || !here.page.empty()) {
-        return;
-    }
-    std::vector<kit::Rect> places;
+// The places of the fields drawn that take typing, where a finger reaches them.
+static std::vector<kit::Rect> fieldsDrawn() {
+    std::vector<kit::Rect> out;
     for (const auto& drawn : drawnViews()) {
         const bool input = std::dynamic_pointer_cast<kit::TextField>(drawn.view) ||
                            std::dynamic_pointer_cast<kit::TextView>(drawn.view);
         if (input && !isEmptyArea(drawn.visible) && drawn.view->userInteractionEnabled &&
             landsOn(centre(drawn.visible), drawn.view)) {
-            char place[64];
-            std::snprintf(place, sizeof place, " %.0f,%.0f", drawn.visible.x(), drawn.visible.y());
-            if (fieldsTyped_.insert(here.signature + place).second) {
-                places.push_back(drawn.visible);
-            }
+            out.push_back(drawn.visible);
+        }
+    }
+    return out;
+}
+
+static std::string fieldKey(const Sight& here, const kit::Rect& place) {
+    char at[64];
+    std::snprintf(at, sizeof at, " %.0f,%.0f", place.x(), place.y());
+    return here.signature + at;
+}
+
+// Whether the screen shown draws a field not typed past its bound yet.
+bool Crawl::fieldsUntyped(const Sight& here) const {
+    if (options_.serversFail || here.alert || !here.page.empty()) {
+        return false;
+    }
+    for (const auto& place : fieldsDrawn()) {
+        if (!fieldsTyped_.contains(fieldKey(here, place))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each field of the screen that takes typing is typed into until it refuses a key, then on past
+// its bound: the refused keys bring one message at most (an alert counts as one, and ends the run),
+// and so does a run of keys a field takes whole.
+void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Sight>& current) {
+    if (options_.serversFail || here.alert || !here.page.empty()) {
+        return;
+    }
+    std::vector<kit::Rect> places;
+    for (const auto& place : fieldsDrawn()) {
+        if (fieldsTyped_.insert(fieldKey(here, place)).second) {
+            places.push_back(place);
         }
     }
     for (const auto& place : places) {
@@ -83,7 +110,8 @@ void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Si
             continue;
         }
         int taken = 0;
-        std::size_t toldBefore = toastsSoFar();
+        const std::size_t toldAtFirst = toastsSoFar();
+        std::size_t toldBefore = toldAtFirst;
         for (; taken < kKeysToTheBound; ++taken) {
             toldBefore = toastsSoFar();
             if (!key(field, text)) {
@@ -91,6 +119,18 @@ void Crawl::typePastBounds(const Road& road, const Sight& here, std::optional<Si
             }
         }
         if (taken == kKeysToTheBound) {
+            // A field that takes every key may say once that the text grew too long (saving it is
+            // what refuses it), not at every key.
+            const std::size_t told = toastsSoFar() - toldAtFirst;
+            Road typed = road;
+            typed.push_back(
+                Tap{"typing", "a field typed on for " + std::to_string(taken) + " characters", 0});
+            std::printf("crawler %s: %s: %zu messages, every key taken\n", role_.c_str(),
+                        describe(typed).c_str(), told);
+            if (told > 1) {
+                fail(typed, "the field told " + std::to_string(told) + " messages for a run of " +
+                                std::to_string(taken) + " keys it took, one a key");
+            }
             // A tab's own screen keeps what was typed: the walk goes on in an app started anew.
             if (road.size() == 1) {
                 startAgain();

@@ -262,6 +262,9 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         // What a tab's row opens is looked at and left: the screens of its kind are walked
         // where the screen's own rows open them.
         const bool first = visit(next, after, !inPlace_);
+        // A pass over the screen opened that the walk will not expand: its fields typed past their
+        // bounds all the same, once the way back is checked.
+        const bool typeHere = first && !queued_.contains(after.signature) && fieldsUntyped(after);
         auto back = leave(next, before, after, first);
         // A pass over the screen come back to: the counts it draws, read again.
         if (back && countsShown(before.title)) {
@@ -270,6 +273,12 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         // A pass over the screen the tap opened and left: the unread marks'.
         if (back && mark) {
             checkMarkRead(next, target, *mark, tabCount, road.front().words);
+        }
+        if (typeHere && reach(next)) {
+            const Sight opened = look();
+            std::optional<Sight> shown = opened;
+            typePastBounds(next, opened, shown);
+            return std::nullopt;
         }
         return back;
     }
@@ -323,9 +332,35 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         [](const std::string& request) { return dataServer(request.substr(0, request.find(' '))); });
     if (toldServers && toggleKind && target.option.empty() &&
         changedPixelsIn(before.picture, after.picture, target.frame) >= kChangedPixels) {
+        // A pass over the toggle, each of its kind once, where its taps change what the servers
+        // keep (not a tab that loads its list) and its second tap brings it back: taken with the
+        // servers refusing, as found and as its tap left it (its undoing).
+        const std::string kind =
+            before.signature + "\n" +
+            (target.alike.empty() ? target.tap.kind + " " + target.tap.words : target.alike);
+        const bool refuse = !options_.serversFail && !togglesRefused_.contains(kind);
+        const std::string keptToggled = refuse ? servers_.kept() : std::string();
         if (auto again = drawnAt(target)) {
             act(*again);
             rest();
+            after = look();
+        }
+        // A toggle comes back as found on its second tap (a choice of one of several does not).
+        const bool cameBack = changedPixelsIn(before.picture, after.picture, target.frame) < kChangedPixels;
+        if (refuse && cameBack && servers_.kept() != keptToggled) {
+            togglesRefused_.insert(kind);
+            refuseToggle(next, target);
+            if (auto again = drawnAt(target); again && look(false).signature == before.signature) {
+                act(*again);
+                rest();
+                Road undoing = next;
+                undoing.push_back(Tap{"toggle", "its undoing", 0});
+                refuseToggle(undoing, target);
+                if (auto back = drawnAt(target)) {
+                    act(*back);
+                    rest();
+                }
+            }
             after = look();
         }
     }

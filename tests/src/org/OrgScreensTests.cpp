@@ -1094,7 +1094,14 @@ TEST_F(OrgScreens, ThePublishCounterWarnsPastEightyAndLetsTheTextGrow) {
     ASSERT_TRUE(kit::testing::type("yz"));
     EXPECT_EQ(publish->countLabel->text().value_or(""), "80/80");
     EXPECT_EQ(OrgDetailPublishController::characterCount(publish->textView->text()), 82U);
-    EXPECT_TRUE(toasted("请输入小于80个字！"));
+    // Said once for the run of keys past the bound, not at each.
+    auto warnings = toasts();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "请输入小于80个字！"), 1);
+    // Back under the bound and past it again, it is said again.
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 3));
+    ASSERT_TRUE(kit::testing::type("ab"));
+    warnings = toasts();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "请输入小于80个字！"), 2);
 }
 
 TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
