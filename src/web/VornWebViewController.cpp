@@ -4,6 +4,7 @@
 #include "base/BSViewController.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -29,6 +30,7 @@
 #include "web/WebAddress.h"
 #include "web/WebServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -318,11 +320,16 @@ bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::Web
         return false;
     }
     if (failedAddress_ && type == kit::WebViewNavigationType::LinkClicked && request.url == *failedAddress_) {
-        // The failure page's retry: the address is asked for anew, in place of the failure page.
+        // The failure page's retry: the address is asked for anew, in place of the failure page,
+        // once the engine has had the link's refusal (a load begun inside its question may go with
+        // the answer).
         failedAddress_.reset();
-        webView_->loadRequest(request.url);
-        resetLoadProgress();
-        startLoadProgress();
+        kit::dispatch::main(kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                        [url = request.url](VornWebViewController& me) {
+                                            me.webView_->loadRequest(url);
+                                            me.resetLoadProgress();
+                                            me.startLoadProgress();
+                                        }));
         return false;
     }
     auto parts = WebAddress::parse(request.url);
@@ -820,7 +827,12 @@ void VornWebViewController::startLoadProgress() {
         return;
     }
     const double width = view()->bounds().size.width;
-    loadingBar_->setFrame({{-width, 0}, {width, loadingBar_->frame().size.height}});
+    // Along the page's top, or along the foot of the bar laid over it when there is one.
+    double top = webView_ ? webView_->frame().minY() : 0;
+    if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
+        top = std::max(top, bar->frame().maxY() - loadingBar_->frame().size.height);
+    }
+    loadingBar_->setFrame({{-width, top}, {width, loadingBar_->frame().size.height}});
     loadingBar_->setAlpha(1);
     if (showLoadingBar && !loadingBar_->superview()) {
         view()->addSubview(loadingBar_);

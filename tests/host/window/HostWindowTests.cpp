@@ -1823,11 +1823,10 @@ void AppPagesTest::watchForFailure(DisplayWatch& watch, const std::filesystem::p
                    }};
 }
 
-// The engine's process never says it runs (a stand-in that sleeps): the wallet page's screen draws
-// its loading bar at once, over the status bar's strip, while the engine has not come; once the
-// process is given up the failure page shows (in the engine loaded into the app, the module), with
-// no toast, and its 重新加载 loads the page there.
-TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsItsBarThenTheFailureAndLoadsOnRetry) {
+// The engine's process never says it runs (a stand-in that sleeps): once the process is given up
+// the wallet page shows its failure page (in the engine loaded into the app, the module), with no
+// toast, and the page opened again loads there.
+TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpenedAgain) {
     const auto program = appAlone("sleeping-engine");
     std::ofstream(program.parent_path() / "pellak-web") << "#!/bin/bash\nexec sleep 100000 <&- >&- 2>&-\n";
     std::filesystem::permissions(program.parent_path() / "pellak-web", std::filesystem::perms::owner_all);
@@ -1837,7 +1836,9 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsItsBarThenTheFailureAndLoads
     watchDisplay(watch, waiting, endFile);
     Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
                            seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
-                           "click 187 217\n"
+                           "press-key Escape\n"
+                           "wait-label 我的圈子\n"
+                           "tap 60 286\n"
                            "wait-pages\n"
                            "wait-idle\n" +
                            shotStep("again"),
@@ -1852,12 +1853,8 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsItsBarThenTheFailureAndLoads
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("did not run (it did not start in time)"), std::string::npos) << run.err;
-    auto waitingShot = shot("waiting"), failed = shot("failed"), again = shot("again");
-    ASSERT_TRUE(waitingShot && failed && again);
-    // The loading bar, a tenth of the way along the top, on the status bar's strip.
-    const kit::Color barBlue(0, 110.0 / 255, 1);
-    EXPECT_GT(count(waitingShot, {0, 0, 30, 2}, [&](auto c) { return near(c, barBlue); }),
-              30 * 2 * 4 * 8 / 10);
+    auto failed = shot("failed"), again = shot("again");
+    ASSERT_TRUE(failed && again);
     EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
     expectFailurePage(failed);
     EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;

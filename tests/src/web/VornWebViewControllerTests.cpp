@@ -3,6 +3,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
+#include "kit/render/Renderer.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -597,6 +598,16 @@ TEST_F(VornWebViewControllerTest, APageWhoseEngineNeverComesShowsItsBarThenTheFa
     EXPECT_EQ(bar->superview(), screen->view());
     EXPECT_GT(bar->frame().maxX(), 0);
     EXPECT_EQ(bar->alpha(), 1);
+    // Drawn: the bar's blue along the foot of the bar laid over the page.
+    kit::testing::advance(1);
+    auto drawn = kit::render::snapshotScreen(1);
+    ASSERT_TRUE(drawn);
+    int blue = 0;
+    for (int x = 0; x < 30; ++x) {
+        const kit::Color c = drawn->colorAt(x, 63);
+        blue += c.blue() > 0.9 && c.red() < 0.15 ? 1 : 0;
+    }
+    EXPECT_GT(blue, 25) << bar->frame().origin.x << "," << bar->frame().origin.y;
 
     const auto toasts = kit::testing::toastHistory().size();
     late->gone = true;
@@ -611,7 +622,7 @@ TEST_F(VornWebViewControllerTest, APageWhoseEngineNeverComesShowsItsBarThenTheFa
     ASSERT_NE(next, nullptr);
     ASSERT_EQ(dynamic_cast<LateEngine*>(next), nullptr);
     EXPECT_NE(next->documentText().find(VornWebViewController::kPageEndedText), std::string::npos);
-    EXPECT_EQ(kit::testing::toastHistory().size(), toasts) << kit::testing::lastToast();
+    EXPECT_EQ(kit::testing::toastHistory().size(), toasts) << kit::testing::lastToast().value_or("");
 
     next->pageNavigates(kOwnPage, true, kit::WebViewNavigationType::LinkClicked);
     kit::testing::runUntilIdle();
