@@ -33,7 +33,7 @@ inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
 // The function the module exports (extern "C"), of type WebEngineModuleEntry.
 inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
 // Changes whenever WebEngineHost, WebEngineModule or kit::WebEngine change.
-inline constexpr int kWebEngineModuleVersion = 6;
+inline constexpr int kWebEngineModuleVersion = 7;
 
 // A browser widget's place in the window, in window pixels.
 struct WidgetPlace {

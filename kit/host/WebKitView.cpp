@@ -851,6 +851,7 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
         client.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", code, message));
     };
     s.host.pageEnded = [](WebEngine::Client& client, const std::string& why) {
+        std::fprintf(stderr, "web view: a page's engine ended (%s)\n", why.c_str());
         client.engineDidFailLoad(
             Error::withDescription(WebEngine::kEndedErrorDomain, WebEngine::kEndedCode, why));
     };

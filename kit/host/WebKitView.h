@@ -81,5 +81,10 @@ bool lookAtPage(double rootX, double rootY, web::Sight sight, const std::string&
 // The longest the app waits for a script's answer, in seconds: only a guard against an engine
 // that no longer answers, so it leaves a machine whose every core is busy time to answer.
 inline constexpr double kScriptWaitSeconds = 10.0;
+// How long the engine's processes are kept once the last page went, in seconds (by the kit's clock
+// on the road of the engine's own process, by GLib's main loop in the module): a person going back
+// and forth between a list and its pages keeps them; once the pages are left they go, and the next
+// page starts them anew, as the first page of a launch does.
+inline constexpr double kEngineIdleSeconds = 30.0;
 
 } // namespace kit::host

@@ -179,6 +179,8 @@ public:
     std::string documentTitle() override;
     std::string documentReadyState() const override { return state_.readyState; }
     void viewGeometryChanged() override { place(); }
+    // Its process ended and none follows it (one that never came is not started again).
+    bool spent() override;
 
     void place();
     void take(const Message& message);
@@ -441,8 +443,16 @@ public:
     // A number no other request of the connection has, for matching its answer.
     std::int64_t newRequest() { return nextRequest_++; }
 
-    void add(std::int64_t id, RemoteEngine* engine) { engines_[id] = engine; }
-    void remove(std::int64_t id) { engines_.erase(id); }
+    void add(std::int64_t id, RemoteEngine* engine) {
+        engines_[id] = engine;
+        ++idleGeneration_;
+    }
+    void remove(std::int64_t id) {
+        engines_.erase(id);
+        if (engines_.empty()) {
+            retireWhenIdle();
+        }
+    }
     std::int64_t newView() { return nextView_++; }
     const std::shared_ptr<PageWindows>& pages() const { return pages_; }
     // The process after this one, when it runs (it inherits the pages' windows and its own successor).
@@ -461,6 +471,41 @@ public:
     }
 
 private:
+    // The last page went: unless another is made within kEngineIdleSeconds by the kit's clock,
+    // the process is let go (its own processes, the engine's, end with it), and the next page
+    // starts one anew, as the first page of a launch does.
+    void retireWhenIdle() {
+        if (!isRunning()) {
+            return;
+        }
+        const std::uint64_t generation = ++idleGeneration_;
+        std::weak_ptr<Connection> weak = shared_from_this();
+        dispatch::after(kEngineIdleSeconds, [weak, generation] {
+            auto self = weak.lock();
+            if (self && self->idleGeneration_ == generation && self->engines_.empty()) {
+                self->retire();
+            }
+        });
+    }
+
+    void retire() {
+        if (!isRunning()) {
+            return;
+        }
+        greeting_ = false;
+        if (helloTimer_) {
+            g_source_remove(helloTimer_);
+            helloTimer_ = 0;
+        }
+        // Its end of the socket closed, the process ends as it does when the app quits.
+        channel_->close();
+        auto asked = std::move(asked_);
+        asked_.clear();
+        for (auto& [request, done] : asked) {
+            done("the browser engine's process ended");
+        }
+    }
+
     struct Told {
         std::weak_ptr<Connection> connection;
         std::int64_t id;
@@ -637,6 +682,9 @@ private:
     // Texts on their way into pages' fields, by request.
     // The typed texts and the looks at pages awaiting their answers.
     std::map<std::int64_t, std::function<void(const std::string&)>> asked_;
+    // Counts the pages made and the times the last one went: a wait to let the process go is
+    // over when it has changed since.
+    std::uint64_t idleGeneration_ = 0;
 };
 
 RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,
@@ -684,6 +732,10 @@ void RemoteEngine::revive(bool loadLast) {
     if (loadLast && !lastAddress_.empty()) {
         loadURL(lastAddress_);
     }
+}
+
+bool RemoteEngine::spent() {
+    return ended_ && !connection_->successor();
 }
 
 void RemoteEngine::began(const std::string& url) {
@@ -834,6 +886,16 @@ void RemoteEngine::take(const Message& message) {
         break;
     case Type::Progress:
         client_.engineDidChangeProgress(state_.progress);
+        break;
+    case Type::PageEnded:
+        // What ran the page ended inside the process: the page shows nothing any longer, and fails
+        // as when the process ends; it stays in the process, whose next load runs it anew.
+        std::fprintf(stderr, "web view: a page's engine ended (%s)\n", message.text(1).c_str());
+        undrawn_ = false;
+        state_.loading = false;
+        state_.progress = 1;
+        client_.engineDidFailLoad(
+            Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode, message.text(1)));
         break;
     case Type::ViewFailed:
         std::fprintf(stderr, "web view: the browser engine's process cannot show a page\n");

@@ -9,11 +9,13 @@
 // fails with an error of kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it
 // later does nothing, until the page's view is next shown after being off screen (then the page is made again
 // in the process that follows, setSuccessor, and loads the address it last showed) or the app asks it to load
-// (then the page is made again there and loads what was asked; a reload, what it last showed). A single view
-// fails for good, its client told with an error of that domain, when the process says it cannot show its page
-// (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the app waits for an
-// answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and the wait goes on for the
-// others.
+// (then the page is made again there and loads what was asked; a reload, what it last showed); with no
+// process to follow (one that never came is not started again), the engine is spent (WebEngine::spent). A
+// single view fails for good, its client told with an error of that domain, when the process says it cannot
+// show its page (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the app
+// waits for an answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and the wait goes
+// on for the others. Once no page is left, the process is let go after kEngineIdleSeconds
+// (kit/host/WebKitView.h) by the kit's clock.
 
 #include "kit/host/WebEngineModule.h"
 

@@ -154,6 +154,7 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::DidFail:
         return std::vector<Kind>{K::Integer, K::Integer, K::Text};
     case Type::ViewFailed:
+    case Type::PageEnded:
         return std::vector<Kind>{K::Integer, K::Text};
     case Type::Progress:
         return std::vector<Kind>{K::Integer, K::Number};

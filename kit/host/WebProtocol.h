@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 8;
+inline constexpr std::int64_t kProtocolVersion = 9;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -84,6 +84,8 @@ enum class Type : std::uint32_t {
                   // shown at the point)
     Seen,         // request, why the page does not show what was looked for ("" when it does;
                   // kNoPageThere when no page is shown at the point)
+    PageEnded,    // view, why: what ran the page (the engine's web process) ended under it, as when it
+                  // took more memory than it may; the page shows nothing, and its next load runs anew
 };
 
 // What a Look waits for.

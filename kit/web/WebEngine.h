@@ -119,6 +119,10 @@ public:
     // The view's place in its window changed (or it was hidden or shown): engines that draw in
     // a native widget follow it.
     virtual void viewGeometryChanged() {}
+    // True once the engine can show no page any longer: what ran its pages ended and nothing takes
+    // them over (an engine's process that never came). The view makes a new engine, with the
+    // factory installed then, for the next load it is asked.
+    virtual bool spent() { return false; }
 
     // The factory used for web views made from now on; none puts the headless engine back.
     static void setFactory(Factory factory);

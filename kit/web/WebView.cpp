@@ -92,11 +92,13 @@ void WebView::loadRequest(const std::string& url) {
         reportRefusedFile();
         return;
     }
+    renewSpentEngine();
     engine_->loadURL(url);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     KIT_DCHECK_MAIN_THREAD();
+    renewSpentEngine();
     // Links of the text resolve against the base: a file base must be one the view may show.
     engine_->loadHTMLString(html, refusedFile(baseURL) ? std::string("about:blank") : baseURL);
 }
@@ -114,7 +116,23 @@ void WebView::stopLoading() {
     engine_->stopLoading();
 }
 void WebView::reload() {
+    if (engine_->spent()) {
+        // What the spent engine showed, in the new one.
+        const std::string last = engine_->currentURL();
+        renewSpentEngine();
+        if (!last.empty()) {
+            loadRequest(last);
+        }
+        return;
+    }
     engine_->reload();
+}
+
+void WebView::renewSpentEngine() {
+    if (engine_->spent()) {
+        engine_.reset();
+        engine_ = WebEngine::make(*this, *this);
+    }
 }
 void WebView::goBack() {
     engine_->goBack();

@@ -6,7 +6,8 @@
 // before it happens (main frame and sub-frames; the delegate may refuse it, open screens or change
 // the window from inside the call) and about each load's start, finish, failure, title and progress.
 //
-// The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made. A "file:"
+// The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made, and made
+// again for a load once the one it had can show no page any longer (WebEngine::spent). A "file:"
 // address outside the folder WebFileAccess names never reaches the engine: loading it fails, and a
 // page's navigation to it is refused (the main frame's reported as a failed load).
 // Use on the main thread.
@@ -90,6 +91,8 @@ public:
 
 private:
     void reportRefusedFile();
+    // An engine that can show no page any longer (WebEngine::spent) is made anew before a load.
+    void renewSpentEngine();
     bool engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) override;
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;

@@ -4,6 +4,7 @@
 #include "base/BSViewController.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -29,6 +30,7 @@
 #include "web/WebAddress.h"
 #include "web/WebServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -232,6 +234,9 @@ void VornWebViewController::viewWillAppear(bool animated) {
         HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
     } else if (!url_.empty() && !webView_->request() && !webView_->isLoading()) {
         webView_->loadRequest(url_);
+        // The bar tells of the load from the screen's first frame: the engine tells of its start
+        // only once it runs, seconds later on a launch's first page.
+        startLoadProgress();
     }
     setNavigationButtonsHidden(true);
     if (auto navigation = navigationController()) {
@@ -315,9 +320,16 @@ bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::Web
         return false;
     }
     if (failedAddress_ && type == kit::WebViewNavigationType::LinkClicked && request.url == *failedAddress_) {
-        // The failure page's retry: the address is asked for anew, in place of the failure page.
+        // The failure page's retry: the address is asked for anew, in place of the failure page,
+        // once the engine has had the link's refusal (a load begun inside its question may go with
+        // the answer).
         failedAddress_.reset();
-        webView_->loadRequest(request.url);
+        kit::dispatch::main(kit::weakly(std::static_pointer_cast<VornWebViewController>(self()),
+                                        [url = request.url](VornWebViewController& me) {
+                                            me.webView_->loadRequest(url);
+                                            me.resetLoadProgress();
+                                            me.startLoadProgress();
+                                        }));
         return false;
     }
     auto parts = WebAddress::parse(request.url);
@@ -438,14 +450,17 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
 
 void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error& error) {
     settleLoadTimeout();
-    if (takeTimedOutFailure()) {
+    // What ran the page went away (or never came): the page shows nothing any longer, so the failure
+    // page takes its place at once, and its retry loads it again in a new engine. It is no stop of
+    // a load that ran out of time, even when it follows one; and a failure page that was still to
+    // show in that engine shows in the next.
+    const bool ended = error.domain() == kit::WebEngine::kEndedErrorDomain;
+    if (takeTimedOutFailure() && !ended) {
         return;
     }
-    // What ran the page went away: the page shows nothing any longer, so the failure page takes its
-    // place, and its retry loads it again in a new engine.
-    const bool ended = error.domain() == kit::WebEngine::kEndedErrorDomain;
     if (ended) {
         pageShown_ = false;
+        failedAddress_.reset();
     }
     handleLoadRequestCompletion();
     // Nothing loads any more: the status bar stops telling of network activity.
@@ -454,8 +469,10 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error& 
     }
     refreshButtonsState();
     // The app's own message, not the engine's: the page shown before (or the bar's back button
-    // on a first page) stays the way back.
-    HUD::showToast(self(), std::string("加载出错，请重试"));
+    // on a first page) stays the way back. An engine's end says it on the failure page alone.
+    if (!ended) {
+        HUD::showToast(self(), std::string("加载出错，请重试"));
+    }
     // Without a bar of its own, the screen's way back was the page's: a page that failed (its
     // engine gone, say) may show nothing, so the temporary bar comes back.
     if (!isShowNav && !isShowFindNav) {
@@ -810,7 +827,12 @@ void VornWebViewController::startLoadProgress() {
         return;
     }
     const double width = view()->bounds().size.width;
-    loadingBar_->setFrame({{-width, 0}, {width, loadingBar_->frame().size.height}});
+    // Along the page's top, or along the foot of the bar laid over it when there is one.
+    double top = webView_ ? webView_->frame().minY() : 0;
+    if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
+        top = std::max(top, bar->frame().maxY() - loadingBar_->frame().size.height);
+    }
+    loadingBar_->setFrame({{-width, top}, {width, loadingBar_->frame().size.height}});
     loadingBar_->setAlpha(1);
     if (showLoadingBar && !loadingBar_->superview()) {
         view()->addSubview(loadingBar_);

@@ -41,6 +41,8 @@ struct HostState {
     // Cookies, caches and storage of every web view: in memory only, never on disk, so the
     // session's addresses and cookies do not outlive it; emptied at logout.
     WebKitNetworkSession* session = nullptr;
+    // The wait, once the last page went, before the session goes with the engine's processes.
+    guint idleTimer = 0;
     // Told when a wait for the engine begins (true) and when it ends (false), outermost only.
     std::function<void(bool)> holdWhileWaiting;
     // How many waits for the engine are under way (they nest), and what the pages reported
@@ -138,7 +140,56 @@ void refuseDownload(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     webkit_download_cancel(download);
 }
 
+// The processes that run the pages: each is bounded by the engine's own watch over its memory (a
+// page that takes more than kPageMemoryMegabytes has its process ended, as a crashed one, and the
+// app shows its failure), and none is kept for reuse once its pages went (the cache model of a
+// document browser keeps no spare process).
+constexpr unsigned kPageMemoryMegabytes = 512;
+constexpr double kPageMemoryPollSeconds = 1;
+
+WebKitWebContext* pageContext() {
+    static WebKitWebContext* const context = [] {
+        WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(memory, kPageMemoryMegabytes);
+        // (Each threshold is set where the others already allow it.)
+        webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+        webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
+        webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+        webkit_memory_pressure_settings_set_poll_interval(memory, kPageMemoryPollSeconds);
+        auto* made = WEBKIT_WEB_CONTEXT(
+            g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+        webkit_memory_pressure_settings_free(memory);
+        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+        return made;
+    }();
+    return context;
+}
+
+// Once the last page went and none came for kEngineIdleSeconds, the session goes too, and with it
+// the engine's network process: the next page starts afresh, as the first of a launch does.
+void dropSessionWhenIdle() {
+    HostState& s = state();
+    if (!s.engines.empty() || !s.session || s.idleTimer) {
+        return;
+    }
+    s.idleTimer = g_timeout_add(
+        static_cast<guint>(kEngineIdleSeconds * 1000),
+        [](gpointer) -> gboolean {
+            HostState& held = state();
+            held.idleTimer = 0;
+            if (held.engines.empty() && held.session) {
+                g_clear_object(&held.session);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
 WebKitNetworkSession* networkSession() {
+    if (state().idleTimer) {
+        g_source_remove(state().idleTimer);
+        state().idleTimer = 0;
+    }
     if (!state().session) {
         state().session = webkit_network_session_new_ephemeral();
         g_signal_connect(state().session, "download-started", G_CALLBACK(refuseDownload), nullptr);
@@ -458,8 +509,7 @@ void givePageScripts() {
     const std::string& folder = state().pageScriptsFolder;
     std::error_code error;
     if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
-        webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(),
-                                                                folder.c_str());
+        webkit_web_context_set_web_process_extensions_directory(pageContext(), folder.c_str());
     }
 }
 
@@ -474,8 +524,9 @@ void configurePages(std::function<std::optional<std::string>()> pageFolder,
 
 PageEngine::PageEngine(PageEvents& events) : events_(events) {
     givePageScripts();
-    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(),
-                                      "default-content-security-policy", kPagePolicy, nullptr));
+    widget_ =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", pageContext(), "network-session",
+                                networkSession(), "default-content-security-policy", kPagePolicy, nullptr));
     g_object_ref_sink(widget_);
     // Pages of the app's folder reach no other file or site through scripts.
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
@@ -516,6 +567,7 @@ PageEngine::~PageEngine() {
     pending_.clear();
     webkit_web_view_stop_loading(web());
     g_object_unref(widget_);
+    dropSessionWhenIdle();
 }
 
 WebKitWebView* PageEngine::web() const {

@@ -6,6 +6,7 @@
 // it, not the others.
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProcess.h"
 #include "kit/host/WebProtocol.h"
@@ -675,6 +676,58 @@ TEST_F(WebProcessTest, APageTheProcessCannotShowFailsAlone) {
         }
     }
     EXPECT_EQ(sent, (std::vector<Type>{Type::LoadURL, Type::DestroyView, Type::CreateView}));
+}
+
+// What ran a page ended inside the process (the engine ended it for its memory): the page fails as
+// when the process ends, and stays there: its next load goes to the same page of the same process.
+TEST_F(WebProcessTest, APageWhoseEngineEndedInsideTheProcessFailsAndLoadsThereAgain) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    engine_->loadURL("http://a/greedy");
+    say(stateOf(view, true, "http://a/greedy", "", 1));
+    say(Message{Type::DidStart, {view}});
+    say(stateOf(view, false, "http://a/greedy", "", 1));
+    say(Message{Type::PageEnded, {view, std::string("the page used too much memory")}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{"start", std::string("fail ") + kit::host::kWebProcessErrorDomain +
+                                                     " " + std::to_string(kit::host::kWebProcessEndedCode)}));
+    EXPECT_FALSE(engine_->isLoading());
+    EXPECT_TRUE(process_->isRunning());
+    engine_->loadURL("http://a/again");
+    std::vector<Type> sent;
+    for (auto next = heardFromApp(); next; next = heardFromApp()) {
+        sent.push_back(next->type);
+        if (next->type == Type::LoadURL && next->text(1) == "http://a/again") {
+            EXPECT_EQ(next->integer(0), view);
+            break;
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<Type>{Type::LoadURL, Type::LoadURL}));
+}
+
+// Once its last page went the process is let go, after a while by the kit's clock: the app's end of
+// the socket closes, as when the app ends. A page made meanwhile keeps it.
+TEST_F(WebProcessTest, TheProcessGoesAWhileAfterItsLastPageAndAPageMadeMeanwhileKeepsIt) {
+    ASSERT_TRUE(heardFromApp(Type::CreateView));
+    client_.engine = nullptr;
+    engine_.reset();
+    ASSERT_TRUE(heardFromApp(Type::DestroyView));
+    kit::RunLoop::main().advance(kit::host::kEngineIdleSeconds / 2);
+    auto view = kit::create<kit::WebView>();
+    RecordingClient client;
+    auto kept = process_->makeEngine(*view, client);
+    kit::RunLoop::main().advance(kit::host::kEngineIdleSeconds);
+    EXPECT_TRUE(process_->isRunning());
+    kept.reset();
+    kit::RunLoop::main().advance(kit::host::kEngineIdleSeconds - 1);
+    EXPECT_TRUE(process_->isRunning());
+    kit::RunLoop::main().advance(1);
+    EXPECT_FALSE(process_->isRunning());
+    // The process reads what the app sent, then the socket's end.
+    while (heardFromApp()) {
+    }
+    char byte = 0;
+    EXPECT_EQ(read(far_, &byte, 1), 0);
 }
 
 } // namespace

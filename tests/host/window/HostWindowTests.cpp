@@ -1067,6 +1067,11 @@ protected:
         });
     }
 
+    // The watch looks for two things: a toast over the page (the first look: never wanted where a
+    // page's engine ended) and the failure page, whose first sight writes `seenFile` (the run waits
+    // for it: nothing else the app draws tells that a page's engine ended).
+    static void watchForFailure(DisplayWatch& watch, const std::filesystem::path& seenFile);
+
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
     std::string shotStep(const std::string& name) {
         return "screenshot " + (home() / (name + ".png")).string() + "\n";
@@ -1714,17 +1719,38 @@ int killDescendants(const std::string& name, int depth) {
     return killed;
 }
 
+// The failure page of a page whose engine ended or never came, as the display shows it: its teal
+// 重新加载 under the grey words, where the wallet page's own button is not.
+bool failurePageShown(const kit::ImagePtr& shown) {
+    const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    return count(shown, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }) > 75 * 25 * 4 / 2 &&
+           count(shown, {40, 175, 90, 25}, teal) < 10;
+}
+
+// The failure page drawn with the temporary bar and its way back above it, white around it.
+void expectFailurePage(const kit::ImagePtr& ended) {
+    const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
+    EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    EXPECT_TRUE(failurePageShown(ended));
+    for (const kit::Rect& blank : {kit::Rect{40, 250, 295, 55}, kit::Rect{40, 365, 295, 100}}) {
+        EXPECT_GT(count(ended, blank, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
+                  blank.width() * blank.height() * 4 * 9 / 10);
+    }
+}
+
 // What runs an open page ends: on the process road the engine's process (pellak-web), on the
-// module road the engine's own web process. The page shows the app's failure (its message, its
-// 重新加载 and the temporary bar with the way back), not a white window for good. On the process
-// road a click on 重新加载 as soon as the failure page is drawn loads the page again in the process
-// started next.
+// module road the engine's own web process. The page shows the app's failure at once (its words,
+// its 重新加载 and the temporary bar with the way back), with no toast, not a white window for good.
+// On the process road a click on 重新加载 as soon as the failure page is drawn loads the page again
+// in the process started next.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
         const std::string p = road.name;
-        const auto marker = home() / (p + "-shown.png"), killedFile = home() / (p + "-killed");
+        const auto marker = home() / (p + "-shown.png"), killedFile = home() / (p + "-killed"),
+                   seenFile = home() / (p + "-failure-seen"), endFile = home() / (p + "-end");
         std::atomic<int> killed{0};
         std::thread killer([&] {
             if (!awaitFile(marker)) {
@@ -1736,6 +1762,9 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                             : killDescendants("WebKitWebProces", 2);
             std::ofstream(killedFile) << "killed\n";
         });
+        DisplayWatch watch;
+        watchForFailure(watch, seenFile);
+        watchDisplay(watch, killedFile, endFile);
         // On the process road 重新加载 is clicked as soon as the failure page is drawn, as a person
         // clicks it. Pages are read only in the engine's own process: on the module's road the app's
         // settling is waited for.
@@ -1744,10 +1773,8 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                "tap 60 286\n"
                                "wait-pages\n"
                                "screenshot " +
-                               marker.string() + "\n" + "wait-file " + killedFile.string() +
-                               "\n"
-                               "wait-label 加载出错，请重试\n"
-                               "wait-pages\n" +
+                               marker.string() + "\n" + "wait-file " + killedFile.string() + "\nwait-file " +
+                               seenFile.string() + "\n" +
                                // The failure page says the page stopped: the network is fine.
                                (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
                                "wait-idle\n" + shotStep(p + "-ended") +
@@ -1758,37 +1785,235 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                                            shotStep(p + "-again")
                                      : std::string()),
                            settings(), road.program);
-        if (!std::filesystem::exists(marker)) {
-            std::ofstream(marker) << "ended\n";
+        for (const auto& file : {marker, killedFile, endFile}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
         }
         killer.join();
+        watch.thread.join();
         ASSERT_GT(killed, 0);
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         if (road.name == "process") {
             EXPECT_NE(run.err.find("the browser engine's process ended"), std::string::npos) << run.err;
         }
+        EXPECT_TRUE(watch.seen[1]) << "no failure page in " << watch.reads << " looks";
+        EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
         auto ended = shot(p + "-ended");
         ASSERT_TRUE(ended);
-        const kit::Rect button{40, 170, 295, 36};
-        const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
-        EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }),
-                  300 * 40 * 4 * 9 / 10);
-        EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }),
-                  20);
-        // The failure page's 重新加载, on white.
-        EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
-        // White below it, around the middle of the screen where the failure's toast may still stand.
-        for (const kit::Rect& blank : {kit::Rect{40, 250, 295, 55}, kit::Rect{40, 365, 295, 100}}) {
-            EXPECT_GT(count(ended, blank, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
-                      blank.width() * blank.height() * 4 * 9 / 10);
-        }
+        expectFailurePage(ended);
         // 重新加载 took the click: the wallet page again, its button live.
         if (read) {
             auto again = shot(p + "-again");
             ASSERT_TRUE(again);
-            EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+            EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
         }
+    }
+}
+
+void AppPagesTest::watchForFailure(DisplayWatch& watch, const std::filesystem::path& seenFile) {
+    watch.band = kit::Rect{0, 150, 375, 250};
+    watch.looks = {toastShown, [seenFile](const kit::ImagePtr& shown) {
+                       const bool seen = failurePageShown(shown);
+                       if (seen && !std::filesystem::exists(seenFile)) {
+                           std::ofstream(seenFile) << "seen\n";
+                       }
+                       return seen;
+                   }};
+}
+
+// The engine's process never says it runs (a stand-in that sleeps): once the process is given up
+// the wallet page shows its failure page (in the engine loaded into the app, the module), with no
+// toast, and the page opened again loads there.
+TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpenedAgain) {
+    const auto program = appAlone("sleeping-engine");
+    std::ofstream(program.parent_path() / "pellak-web") << "#!/bin/bash\nexec sleep 100000 <&- >&- 2>&-\n";
+    std::filesystem::permissions(program.parent_path() / "pellak-web", std::filesystem::perms::owner_all);
+    const auto waiting = home() / "waiting.png", seenFile = home() / "failure-seen", endFile = home() / "end";
+    DisplayWatch watch;
+    watchForFailure(watch, seenFile);
+    watchDisplay(watch, waiting, endFile);
+    Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
+                           seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
+                           "press-key Escape\n"
+                           "wait-label 我的圈子\n"
+                           "tap 60 286\n"
+                           "wait-pages\n"
+                           "wait-idle\n" +
+                           shotStep("again"),
+                       settings(), program.string());
+    for (const auto& file : {waiting, endFile}) {
+        if (!std::filesystem::exists(file)) {
+            std::ofstream(file) << "ended\n";
+        }
+    }
+    watch.thread.join();
+    killDescendants("sleep", 2);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("did not run (it did not start in time)"), std::string::npos) << run.err;
+    auto failed = shot("failed"), again = shot("again");
+    ASSERT_TRUE(failed && again);
+    EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
+    expectFailurePage(failed);
+    EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+}
+
+// The processes named so (as the system names them: their first 15 bytes) that run under this test,
+// at any depth; those that ended and wait to be reaped aside.
+int engineProcessesUnderTest() {
+    const std::set<std::string> names = {"pellak-web", "WebKitWebProces", "WebKitNetworkPr"};
+    std::map<pid_t, std::pair<pid_t, std::string>> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (state != "Z") {
+            processes[std::stoi(pid)] = {parent, line.substr(open + 1, close - open - 1)};
+        }
+    }
+    int found = 0;
+    for (const auto& [pid, process] : processes) {
+        if (!names.count(process.second)) {
+            continue;
+        }
+        for (pid_t up = process.first; up > 1;) {
+            if (up == getpid()) {
+                ++found;
+                break;
+            }
+            const auto it = processes.find(up);
+            up = it == processes.end() ? 0 : it->second.first;
+        }
+    }
+    return found;
+}
+
+// Once the person left the last page the engine's processes go, a while later (none is left under
+// the app); the next page opens as the first of a launch does, and shows. On both roads.
+TEST_F(AppPagesTest, TheEnginesProcessesGoAWhileAfterTheLastPageAndTheNextPageOpensOnBothRoads) {
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        const auto left = home() / (p + "-left"), gone = home() / (p + "-gone");
+        std::atomic<int> during{0};
+        std::thread watcher([&] {
+            if (!awaitFile(left)) {
+                return;
+            }
+            during = engineProcessesUnderTest();
+            // A bound against a hang only: the processes go once the app's own while has passed.
+            const auto deadline =
+                Clock::now() + std::chrono::seconds(static_cast<int>(300 * kit::testing::kHangGuardStretch));
+            while (engineProcessesUnderTest() > 0 && Clock::now() < deadline) {
+                pollfd none{-1, 0, 0};
+                poll(&none, 0, 200);
+            }
+            std::ofstream(gone) << (engineProcessesUnderTest() == 0 ? "gone\n" : "stayed\n");
+        });
+        Finished run = app(signedIn() +
+                               "tap 60 286\n"
+                               "wait-pages\n"
+                               "press-key Escape\n"
+                               "wait-label 我的圈子\n"
+                               "mark " +
+                               left.string() + "\nwait-idle 600\nnow wait-file " + gone.string() +
+                               "\n"
+                               "tap 60 286\n"
+                               "wait-pages\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-again"),
+                           settings(), road.program);
+        for (const auto& file : {left, gone}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        watcher.join();
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        std::ifstream goneIn(gone);
+        std::string said;
+        std::getline(goneIn, said);
+        EXPECT_GT(during, 0) << "no engine process ran the page";
+        EXPECT_EQ(said, "gone");
+        auto again = shot(p + "-again");
+        ASSERT_TRUE(again);
+        EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+    }
+}
+
+// A page that takes memory without end has its engine's process ended at the engine's bound: the
+// page shows the failure page that says it stopped, with no toast, and the app tells why. On both
+// roads.
+TEST_F(AppPagesTest, AGreedyPagesProcessIsEndedAtItsBoundAndThePageSaysItStoppedOnBothRoads) {
+    // The stand-in's data with a wallet page that takes 32 MB more every tenth of a second, up to
+    // 2 GB.
+    const auto data = home() / "greedy-data";
+    std::filesystem::copy(standin::StandIn::defaultDataFolder(), data,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::skip_symlinks);
+    std::string wallet;
+    {
+        std::ifstream in(data / "pages" / "wallet.html");
+        wallet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto body = wallet.find("</body>");
+    ASSERT_NE(body, std::string::npos);
+    wallet.insert(body, "<script>var hoard = []; setInterval(function () { if (hoard.length < 64) { var a = "
+                        "new Float64Array(4 * 1024 * 1024); a.fill(hoard.length + 1); hoard.push(a); } }, "
+                        "100);</script>\n");
+    std::ofstream(data / "pages" / "wallet.html") << wallet;
+    standIn_.stop();
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin-greedy";
+    options.newestVersion = "1.4.1";
+    options.dataFolder = data;
+    std::string error;
+    ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        const auto opened = home() / (p + "-opened"), seenFile = home() / (p + "-failure-seen"),
+                   endFile = home() / (p + "-end");
+        DisplayWatch watch;
+        watchForFailure(watch, seenFile);
+        watchDisplay(watch, opened, endFile);
+        const bool read = road.name == "process";
+        Finished run = app(signedIn() + "tap 60 286\nmark " + opened.string() +
+                               "\nwait-idle 600\nnow wait-file " + seenFile.string() + "\n" +
+                               (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
+                               "wait-idle\n" + shotStep(p + "-ended"),
+                           settings(), road.program);
+        for (const auto& file : {opened, endFile}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        watch.thread.join();
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.err.find("the page used too much memory"), std::string::npos) << run.err;
+        EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
+        auto ended = shot(p + "-ended");
+        ASSERT_TRUE(ended);
+        expectFailurePage(ended);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,57 @@ TEST_F(WebViewTest, InstalledFactoryMakesTheEngine) {
     EXPECT_NE(dynamic_cast<CountingEngine*>(&v->engine()), nullptr);
     auto plain = kit::create<WebView>();
     EXPECT_EQ(dynamic_cast<CountingEngine*>(&plain->engine()), nullptr);
+}
+
+// An engine that can show no page any longer (its process ended with none to follow) is made
+// anew by the factory installed then, for the next load, an HTML text's or a reload (which loads
+// what the spent one showed); an engine still able to show pages is kept, spent or not asked.
+class SpendableEngine : public HeadlessWebEngine {
+public:
+    using HeadlessWebEngine::HeadlessWebEngine;
+    bool spent() override { return isSpent; }
+    bool isSpent = false;
+};
+
+TEST_F(WebViewTest, ASpentEngineIsMadeAnewForTheNextLoad) {
+    HeadlessWebEngine::setPage("http://h/1", {});
+    HeadlessWebEngine::setPage("http://h/2", {});
+    struct Case {
+        const char* name;
+        std::function<void(WebView&)> load;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"load", [](WebView& v) { v.loadRequest("http://h/2"); }, "http://h/2"},
+        {"html", [](WebView& v) { v.loadHTMLString("<title>失败</title>", "http://h/2"); }, "http://h/2"},
+        {"reload", [](WebView& v) { v.reload(); }, "http://h/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int made = 0;
+        WebEngine::setFactory([&made](WebView& v, WebEngine::Client& client) {
+            ++made;
+            return std::make_unique<SpendableEngine>(v, client);
+        });
+        auto v = kit::create<WebView>();
+        v->setDelegate(delegate);
+        v->loadRequest("http://h/1");
+        kit::testing::runUntilIdle();
+        ASSERT_EQ(made, 1);
+        auto* first = dynamic_cast<SpendableEngine*>(&v->engine());
+        ASSERT_NE(first, nullptr);
+        // Not spent: the same engine loads.
+        v->stopLoading();
+        ASSERT_EQ(made, 1);
+        first->isSpent = true;
+        c.load(*v);
+        kit::testing::runUntilIdle();
+        WebEngine::setFactory(nullptr);
+        EXPECT_EQ(made, 2);
+        EXPECT_NE(&v->engine(), static_cast<WebEngine*>(first));
+        EXPECT_EQ(v->request(), c.shown);
+        EXPECT_FALSE(v->isLoading());
+    }
 }
 
 // Only regular files inside the named folder, judged after links are followed; anything else,

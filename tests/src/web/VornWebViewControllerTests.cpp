@@ -3,6 +3,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
+#include "kit/render/Renderer.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -556,6 +557,78 @@ TEST_F(VornWebViewControllerTest, APageWhoseEngineEndedSaysItStoppedNotThatTheNe
     EXPECT_NE(document.find(VornWebViewController::kPageEndedText), std::string::npos) << document;
     EXPECT_EQ(document.find(VornWebViewController::kLoadFailedText), std::string::npos) << document;
     EXPECT_NE(document.find(std::string("href=\"") + kOwnPage + "\""), std::string::npos) << document;
+}
+
+// An engine that takes loads and never tells of them (its process has yet to come), spent once
+// told so.
+class LateEngine : public kit::HeadlessWebEngine {
+public:
+    using HeadlessWebEngine::HeadlessWebEngine;
+    void loadURL(const std::string& url) override { asked.push_back(url); }
+    void loadHTMLString(const std::string&, const std::string& baseURL) override { asked.push_back(baseURL); }
+    bool spent() override { return gone; }
+    std::vector<std::string> asked;
+    bool gone = false;
+};
+
+// A launch's first page waits for its engine: the bar tells of the load from the screen's first
+// frame. The engine never comes and is given up: the failure page shows in the engine made next,
+// saying the page stopped, with no toast, and its 重新加载 loads the page there.
+TEST_F(VornWebViewControllerTest, APageWhoseEngineNeverComesShowsItsBarThenTheFailurePage) {
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    bool first = true;
+    kit::WebEngine::setFactory(
+        [&first](kit::WebView& v, kit::WebEngine::Client& client) -> std::unique_ptr<kit::WebEngine> {
+            if (!std::exchange(first, false)) {
+                return nullptr;
+            }
+            return std::make_unique<LateEngine>(v, client);
+        });
+    struct Uninstall {
+        ~Uninstall() { kit::WebEngine::setFactory(nullptr); }
+    } uninstall;
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    navigation->pushViewController(screen, false);
+    kit::testing::runUntilIdle();
+    auto* late = dynamic_cast<LateEngine*>(&screen->webView()->engine());
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->asked, std::vector<std::string>{kOwnPage});
+    EXPECT_FLOAT_EQ(screen->loadingProgressState().loadingProgress, 0.1f);
+    auto bar = screen->loadingBarView();
+    EXPECT_EQ(bar->superview(), screen->view());
+    EXPECT_GT(bar->frame().maxX(), 0);
+    EXPECT_EQ(bar->alpha(), 1);
+    // Drawn: the bar's blue along the foot of the bar laid over the page.
+    kit::testing::advance(1);
+    auto drawn = kit::render::snapshotScreen(1);
+    ASSERT_TRUE(drawn);
+    int blue = 0;
+    for (int x = 0; x < 30; ++x) {
+        const kit::Color c = drawn->colorAt(x, 63);
+        blue += c.blue() > 0.9 && c.red() < 0.15 ? 1 : 0;
+    }
+    EXPECT_GT(blue, 25) << bar->frame().origin.x << "," << bar->frame().origin.y;
+
+    const auto toasts = kit::testing::toastHistory().size();
+    late->gone = true;
+    screen->webViewDidFailLoad(*screen->webView(),
+                               kit::Error::withDescription(kit::WebEngine::kEndedErrorDomain,
+                                                           kit::WebEngine::kEndedCode,
+                                                           "it did not start in time"));
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_TRUE(screen->showsLoadFailure());
+    auto* next = kit::HeadlessWebEngine::of(*screen->webView());
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(dynamic_cast<LateEngine*>(next), nullptr);
+    EXPECT_NE(next->documentText().find(VornWebViewController::kPageEndedText), std::string::npos);
+    EXPECT_EQ(kit::testing::toastHistory().size(), toasts) << kit::testing::lastToast().value_or("");
+
+    next->pageNavigates(kOwnPage, true, kit::WebViewNavigationType::LinkClicked);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(screen->showsLoadFailure());
+    EXPECT_EQ(screen->webView()->documentURL(), kOwnPage);
+    EXPECT_FALSE(screen->webView()->isLoading());
 }
 
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
