@@ -3,6 +3,8 @@
 // scrolls a screen's table and draws the whole screen, and the bundle's pictures for the bare
 // sides.
 
+#include "Instructions.h"
+
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Color.h"
@@ -54,6 +56,7 @@ inline void scrollFrames(benchmark::State& state, kit::Window& window, kit::Tabl
     const auto offsets = frameOffsets(table.maximumContentOffset().y);
     kit::Canvas canvas(kit::Screen::main().size(), 2);
     std::size_t frame = 0;
+    countInstructionsFromHere();
     for (auto _ : state) {
         table.setContentOffset({0, offsets[frame++ % offsets.size()]});
         window.layoutIfNeeded();
@@ -62,6 +65,7 @@ inline void scrollFrames(benchmark::State& state, kit::Window& window, kit::Tabl
         kit::render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
+    dumpInstructions(state);
     state.SetItemsProcessed(state.iterations());
     keepLastFrame(canvas);
 }

@@ -287,6 +287,7 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
     };
     const auto offsets = pellak::bench::frameOffsets(kRowHeight * static_cast<double>(rowCount) - listHeight);
     std::size_t frame = 0;
+    pellak::bench::countInstructionsFromHere();
     for (auto _ : state) {
         const double offset = offsets[frame++ % offsets.size()];
         // Black below the list, where the tab bar stands.
@@ -348,6 +349,7 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
         text(title, 0, 20, 44, 0xFFFFFF);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    pellak::bench::dumpInstructions(state);
     state.SetItemsProcessed(state.iterations());
     if (const char* out = std::getenv("PELLAK_BENCH_BARE_FRAME_PNG")) {
         cairo_surface_write_to_png(surface, out);

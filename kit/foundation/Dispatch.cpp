@@ -1,13 +1,16 @@
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/BlocksUnderWay.h"
 
 #include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WeakBind.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,22 @@ void runGuarded(const std::function<void()>& block, const char* where) {
     } catch (...) {
         std::fprintf(stderr, "kit::dispatch: a block on %s threw\n", where);
     }
+}
+
+std::atomic<std::size_t>& underWay() {
+    static std::atomic<std::size_t> count{0};
+    return count;
+}
+
+// The block, counted under way from now until it has run or been dropped.
+std::function<void()> counted(std::function<void()> block) {
+    struct Mark {
+        Mark() { ++underWay(); }
+        ~Mark() { --underWay(); }
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+    };
+    return [mark = std::make_shared<Mark>(), block = std::move(block)] { block(); };
 }
 
 // The worker pool behind dispatch::global. Threads start on first use; at process exit the pool
@@ -105,8 +124,12 @@ void after(double seconds, std::function<void()> block) {
 
 void global(std::function<void()> block) {
     if (block) {
-        pool().add(std::move(block));
+        pool().add(counted(std::move(block)));
     }
+}
+
+std::size_t blocksUnderWay() {
+    return underWay().load();
 }
 
 bool isMainThread() {
@@ -193,7 +216,7 @@ const std::string& SerialQueue::label() const {
 void SerialQueue::async(std::function<void()> block) {
     if (block) {
         auto state = state_; // the queue itself may be gone once the block has run
-        state->add(std::move(block));
+        state->add(counted(std::move(block)));
     }
 }
 
@@ -201,8 +224,9 @@ void SerialQueue::after(double seconds, std::function<void()> block) {
     if (!block) {
         return;
     }
-    RunLoop::main().postAfter(
-        seconds, kit::weakly(state_, [block = std::move(block)](State& state) { state.add(block); }));
+    RunLoop::main().postAfter(seconds, kit::weakly(state_, [block = std::move(block)](State& state) {
+                                  state.add(counted(block));
+                              }));
 }
 
 void SerialQueue::sync(const std::function<void()>& block) {

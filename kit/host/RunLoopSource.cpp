@@ -18,6 +18,11 @@ int& holds() {
     return count;
 }
 
+unsigned long long& waitsCounted() {
+    static unsigned long long count = 0;
+    return count;
+}
+
 std::function<void()>& releaseHandler() {
     static auto* handler = new std::function<void()>;
     return *handler;
@@ -169,7 +174,17 @@ GSourceFuncs descriptorFuncs = {
 } // namespace
 
 void holdAppSources() {
-    ++holds();
+    if (holds()++ == 0) {
+        countEngineWait();
+    }
+}
+
+unsigned long long engineWaits() {
+    return waitsCounted();
+}
+
+void countEngineWait() {
+    ++waitsCounted();
 }
 
 void releaseAppSources() {

@@ -21,6 +21,11 @@ namespace kit::host {
 void holdAppSources();
 void releaseAppSources();
 bool appSourcesHeld();
+// How many times the app has waited for the browser engine alone, its window held meanwhile: a
+// hold begun with none before it, or a wait on the engine's process (countEngineWait). What the
+// window tests bound, where the clock would say more of the machine than of the app.
+unsigned long long engineWaits();
+void countEngineWait();
 // Called each time the last hold is released (the window takes the input it kept meanwhile);
 // an empty one removes it.
 void setAppSourcesReleasedHandler(std::function<void()> handler);

@@ -62,7 +62,8 @@
 // has been drawn, nothing is due on the run loop or within the next 0.3 seconds, nothing on
 // screen moves (but an indicator spinning in its place while no request runs: it waits for nothing
 // that could come), no wheel gesture is under way, the last change has been drawn (and the pages
-// shown as it was drawn for), and input sent through the display has been taken in. A tap's lift
+// shown as it was drawn for, and what each page shown loaded drawn by the engine), and input sent
+// through the display has been taken in. A tap's lift
 // alone waits for nothing. The script ends with "quit" whether or not it is written.
 //
 // Limits (the file comes from outside): at most 1 MiB and 10,000 steps, lines of at most 4,096

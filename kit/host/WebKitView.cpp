@@ -890,6 +890,11 @@ bool webPagesLoading() {
     return s.process && s.process->anyLoading();
 }
 
+bool webPagesDrawn() {
+    LoaderState& s = loader();
+    return !s.process || !s.process->anyUndrawn();
+}
+
 bool typeIntoPage(double rootX, double rootY, const std::string& text, double seconds,
                   std::function<void(const std::string&)> done) {
     LoaderState& s = loader();

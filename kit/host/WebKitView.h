@@ -66,6 +66,9 @@ void placeWebViews();
 bool webPagesSettled();
 // True while a page loads, or one shown in the engine's process has yet to draw what it loaded.
 bool webPagesLoading();
+// False while a page shown in the engine's process has yet to draw what it loaded: its pixels on
+// the display are not yet what the app shows.
+bool webPagesDrawn();
 // Types the text into the field of the page shown at the point of the display's root window, as
 // an input method commits it, once a click there gave that field the focus: false when no engine
 // process shows pages; else done hears, on a later turn, "" once the field holds the text,

@@ -5,6 +5,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
 #include "kit/ui/Window.h"
@@ -295,6 +296,11 @@ public:
         });
     }
 
+    bool anyUndrawn() const override {
+        return std::any_of(allEngines().begin(), allEngines().end(),
+                           [](const RemoteEngine* engine) { return engine->awaitsDrawing(); });
+    }
+
     void clearWebsiteData() override {
         if (!isRunning()) {
             return;
@@ -334,6 +340,7 @@ public:
     // processor, so the bound is renewed as long as the process has had some since the last one,
     // up to kHelloRenewals bounds in all; its pages are then its own, not loaded into the app.
     bool awaitHello(double seconds, std::string& problem) {
+        countEngineWait();
         const auto bound = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
         const auto ceiling = WaitClock::now() + bound * kHelloRenewals;
         auto deadline = WaitClock::now() + bound;
@@ -387,6 +394,7 @@ public:
     // sent counts too.
     static double waitDeadline() { return Clock::current().monotonic() + kScriptWaitSeconds; }
     std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view, double deadline) {
+        countEngineWait();
         Clock& clock = Clock::current();
         auto matches = [&](const Message& m) {
             if (m.type != type || !web::wellFormed(m)) {

@@ -102,6 +102,8 @@ public:
     virtual void placeAll() = 0;
     // Whether a page of any process loads, or one shown has yet to draw what it loaded.
     virtual bool anyLoading() const = 0;
+    // Whether a page shown has yet to draw what it loaded.
+    virtual bool anyUndrawn() const = 0;
     // Forgets every page's cookies, caches and storage, waiting a bounded time.
     virtual void clearWebsiteData() = 0;
     // Commits the text, as an input method does, into the field of the page shown at the point of

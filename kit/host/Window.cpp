@@ -903,7 +903,8 @@ private:
 
     bool idle() const override {
         if (!firstFrameDrawn_ || drawPending_ || presentPending_ || input_.isWheelActive() ||
-            displayInputPending_ || pastesPending_ > 0 || pageTyping_ || !webPagesSettled()) {
+            displayInputPending_ || pastesPending_ > 0 || pageTyping_ || !webPagesSettled() ||
+            !webPagesDrawn()) {
             return false;
         }
         // What moves in a part of the screen while no request runs (an indicator spinning) waits for
@@ -935,6 +936,9 @@ private:
         }
         if (!webPagesSettled()) {
             add("pages being placed");
+        }
+        if (!webPagesDrawn()) {
+            add("a page's load being drawn");
         }
         if (moving_ && (motion_.everywhere || motion_.area.isNull() ||
                         Application::shared().networkActivityIndicatorVisible())) {

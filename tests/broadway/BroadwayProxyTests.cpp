@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -1033,14 +1034,21 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
             fd = next;
         }
     } client;
-    for (int attempt = 0; attempt < 10 && pictures.find("PNG") == std::string::npos; ++attempt) {
-        client.reset(connectTo(port));
-        sendText(client.fd, head("/" + secret + "/socket",
-                                 {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
-                                  "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
-                                  "Sec-WebSocket-Protocol: broadway"}));
-        pictures = readFrom(client.fd, "PNG");
-    }
+    // Asked again until the window's pictures come (the daemon has none before the app's window
+    // shows, which a busy machine puts off).
+    eventually(
+        60,
+        [&] {
+            client.reset(connectTo(port));
+            sendText(client.fd,
+                     head("/" + secret + "/socket",
+                          {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
+                           "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                           "Sec-WebSocket-Protocol: broadway"}));
+            pictures = readFrom(client.fd, "PNG");
+            return pictures.find("PNG") != std::string::npos;
+        },
+        250);
     client.drop();
     EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
     EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
@@ -1125,6 +1133,27 @@ constexpr const char* kStudentSignsIn =
     "wait-label 闲置物品可以在二手市场出售\ntap 187 330\n"
     "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n";
 
+// The steps as the app takes them on a busy machine: each waits first for the app to settle up to a
+// bound that only stops a hang, and so does a bare "wait-idle" (the window's own bounds, 10 s before
+// a step and 30 s for a label, are what a busy machine can take); a mark is made settled or not.
+std::string stretched(const std::string& steps) {
+    const std::string hangBound = std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+    std::string out;
+    std::istringstream lines(steps);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "wait-idle") {
+            out += "wait-idle " + hangBound + "\n";
+            continue;
+        }
+        if (!line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0 &&
+            line.rfind("mark ", 0) != 0) {
+            out += "wait-idle " + hangBound + "\n";
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 // The app on the browser road: the stand-in finds it current (no dialog over the first screen), a
 // 420 x 760 tab is open at the door's address before the app starts, and the app runs its steps
 // by its own scripted input, waiting for the test at each stage it marks.
@@ -1166,7 +1195,7 @@ struct AppOnBrowserRoad {
     (*on.browser)->resize(420, 760);
     (*on.browser)->open(on.road.address);
     const auto script = home / "steps.txt";
-    std::ofstream(script) << steps;
+    std::ofstream(script) << stretched(steps);
     std::vector<std::string> environment = {"GDK_BACKEND=broadway",
                                             "BROADWAY_DISPLAY=" + on.road.display,
                                             "XDG_RUNTIME_DIR=" + on.road.run.string(),
@@ -1208,7 +1237,7 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
         return std::filesystem::exists(home() / name);
     };
     // The tab's picture with the app's tab bar found in it (the browser draws what the daemon sent
-    // a moment after the app drew it: a few tries).
+    // a moment after the app drew it: looked at again until it does).
     const auto findTabBar = [&](const char* shown,
                                 const char* appPicture) -> std::optional<std::pair<int, int>> {
         const auto own = kit::Image::fromFile(home() / appPicture);
@@ -1216,18 +1245,19 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
             return std::nullopt;
         }
         const double scale = own->pixelWidth() / 375.0;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (!browser.screenshot(home() / shown)) {
-                continue;
-            }
-            if (const auto tab = kit::Image::fromFile(home() / shown)) {
-                if (auto offset = tabBarIn(*tab, *own, scale)) {
-                    return offset;
+        std::optional<std::pair<int, int>> offset;
+        eventually(
+            30,
+            [&] {
+                if (browser.screenshot(home() / shown)) {
+                    if (const auto tab = kit::Image::fromFile(home() / shown)) {
+                        offset = tabBarIn(*tab, *own, scale);
+                    }
                 }
-            }
-            poll(nullptr, 0, 250);
-        }
-        return std::nullopt;
+                return offset.has_value();
+            },
+            250);
+        return offset;
     };
 
     ASSERT_TRUE(awaitStage("home")) << appLog();
@@ -1248,14 +1278,13 @@ TEST_F(BroadwayProxyTest, TheAppFitsASmallBrowserTabWithItsTabBarInReach) {
     // A smaller tab: the window shrinks to fit it, nothing of it reaching past the tab (its title
     // bar and its shadow included, which take more than a window manager's frame would).
     browser.resize(420, 590);
-    bool fits = false;
-    for (int attempt = 0; attempt < 40 && !fits; ++attempt) {
-        fits = browser.evaluate("String(document.documentElement.scrollHeight <= innerHeight && "
-                                "document.documentElement.scrollWidth <= innerWidth)") == "true";
-        if (!fits) {
-            poll(nullptr, 0, 250);
-        }
-    }
+    const bool fits = eventually(
+        30,
+        [&] {
+            return browser.evaluate("String(document.documentElement.scrollHeight <= innerHeight && "
+                                    "document.documentElement.scrollWidth <= innerWidth)") == "true";
+        },
+        250);
     EXPECT_TRUE(fits) << "the window reaches past the 420 x 590 tab: "
                       << browser.evaluate("document.documentElement.scrollWidth + ' x ' + "
                                           "document.documentElement.scrollHeight");
@@ -1296,19 +1325,22 @@ TEST_F(BroadwayProxyTest, APageOfTheAppShowsInTheBrowserTab) {
                std::abs(a.blue() - b.blue()) < 0.04;
     };
     int tealShown = 0;
-    for (int attempt = 0; attempt < 20 && tealShown < 2 * 300 * 40; ++attempt) {
-        if (browser.screenshot(home() / "tab.png")) {
-            if (const auto tab = kit::Image::fromFile(home() / "tab.png")) {
-                tealShown = 0;
-                for (int y = tab->pixelHeight() / 4; y < tab->pixelHeight(); ++y) {
-                    for (int x = 0; x < tab->pixelWidth(); ++x) {
-                        tealShown += near(tab->colorAt(x, y), teal) ? 1 : 0;
+    eventually(
+        30,
+        [&] {
+            if (browser.screenshot(home() / "tab.png")) {
+                if (const auto tab = kit::Image::fromFile(home() / "tab.png")) {
+                    tealShown = 0;
+                    for (int y = tab->pixelHeight() / 4; y < tab->pixelHeight(); ++y) {
+                        for (int x = 0; x < tab->pixelWidth(); ++x) {
+                            tealShown += near(tab->colorAt(x, y), teal) ? 1 : 0;
+                        }
                     }
                 }
             }
-        }
-        poll(nullptr, 0, 250);
-    }
+            return tealShown >= 2 * 300 * 40;
+        },
+        250);
     std::ofstream(home() / "seen") << "seen\n";
     EXPECT_GE(tealShown, 2 * 300 * 40) << appLog();
 }

@@ -291,12 +291,11 @@ TEST_F(ClubsJourney, TheScannerSaysWhatIsWrongWithAPictureAndHowToChooseAgain) {
     ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
     ASSERT_TRUE(tapOn("更多"));
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
-    ASSERT_TRUE(tapOn("扫一扫"));
-
     // The picture without a code is searched off the main loop; then the word shows, and the
-    // chooser is asked again only once it has gone.
-    ASSERT_TRUE(kit::testing::runUntil([&] { return isDrawn(kit::Camera::kNoCodeMessage); }, kHangSeconds))
-        << describeScreen();
+    // chooser is asked again only once it has gone. (The clock moves on half a second at a time
+    // until the word shows, so that it is seen before it goes.)
+    ASSERT_TRUE(kit::testing::tapText("扫一扫"));
+    ASSERT_TRUE(waitDrawn(kit::Camera::kNoCodeMessage)) << describeScreen();
     EXPECT_EQ(asks, 1);
     EXPECT_TRUE(isDrawn(CodeScanController::kChooseHint)) << describeScreen();
     // Once it has faded in.

@@ -9,6 +9,7 @@
 #include "JourneyFixture.h"
 #include "Pages.h"
 
+#include "kit/foundation/BlocksUnderWay.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -56,10 +57,11 @@ inline constexpr const char* kWeek15Monday = "2026-12-14 09:00";
 // A real-time bound that only a hang reaches (the fixture stretches it for a busy machine).
 inline constexpr double kHangSeconds = 20;
 
-// Runs the app until no request is in flight and nothing is due on the run loop, then moves the
-// clock on by `seconds` (transitions, toasts, timers of the screen) and does it again, until
-// nothing moves. The push channel's ask, held by the stand-in until it has news, is the app
-// waiting: it counts as in flight only while it goes out or its answer comes back. The stand-in
+// Runs the app until no request is in flight, no block on another thread is under way (a file read
+// or a large reply parsed off the main loop, which a busy machine draws out) and nothing is due on
+// the run loop, then moves the clock on by `seconds` (transitions, toasts, timers of the screen)
+// and does it again, until nothing moves. The push channel's ask, held by the stand-in until it has news, is
+// the app waiting: it counts as in flight only while it goes out or its answer comes back. The stand-in
 // counts an ask until it answers it, also one whose sender went away (the process before a
 // relaunch, with the same session): only the app's own asks may stand for requests in flight, so
 // any other request of the app is waited for.
@@ -67,7 +69,8 @@ inline void settle(double seconds = 1) {
     auto& session = kit::net::Session::shared();
     auto still = [&] {
         const std::size_t held = heldByServers() ? heldByServers()() : 0;
-        return session.workingTransferCount() == 0 && session.activeTransferCount() <= held;
+        return session.workingTransferCount() == 0 && session.activeTransferCount() <= held &&
+               kit::dispatch::blocksUnderWay() == 0;
     };
     for (int round = 0; round < 16; ++round) {
         EXPECT_TRUE(kit::testing::runUntil(still, kHangSeconds)) << "requests still unanswered";

@@ -39,23 +39,25 @@
 // (tests/support/BridgeEffectCases.h), one line per case:
 //   bridge case <name>: ok      or      bridge case <name>: got <effect> expected <effect>
 // Then a page that names itself with sixteen million characters in the server page screen, whose
-// bar takes a cut title, and what that cost the window beside a screen with a title of its own (the
-// longest the app's sources went without a turn, the bytes the app read), from the screen's push
-// until it is named:
+// bar takes a cut title, and what that cost the window beside a page named with four characters
+// (the longest the app's sources went without a turn, the times the app waited for the engine
+// alone, the bytes the app read), from the screen's push until it is named:
 //   title: cut      or      title: length=<bytes>
-//   title cost: turn <ms> ms read <bytes> bytes, own title turn <ms> ms read <bytes> bytes
+//   title cost: turn <ms> ms waits <n> read <bytes> bytes, short title turn <ms> ms waits <n> read ...
 // and the same for a script whose answer is sixty-four million characters (the page's string
 // functions replaced), beside one of a thousand:
-//   answer: length <bytes> turn <ms> ms read <bytes> bytes, short length <bytes> turn <ms> ms read ...
+//   answer: length <bytes> turn <ms> ms waits <n> read <bytes> bytes, short length <bytes> turn ...
 // then a page that redefines its document's readyState, title and location getters to run for
 // seconds, loading itself three times in the server page screen, beside a plain page doing the same
-// (the longest the app's sources went without a turn, from the screen's push until it is named
-// after the third load):
-//   held: title <title> turn <ms> ms, plain title <title> turn <ms> ms
+// (the longest the app's sources went without a turn and the times the app waited for the engine,
+// from the screen's push until it is named after the third load), and how many times anything
+// read those getters:
+//   held: title <title> turn <ms> ms waits <n>, plain title <title> turn <ms> ms waits <n>, reads <n>
 // and a page whose own script holds its thread once loaded until it is let go: once a script of the
-// app was left unanswered, what the next one answers and the longest turn while it was asked, beside
-// a script asked of a plain page, and whether the page answers again once its script has ended:
-//   busy: second <answer> turn <ms> ms, plain turn <ms> ms, answers again=yes
+// app was left unanswered, what the next one answers, the longest turn and the times the app waited
+// for the engine while it was asked, beside a script asked of a plain page, and whether the page
+// answers again once its script has ended:
+//   busy: second <answer> turn <ms> ms waits <n>, plain turn <ms> ms waits <n>, answers again=yes
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -400,6 +402,8 @@ private:
         server_.route(
             "GET", "/long-title",
             ServerReply::text(page("long<script>document.title = 'T'.repeat(16e6);</script>"), "text/html"));
+        server_.route("GET", "/short-title",
+                      ServerReply::text(page("short<script>document.title = 'TTTT';</script>"), "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
         // Pages that load themselves three times (the load's number after "?"), named after it; the
         // held one then redefines the document's getters the app might read to run four seconds.
@@ -412,8 +416,12 @@ private:
                    "  location.href = location.pathname + '?' + (n + 1); }, 0); }); }"
                    "</script></body></html>";
         };
+        // Every read of a held getter is told to the server ("/held-read") before it spins.
         const std::string held =
-            "function spin(value) { var end = Date.now() + 4000; while (Date.now() < end) {} return value; }"
+            "function spin(value) {"
+            "  try { var told = new XMLHttpRequest(); told.open('GET', '/held-read', false); told.send(); }"
+            "  catch (e) {}"
+            "  var end = Date.now() + 4000; while (Date.now() < end) {} return value; }"
             "function hold(type, name, value) {"
             "  try { Object.defineProperty(type.prototype, name, {configurable: true,"
             "    get: function () { return spin(value); }}); } catch (e) {}"
@@ -424,6 +432,7 @@ private:
             "hold(Location, 'href', 'http://held.example/');";
         server_.route("GET", "/held", ServerReply::text(loadsItself("held", held), "text/html"));
         server_.route("GET", "/plain", ServerReply::text(loadsItself("plain", ""), "text/html"));
+        server_.route("GET", "/held-read", ServerReply::text("told", "text/plain"));
         // Once loaded, the page's own script holds its thread until the run lets it go: it asks
         // "/busy-hold" and waits for the answer (a synchronous request holds the thread as a loop
         // does, without spending a core on it), which comes once the run lets it go, or after a
@@ -1079,68 +1088,73 @@ private:
         return screen;
     }
 
-    // What showing a page that names itself with sixteen million characters costs the window, from
-    // the screen's push until it is named: the longest the app's sources went without a turn, and
-    // the bytes the app read. A screen with a title of its own is the reference.
+    // What showing a page that names itself costs the window, from the screen's push until the
+    // screen is named after it: the longest the app's sources went without a turn, the times the
+    // app waited for the engine alone, and the bytes the app read.
     struct Cost {
         bool named = false;
         std::string title;
         double turn = 0;
+        unsigned long long waits = 0;
         long long read = 0;
     };
-    Cost showLongTitle(bool ownTitle) {
-        const std::string address = own("/long-title");
-        const char* const ownName = "长标题";
+    Cost showTitled(const std::string& path) {
+        const std::string address = own(path);
         TurnWatch watch;
         const long long before = bytesRead();
+        const unsigned long long waitsBefore = kit::host::engineWaits();
         auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
         window_->setRootViewController(navigation);
         auto screen = pellak::VornWebViewController::initWithURL(address);
-        if (ownTitle) {
-            screen->isShowMyTitle = true;
-            screen->titleName = ownName;
-        }
         navigation->pushViewController(screen, false);
         Cost cost;
         cost.named = waitUntil([&] {
             auto& view = *screen->webView();
             return view.documentURL() == address && !view.isLoading() && view.title().starts_with("TTTT") &&
-                   screen->title().value_or("").starts_with(ownTitle ? ownName : "TTTT");
+                   screen->title().value_or("").starts_with("TTTT");
         });
         cost.turn = watch.longest();
+        cost.waits = kit::host::engineWaits() - waitsBefore;
         cost.read = bytesRead() - before;
         cost.title = screen->title().value_or("");
         window_->setRootViewController(kit::create<kit::ViewController>());
         return cost;
     }
 
-    // The screen's bar takes the page's title cut, and naming the screen after the page costs the
-    // window no more than a screen with its own title. Then a script whose answer is sixty-four million
-    // characters: the answer comes cut, at the cost of a script with a short answer.
+    // The screen's bar takes the page's title cut, and naming the screen after a page of sixteen
+    // million characters costs the window no more than after a page of four. Then a script whose
+    // answer is sixty-four million characters: the answer comes cut, at the cost of a script with a
+    // short answer.
     void runLongTitle() {
-        const Cost reference = showLongTitle(true);
-        const Cost named = showLongTitle(false);
+        const Cost reference = showTitled("/short-title");
+        const Cost named = showTitled("/long-title");
         if (named.named && named.title.size() <= kit::WebEngine::kLongestTitle &&
             named.title.find_first_not_of('T') == std::string::npos) {
             std::printf("title: cut\n");
         } else {
             std::printf("title: length=%zu\n", named.title.size());
         }
-        std::printf("title cost: turn %.0f ms read %lld bytes, own title turn %.0f ms read %lld bytes\n",
-                    named.turn * 1000, named.read, reference.turn * 1000, reference.read);
+        std::printf(
+            "title cost: turn %.0f ms waits %llu read %lld bytes, short title turn %.0f ms waits %llu read "
+            "%lld bytes\n",
+            named.turn * 1000, named.waits, named.read, reference.turn * 1000, reference.waits,
+            reference.read);
         auto view = makeView();
         show(*view, own("/page"));
         struct Answer {
             std::size_t length = 0;
             double turn = 0;
+            unsigned long long waits = 0;
             long long read = 0;
         };
         auto answer = [&](const std::string& script) {
             TurnWatch watch;
             const long long before = bytesRead();
+            const unsigned long long waitsBefore = kit::host::engineWaits();
             Answer a;
             a.length = view->stringByEvaluatingJavaScript(script).size();
             a.turn = watch.longest();
+            a.waits = kit::host::engineWaits() - waitsBefore;
             a.read = bytesRead() - before;
             return a;
         };
@@ -1154,10 +1168,11 @@ private:
                                            "window.huge = 'A'.repeat(64e6); huge.length");
         const Answer longAnswer = answer("var answer = huge; answer");
 
-        std::printf("answer: length %zu turn %.0f ms read %lld bytes, short length %zu turn %.0f ms read "
-                    "%lld bytes\n",
-                    longAnswer.length, longAnswer.turn * 1000, longAnswer.read, shortAnswer.length,
-                    shortAnswer.turn * 1000, shortAnswer.read);
+        std::printf(
+            "answer: length %zu turn %.0f ms waits %llu read %lld bytes, short length %zu turn %.0f ms "
+            "waits %llu read %lld bytes\n",
+            longAnswer.length, longAnswer.turn * 1000, longAnswer.waits, longAnswer.read, shortAnswer.length,
+            shortAnswer.turn * 1000, shortAnswer.waits, shortAnswer.read);
         view->removeFromSuperview();
     }
 
@@ -1166,10 +1181,12 @@ private:
     struct Loads {
         std::string title;
         double turn = 0;
+        unsigned long long waits = 0;
     };
     Loads showThreeLoads(const std::string& path) {
         const std::string last = own(path + "?3");
         TurnWatch watch;
+        const unsigned long long waitsBefore = kit::host::engineWaits();
         auto screen = showScreen(own(path + "?1"));
         auto& view = *screen->webView();
         if (!waitUntil(
@@ -1181,7 +1198,7 @@ private:
             giveUp("the third load of " + path + " names the screen (it is named \"" +
                    screen->title().value_or("") + "\")");
         }
-        Loads loads{screen->title().value_or(""), watch.longest()};
+        Loads loads{screen->title().value_or(""), watch.longest(), kit::host::engineWaits() - waitsBefore};
         window_->setRootViewController(kit::create<kit::ViewController>());
         return loads;
     }
@@ -1192,17 +1209,22 @@ private:
     void runHeldPages() {
         const Loads plain = showThreeLoads("/plain");
         const Loads held = showThreeLoads("/held");
-        std::printf("held: title %s turn %.0f ms, plain title %s turn %.0f ms\n", held.title.c_str(),
-                    held.turn * 1000, plain.title.c_str(), plain.turn * 1000);
+        std::printf(
+            "held: title %s turn %.0f ms waits %llu, plain title %s turn %.0f ms waits %llu, reads %zu\n",
+            held.title.c_str(), held.turn * 1000, held.waits, plain.title.c_str(), plain.turn * 1000,
+            plain.waits, server_.requests("/held-read").size());
         std::fflush(stdout);
 
         auto reference = makeView();
         show(*reference, own("/page"));
         double plainTurn = 0;
+        unsigned long long plainWaits = 0;
         {
             TurnWatch watch;
+            const unsigned long long waitsBefore = kit::host::engineWaits();
             reference->stringByEvaluatingJavaScript("1+1");
             plainTurn = watch.longest();
+            plainWaits = kit::host::engineWaits() - waitsBefore;
         }
         reference->removeFromSuperview();
         auto busy = makeView();
@@ -1213,8 +1235,10 @@ private:
             giveUp("the busy page leaves a script unanswered");
         }
         TurnWatch watch;
+        const unsigned long long waitsBefore = kit::host::engineWaits();
         const std::string second = view.stringByEvaluatingJavaScript("1+1");
         const double turn = watch.longest();
+        const unsigned long long waits = kit::host::engineWaits() - waitsBefore;
         {
             std::lock_guard lock(busyMutex_);
             busyMayEnd_ = true;
@@ -1222,9 +1246,10 @@ private:
         busyLetGo_.notify_all();
         const bool again =
             waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
-        std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
-                    second.empty() ? "none" : second.c_str(), turn * 1000, plainTurn * 1000,
-                    again ? "yes" : "no");
+        std::printf(
+            "busy: second %s turn %.0f ms waits %llu, plain turn %.0f ms waits %llu, answers again=%s\n",
+            second.empty() ? "none" : second.c_str(), turn * 1000, waits, plainTurn * 1000, plainWaits,
+            again ? "yes" : "no");
         busy->removeFromSuperview();
     }
 

@@ -690,84 +690,99 @@ TEST_P(BrowserEngineRoadTest,
         EXPECT_FALSE(std::filesystem::exists(user / name)) << name;
     }
     // A page's title of sixteen million characters reaches the bar cut, and naming the screen after
-    // it holds the window no longer than a screen with a title of its own (a bound a busy machine
-    // keeps; taking the page's title by script held it for seconds), nor does the app read more of
-    // the engine's process for it. A script's answer of that size comes cut, and (on the process's
-    // road) no more of it crosses to the app.
+    // it has the app wait for the engine no more often than after a title of four characters
+    // (taking the page's title by script held the window for seconds), nor does the app read more
+    // of the engine's process for it. What the app does is bounded, not the clock: on a busy
+    // machine the engine's own work on the title takes seconds whatever the app does. A script's
+    // answer of that size comes cut, and (on the process's road) no more of it crosses to the app.
     EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
     const bool process = std::string(road.name) == "process";
     const auto cost = run.out.find("title cost: ");
     ASSERT_NE(cost, std::string::npos) << run.out;
     int turn = 0;
-    int ownTurn = 0;
+    int shortTurn = 0;
+    unsigned long long waits = 0;
+    unsigned long long shortWaits = 0;
     long long read = 0;
-    long long ownRead = 0;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + cost,
-                          "title cost: turn %d ms read %lld bytes, own title turn %d ms read %lld bytes",
-                          &turn, &read, &ownTurn, &ownRead),
-              4)
+    long long shortRead = 0;
+    ASSERT_EQ(
+        std::sscanf(run.out.c_str() + cost,
+                    "title cost: turn %d ms waits %llu read %lld bytes, short title turn %d ms waits %llu "
+                    "read %lld bytes",
+                    &turn, &waits, &read, &shortTurn, &shortWaits, &shortRead),
+        6)
         << run.out;
-    EXPECT_LE(turn, 2 * ownTurn + 1000) << run.out;
+    EXPECT_LE(waits, shortWaits) << run.out;
     constexpr long long kMiB = 1 << 20;
     if (process) {
-        EXPECT_LE(read, ownRead + kMiB) << run.out;
+        EXPECT_LE(read, shortRead + kMiB) << run.out;
     }
-    // Nor does a script's answer of sixty-four million characters hold it much longer than a short
-    // answer (it is cut in the page's process, whatever the page did to its own string functions;
-    // carried out of the page whole it held the window over a second and a half), or cross to the
-    // app.
+    // Nor does a script's answer of sixty-four million characters have the app wait for the engine
+    // more often than a short answer, or cross to the app (it is cut in the page's process, whatever
+    // the page did to its own string functions; carried out of the page whole it held the window
+    // over a second and a half).
     const auto answer = run.out.find("answer: length ");
     ASSERT_NE(answer, std::string::npos) << run.out;
     std::size_t length = 0;
     int answerTurn = 0;
+    unsigned long long answerWaits = 0;
     long long answerRead = 0;
     std::size_t shortLength = 0;
-    int shortTurn = 0;
-    long long shortRead = 0;
+    int shortAnswerTurn = 0;
+    unsigned long long shortAnswerWaits = 0;
+    long long shortAnswerRead = 0;
     ASSERT_EQ(
         std::sscanf(run.out.c_str() + answer,
-                    "answer: length %zu turn %d ms read %lld bytes, short length %zu turn %d ms read %lld",
-                    &length, &answerTurn, &answerRead, &shortLength, &shortTurn, &shortRead),
-        6)
+                    "answer: length %zu turn %d ms waits %llu read %lld bytes, short length %zu turn %d ms "
+                    "waits %llu read %lld",
+                    &length, &answerTurn, &answerWaits, &answerRead, &shortLength, &shortAnswerTurn,
+                    &shortAnswerWaits, &shortAnswerRead),
+        8)
         << run.out;
     EXPECT_EQ(length, kit::WebEngine::kLongestAnswer) << run.out;
     EXPECT_EQ(shortLength, 1000u) << run.out;
-    EXPECT_LE(answerTurn, 2 * shortTurn + 500) << run.out;
+    EXPECT_LE(answerWaits, shortAnswerWaits) << run.out;
     if (process) {
-        EXPECT_LE(answerRead, shortRead + kMiB) << run.out;
+        EXPECT_LE(answerRead, shortAnswerRead + kMiB) << run.out;
     }
     EXPECT_EQ(run.err.find("page scripts' module is not loaded"), std::string::npos) << run.err;
     // A page that redefines its document's readyState, title and location getters to run for
-    // seconds, loading itself three times, holds the window no longer than a plain page doing the
-    // same: what the app reads at a load comes from the engine (read through those getters, each
-    // load held it four seconds).
+    // seconds, loading itself three times, has the app wait for the engine no more often than a
+    // plain page doing the same, and nothing reads those getters: what the app reads at a load
+    // comes from the engine (read through those getters, each load held the window four seconds).
     const auto held = run.out.find("held: title ");
     ASSERT_NE(held, std::string::npos) << run.out;
     char heldTitle[16] = {};
     char plainTitle[16] = {};
     int heldTurn = 0;
     int plainTurn = 0;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + held,
-                          "held: title %15s 3 turn %d ms, plain title %15s 3 turn %d ms", heldTitle,
-                          &heldTurn, plainTitle, &plainTurn),
-              4)
+    unsigned long long heldWaits = 0;
+    unsigned long long plainWaits = 0;
+    unsigned long long getterReads = 0;
+    ASSERT_EQ(
+        std::sscanf(run.out.c_str() + held,
+                    "held: title %15s 3 turn %d ms waits %llu, plain title %15s 3 turn %d ms waits %llu, "
+                    "reads %llu",
+                    heldTitle, &heldTurn, &heldWaits, plainTitle, &plainTurn, &plainWaits, &getterReads),
+        7)
         << run.out;
     EXPECT_STREQ(heldTitle, "held");
     EXPECT_STREQ(plainTitle, "plain");
-    EXPECT_LE(heldTurn, 2 * plainTurn + 1000) << run.out;
+    EXPECT_LE(heldWaits, plainWaits) << run.out;
+    EXPECT_EQ(getterReads, 0u) << run.out;
     // A page whose own script holds its thread is waited for once: the next script the app asks
-    // holds the window no longer than one a plain page answers (it waited the whole bound again),
-    // and the page is asked as before once it answers again.
+    // has it wait for the engine not at all (it waited the whole bound again), and the page is
+    // asked as before once it answers again.
     const auto busy = run.out.find("busy: second ");
     ASSERT_NE(busy, std::string::npos) << run.out;
     char second[16] = {};
     int busyTurn = 0;
-    int answeredTurn = 0;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + busy, "busy: second %15s turn %d ms, plain turn %d ms", second,
-                          &busyTurn, &answeredTurn),
+    unsigned long long busyWaits = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + busy, "busy: second %15s turn %d ms waits %llu", second,
+                          &busyTurn, &busyWaits),
               3)
         << run.out;
-    EXPECT_LE(busyTurn, 2 * answeredTurn + 500) << run.out;
+    EXPECT_EQ(busyWaits, 0u) << run.out;
     EXPECT_NE(run.out.find("answers again=yes\n", busy), std::string::npos) << run.out;
     // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
     // process (the module's road has no process of its own).
