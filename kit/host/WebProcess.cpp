@@ -826,6 +826,12 @@ void RemoteEngine::take(const Message& message) {
         break;
     case Type::DidFail:
         undrawn_ = false;
+        if (message.integer(1) == web::kPageEndedCode) {
+            state_.loading = false;
+            client_.engineDidFailLoad(
+                Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode, message.text(2)));
+            break;
+        }
         client_.engineDidFailLoad(Error::withDescription(
             "WebKitErrorDomain", static_cast<long>(message.integer(1)), message.text(2)));
         break;

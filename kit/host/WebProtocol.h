@@ -73,7 +73,7 @@ enum class Type : std::uint32_t {
     ShouldStart,  // view, decision (0: told only), url, main document, main frame (0/1), navigation type
     DidStart,     // view
     DidFinish,    // view
-    DidFail,      // view, code, message
+    DidFail,      // view, code, message (code kPageEndedCode: the page's own web process ended)
     TitleChanged, // view
     Progress,     // view, progress
     Evaluated,    // view, request, result
@@ -88,6 +88,10 @@ enum class Type : std::uint32_t {
 
 // What a Look waits for.
 enum class Sight : std::int64_t { ScrolledToEnd = 0, Text = 1 };
+
+// DidFail's code when what ran the page went away (the engine's web process under it ended, killed
+// or crashed): the page shows nothing any longer, and the app shows its failure.
+inline constexpr std::int64_t kPageEndedCode = -1;
 
 // Committed's and Seen's answer when no page is shown at the point (the text is then the app's own).
 inline constexpr const char* kNoPageThere = "no page is shown there";

@@ -472,9 +472,9 @@ private:
     void didFail(long code, const std::string& message) override {
         tell(Type::DidFail, {id_, static_cast<std::int64_t>(code), message});
     }
-    // Not told on this road: the app hears when this process ends, which is what it restarts; a page
-    // whose own web process ended here loads afresh with the next load asked of it.
-    void pageEnded(const std::string&) override {}
+    // The page's own web process ended (this process lives on): the app shows its failure, and the
+    // next load asked of the page runs in a new web process.
+    void pageEnded(const std::string& why) override { tell(Type::DidFail, {id_, kPageEndedCode, why}); }
     void titleChanged() override { tell(Type::TitleChanged, {id_}); }
     void progressChanged(double progress) override { tell(Type::Progress, {id_, progress}); }
 
