@@ -16,7 +16,9 @@
 // address the engine does not show never goes on); the view goes back several pages in one move.
 // A command is no load: no start or end is told for it. A move through the history goes on only
 // when the app or the top document asked for it (a sub-frame's history.back() is refused), and an
-// ask is spent on its own move or dropped. No page saves a file: every download is refused.
+// ask is spent on its own move or dropped. No page saves a file: every download is refused. Nor
+// does a page print (no print dialog opens), go to full screen or take the pointer, and every
+// permission it asks for is answered no by the app, never left to the engine's default.
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
 // pages report meanwhile reaches the app after it, in order, on either road. A page that left a

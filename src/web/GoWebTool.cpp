@@ -15,6 +15,7 @@
 #include "web/WebViewCon.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace pellak {
@@ -49,6 +50,13 @@ std::optional<std::string> token() {
 
 std::string escaped(const std::string& url) {
     return OAURLEncodingAdditions::encodeUTF8(url);
+}
+
+// The address as the engine gets it: escaped, with the session's query when the engine takes that
+// very address to one of the operator's servers; else escaped as written, without the session.
+std::string withSessionIfOwn(const std::string& address, const std::string& sessionQuery) {
+    std::string withSession = escaped(address + sessionQuery);
+    return WebAddress::isOperatorAddress(withSession) ? withSession : escaped(address);
 }
 
 WebOpening serverPage(std::string url) {
@@ -87,6 +95,24 @@ std::vector<long> versionParts(const std::string& version) {
 }
 
 } // namespace
+
+bool GoWebTool::takesSessionAway(const std::string& address) {
+    auto verify = token();
+    if (!verify || verify->empty() || WebAddress::isOperatorAddress(address)) {
+        return false;
+    }
+    // Every "verify=" value, as written and with its escapes read, as a server reads it.
+    const std::string lowered = kit::text::lowercase(address);
+    constexpr std::string_view kField = "verify=";
+    for (auto at = lowered.find(kField); at != std::string::npos; at = lowered.find(kField, at + 1)) {
+        const auto start = at + kField.size();
+        const std::string value = address.substr(start, address.find_first_of("&#", start) - start);
+        if (value == *verify || kit::text::replacingPercentEscapes(value) == *verify) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool GoWebTool::versionAtLeast(const std::string& version, const std::string& minimum) {
     auto a = versionParts(version);
@@ -171,14 +197,11 @@ WebOpening GoWebTool::tapTarget(const ClickIOSVO& clickVO, long type) {
     }
     const std::string data = clickVO.data.value_or("(null)");
     if (type == 0 || type == 7) {
-        std::string url = data;
-        if (WebAddress::isOperatorAddress(data)) {
-            auto verify = token();
-            url = data + "?userId=" + stored("userIdNumber") + "&schoolId=" + stored("userSchoolId") +
-                  (verify ? "&verify=" + *verify : std::string()) +
-                  "&from=IOS&version=" + stored("appVersion");
-        }
-        WebOpening opening = serverPage(escaped(url));
+        auto verify = token();
+        WebOpening opening = serverPage(withSessionIfOwn(
+            data, "?userId=" + stored("userIdNumber") + "&schoolId=" + stored("userSchoolId") +
+                      (verify ? "&verify=" + *verify : std::string()) +
+                      "&from=IOS&version=" + stored("appVersion")));
         if (type == 7) {
             opening.isStaus = false;
             opening.isShowMyTitle = true;
@@ -204,13 +227,9 @@ WebOpening GoWebTool::pageByAddress(const std::string& url, const std::string& i
     if (type == 2) {
         return localPage(tranHtmlToWebUrl(url));
     }
-    std::string address = url;
-    if (WebAddress::isOperatorAddress(url)) {
-        address = url + "?userId=" + stored("userIdNumber") + "&schoolId=" + stored("userSchoolId") +
-                  "&verify=" + token().value_or("(null)") + (infoId.empty() ? "" : "&activityId=" + infoId) +
-                  "&from=IOS";
-    }
-    return serverPage(escaped(address));
+    return serverPage(withSessionIfOwn(
+        url, "?userId=" + stored("userIdNumber") + "&schoolId=" + stored("userSchoolId") + "&verify=" +
+                 token().value_or("(null)") + (infoId.empty() ? "" : "&activityId=" + infoId) + "&from=IOS"));
 }
 
 void GoWebTool::open(const std::shared_ptr<kit::ViewController>& father, const WebOpening& opening) {

@@ -52,6 +52,10 @@ public:
     static WebOpening pageByAddress(const std::string& url, const std::string& infoId, long type);
     // Makes the screen of an opening and pushes it on the father's navigation stack.
     static void open(const std::shared_ptr<kit::ViewController>& father, const WebOpening& opening);
+    // True when the address carries the signed-in user's session token ("verify=", as written or
+    // escaped) and is not the operator's as the engine reads it: nothing may load there, whoever
+    // built the address and whatever rewrote it on the way.
+    static bool takesSessionAway(const std::string& address);
     // The app version gate of the activity module: the version's parts compared in order.
     static bool versionAtLeast(const std::string& version, const std::string& minimum);
 };

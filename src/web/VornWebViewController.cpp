@@ -315,6 +315,9 @@ void VornWebViewController::removeTempNavBar() {
 
 bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::WebRequest& request,
                                                    kit::WebViewNavigationType type) {
+    if (takesSessionAway(request)) {
+        return false;
+    }
     if (request.url == kProgressCompleteURL) {
         finishLoadProgress();
         return false;

@@ -191,7 +191,9 @@ bool onServer(const Parts& parts, const Origin& server) {
 
 } // namespace
 
-bool isOperatorAddress(std::string_view address) {
+namespace {
+
+bool readsAsOperators(std::string_view address) {
     auto parts = parse(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https") || parts->host.empty()) {
         return false;
@@ -199,6 +201,16 @@ bool isOperatorAddress(std::string_view address) {
     const auto origins = operatorOrigins();
     return std::any_of(origins.begin(), origins.end(),
                        [&](const Origin& server) { return onServer(*parts, server); });
+}
+
+} // namespace
+
+// The app escapes an address before it hands it to the engine, and escaping changes what the engine
+// reads: a backslash becomes "%5C", which no longer ends the host ("http://own\@evil/" goes to
+// own as written, to evil once escaped), a tab "%09", which is no longer dropped. Only an address
+// that reaches the operator's server read both ways is the operator's.
+bool isOperatorAddress(std::string_view address) {
+    return readsAsOperators(address) && readsAsOperators(kit::text::addingPercentEscapes(address));
 }
 
 bool isPackagePage(std::string_view address) {

@@ -31,7 +31,10 @@ std::optional<Parts> parse(std::string_view address);
 // True for an "http" or "https" address on one of the operator's servers: the host and the port of
 // a server address in the settings. A server named without a port is the host's web ports (80 and
 // 443); one named with a port is that port alone, so another service on the same host (another
-// port of the machine the servers share) is never taken for the operator's.
+// port of the machine the servers share) is never taken for the operator's. The address must reach
+// the operator's server both as written and once escaped as the app escapes what it opens, so that
+// no rewrite between this check and the engine sends the session elsewhere: an address with a
+// backslash, a tab or a line break before its path is not the operator's.
 bool isOperatorAddress(std::string_view address);
 // True for a "file:" address of a page inside the installed page package.
 bool isPackagePage(std::string_view address);

@@ -25,6 +25,7 @@
 #include "net/Object+HTTP.h"
 #include "util/PellakUitlCommon.h"
 #include "web/BridgeText.h"
+#include "web/GoWebTool.h"
 #include "web/VornWebViewController.h"
 #include "web/WebAddress.h"
 #include "web/WebServices.h"
@@ -176,7 +177,19 @@ bool WebBridgeScreen::trusted(const kit::WebRequest& request) const {
     return shown && WebAddress::isTrustedPage(*shown);
 }
 
+bool WebBridgeScreen::takesSessionAway(const kit::WebRequest& request) {
+    if (!GoWebTool::takesSessionAway(request.url)) {
+        return false;
+    }
+    std::fprintf(stderr,
+                 "web: a page carrying the session was not opened: its server is not the operator's\n");
+    return true;
+}
+
 bool WebBridgeScreen::decideNavigation(const kit::WebRequest& request) {
+    if (takesSessionAway(request)) {
+        return false;
+    }
     BridgeDecision decision = decideBridge(bridgeTable(), request.url, webUrl, trusted(request));
     if (decision.load) {
         urlReturn_ = BridgeText::commandText(request.url).value_or(request.url);

@@ -164,6 +164,9 @@ protected:
     virtual bool runHandler(const BridgeCall& call);
     // The bridge's decision for a navigation, with its handlers run; true to load.
     bool decideNavigation(const kit::WebRequest& request);
+    // True (and said on the standard error) for a navigation that would take the session's token to
+    // a server not the operator's, as the engine reads the address it goes to: it is refused first.
+    static bool takesSessionAway(const kit::WebRequest& request);
     bool trusted(const kit::WebRequest& request) const;
     void setScreenTitle(const std::optional<std::string>& title);
     std::shared_ptr<WebBridgeScreen> selfScreen();

@@ -390,10 +390,10 @@ void askForFileFilter() {
 // it, whatever element holds it and however that came to be (given its address late, inside a
 // shadow root, made under a prefixed name), and a page's own sandbox only narrows it. Nor may any
 // document save a file (a download): no part of the app keeps what a page hands it that way.
+// Nor may any document take the pointer (pointer lock): the person's pointer stays the window's.
 constexpr const char* kPagePolicy =
     "sandbox allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox "
-    "allow-modals allow-pointer-lock allow-presentation allow-orientation-lock "
-    "allow-storage-access-by-user-activation";
+    "allow-modals allow-presentation allow-orientation-lock allow-storage-access-by-user-activation";
 
 // The script world of the engine's own scripts, apart from the page's.
 constexpr const char* kEngineWorld = "pellak-engine";
@@ -513,6 +513,36 @@ void givePageScripts() {
     }
 }
 
+// A page holds no power beyond its view: it opens no print dialog (which would outlive it), goes
+// to no full screen, takes no pointer, and every permission it asks for (place, camera and
+// microphone, notifications, clipboard, storage, devices, the pointer) is answered no here, by the
+// app, on both roads, never left to what the engine would do by default.
+gboolean refusePrint(WebKitWebView*, WebKitPrintOperation*, gpointer) {
+    return TRUE;
+}
+
+gboolean refusePermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+gboolean refusePermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+}
+
+gboolean refuseFullScreen(WebKitWebView*, gpointer) {
+    return TRUE;
+}
+
+void refusePowers(WebKitWebView* web) {
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(web), FALSE);
+    g_signal_connect(web, "print", G_CALLBACK(refusePrint), nullptr);
+    g_signal_connect(web, "permission-request", G_CALLBACK(refusePermission), nullptr);
+    g_signal_connect(web, "query-permission-state", G_CALLBACK(refusePermissionState), nullptr);
+    g_signal_connect(web, "enter-fullscreen", G_CALLBACK(refuseFullScreen), nullptr);
+}
+
 } // namespace
 
 void configurePages(std::function<std::optional<std::string>()> pageFolder,
@@ -536,6 +566,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     // which would cost the page's process the GL driver's working memory (about 90 MB where the
     // driver rasterizes in software, as on a machine without a graphics card) for nothing shown.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    refusePowers(WEBKIT_WEB_VIEW(widget_));
     askForFileFilter();
     addFileFilter(WEBKIT_WEB_VIEW(widget_));
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);

@@ -64,9 +64,27 @@
 // (the failure page shown, its 重新加载 clicked, the page shown again in a new process).
 // Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
 // 5 no browser engine.
+//
+// Run with --guards, it takes instead what a page may not have and where the session may not go.
+// First the addresses a tap's data or a page's command may name in odd forms (a backslash, escapes,
+// case) that read as the own host one way and the other host another, each opened as the app
+// opens it, then one that carries the token to the other host straight to the engine, and one line
+// for each with where the engine went and whether the token reached the other host:
+//   token <form>: host=<host> token=none      or      ... token=left
+// (host=none: the engine went nowhere). Then a page that calls print() from a timer, and on a
+// person's click asks for full screen and the pointer, and one that asks for every permission (on
+// load and on a click), each telling the test server what it got; native windows opened meanwhile
+// are counted on the display:
+//   powers: print=<returned|...> dialogs=<n> fullscreen=<granted|refused> pointerlock=<...>
+//   asks: <name>=<answer> ...
+// and after each of those two pages the engine's content processes are killed: the screen shows
+// its failure page, and the program lives on to say so:
+//   ended after <powers|asks>: failure=shown
 
 #include "support/WebCommandCases.h"
+#include "Entity/ClickIOSVO.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/host/Host.h"
@@ -84,6 +102,7 @@
 #include "src/web/WebScreenFixture.h"
 #include "support/BridgeEffectCases.h"
 #include "support/TestServer.h"
+#include "web/GoWebTool.h"
 #include "web/VornWebViewController.h"
 #include "web/WebServices.h"
 
@@ -315,6 +334,34 @@ public:
     bool pageInside = false;
 };
 
+// The screen's own delegate, told on, with the addresses it refused.
+class AskedDelegate : public kit::WebViewDelegate {
+public:
+    explicit AskedDelegate(std::shared_ptr<kit::WebViewDelegate> screen) : screen_(std::move(screen)) {}
+    bool webViewShouldStartLoad(kit::WebView& view, const kit::WebRequest& request,
+                                kit::WebViewNavigationType type) override {
+        const bool go = screen_->webViewShouldStartLoad(view, request, type);
+        if (!go) {
+            refused.push_back(request.url);
+        }
+        return go;
+    }
+    void webViewDidStartLoad(kit::WebView& view) override { screen_->webViewDidStartLoad(view); }
+    void webViewDidFinishLoad(kit::WebView& view) override { screen_->webViewDidFinishLoad(view); }
+    void webViewDidFailLoad(kit::WebView& view, const kit::Error& error) override {
+        screen_->webViewDidFailLoad(view, error);
+    }
+    void webViewDidChangeTitle(kit::WebView& view) override { screen_->webViewDidChangeTitle(view); }
+    void webViewDidChangeProgress(kit::WebView& view, double progress) override {
+        screen_->webViewDidChangeProgress(view, progress);
+    }
+
+    std::vector<std::string> refused;
+
+private:
+    std::shared_ptr<kit::WebViewDelegate> screen_;
+};
+
 class CasesDelegate : public kit::ApplicationDelegate {
 public:
     bool didFinishLaunching(kit::Application&, const kit::Dictionary&) override {
@@ -405,6 +452,7 @@ private:
         server_.route("GET", "/short-title",
                       ServerReply::text(page("short<script>document.title = 'TTTT';</script>"), "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
+        serveGuards();
         // Pages that load themselves three times (the load's number after "?"), named after it; the
         // held one then redefines the document's getters the app might read to run four seconds.
         auto loadsItself = [](const std::string& name, const std::string& held) {
@@ -520,6 +568,80 @@ private:
                                       name + "</title></head><body>" + name + "</body></html>",
                                   "text/html"));
         }
+    }
+
+    // The pages of the guards' run: where an address went (/x), and pages that try powers no page
+    // has and tell the server what they got (/told?NAME=ANSWER).
+    void serveGuards() {
+        server_.route("GET", "/x", ServerReply::text(page("x"), "text/html"));
+        server_.route("GET", "/told", ServerReply::text("", "text/plain", 204));
+        const std::string whole =
+            "<div id=\"whole\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\">"
+            "tap</div>";
+        const std::string tell = "function tell(name, value) { fetch('/told?' + name + '=' + value, "
+                                 "{cache: 'no-store'}).catch(function () {}); }";
+        auto guardPage = [&](const std::string& title, const std::string& script) {
+            return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
+                   "</title></head><body style=\"margin:0\">" + whole + "<script>" + tell + script +
+                   "tell('ready', 'yes');</script></body></html>";
+        };
+        // print() from a timer, no gesture; full screen and the pointer on a click.
+        server_.route(
+            "GET", "/powers",
+            ServerReply::text(
+                guardPage(
+                    "powers",
+                    "setTimeout(function () {"
+                    "  try { window.print(); tell('print', 'returned'); } catch (e) { tell('print', "
+                    "'threw'); }"
+                    "}, 0);"
+                    "document.addEventListener('pointerlockchange', function () {"
+                    "  tell('pointerlock', document.pointerLockElement ? 'granted' : 'released'); });"
+                    "document.addEventListener('pointerlockerror', function () {"
+                    "  tell('pointerlock', 'refused'); });"
+                    "document.getElementById('whole').addEventListener('click', function () {"
+                    "  var e = document.documentElement;"
+                    "  var ask = e.requestFullscreen || e.webkitRequestFullscreen;"
+                    "  if (!ask) { tell('fullscreen', 'refused'); } else {"
+                    "    try { var p = ask.call(e);"
+                    "      if (p && p.then) { p.then(function () { tell('fullscreen', 'granted'); },"
+                    "                               function () { tell('fullscreen', 'refused'); }); }"
+                    "      else { setTimeout(function () { tell('fullscreen',"
+                    "        document.fullscreenElement || document.webkitFullscreenElement ? 'granted'"
+                    "        : 'refused'); }, 500); }"
+                    "    } catch (x) { tell('fullscreen', 'refused'); } }"
+                    "  try { var l = document.body.requestPointerLock();"
+                    "    if (l && l.catch) { l.catch(function () { tell('pointerlock', 'refused'); }); }"
+                    "  } catch (x) { tell('pointerlock', 'refused'); }"
+                    "});"),
+                "text/html"));
+        // Every permission a page can ask for: at load, and on a click those that take a gesture.
+        server_.route(
+            "GET", "/asks",
+            ServerReply::text(
+                guardPage(
+                    "asks",
+                    "function granted() { return 'granted'; }"
+                    "function answer(name, ask) {"
+                    "  try { Promise.resolve(ask()).then(function (v) { tell(name, String(v)); },"
+                    "    function () { tell(name, 'refused'); }); } catch (e) { tell(name, 'refused'); } }"
+                    "answer('geolocation', function () { return new Promise(function (ok, no) {"
+                    "  navigator.geolocation.getCurrentPosition(function () { ok('granted'); }, no); }); });"
+                    "answer('media', function () {"
+                    "  return navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(granted); "
+                    "});"
+                    "answer('query-geolocation', function () {"
+                    "  return navigator.permissions.query({name: 'geolocation'}).then(function (s) {"
+                    "    return s.state; }); });"
+                    "answer('query-notifications', function () {"
+                    "  return navigator.permissions.query({name: 'notifications'}).then(function (s) {"
+                    "    return s.state; }); });"
+                    "document.getElementById('whole').addEventListener('click', function () {"
+                    "  answer('notification', function () { return Notification.requestPermission(); });"
+                    "  answer('clipboard', function () { return "
+                    "navigator.clipboard.readText().then(granted); });"
+                    "});"),
+                "text/html"));
     }
 
     std::string own(const std::string& path) const { return server_.url(path); }
@@ -1319,7 +1441,258 @@ private:
         window_->setRootViewController(kit::create<kit::ViewController>());
     }
 
+    // ---- The guards' run ----
+
+    // The answer the page told the server for the name, or nothing yet (the first, when told twice).
+    std::optional<std::string> told(const std::string& name) const {
+        for (const auto& request : server_.requests("/told")) {
+            if (request.query.rfind(name + "=", 0) == 0) {
+                return request.query.substr(name.size() + 1);
+            }
+        }
+        return std::nullopt;
+    }
+    void awaitTold(const std::vector<std::string>& names, const std::string& page) {
+        if (!waitUntil([&] {
+                return std::all_of(names.begin(), names.end(), [&](const auto& name) { return told(name); });
+            })) {
+            std::string missing;
+            for (const auto& name : names) {
+                missing += told(name) ? "" : " " + name;
+            }
+            giveUp("the " + page + " page tells" + missing);
+        }
+    }
+
+    // The display's windows shown at its top (what the app or the engine opens as a window of its
+    // own, such as a dialog; the pages' windows lie inside the app's).
+    static int topWindows() {
+        GdkDisplay* shown = gdk_display_get_default();
+        if (!shown || !GDK_IS_X11_DISPLAY(shown)) {
+            return -1;
+        }
+        Display* display = gdk_x11_display_get_xdisplay(shown);
+        // A window may go between the listing and the look at it.
+        gdk_x11_display_error_trap_push(shown);
+        XSync(display, False);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int viewable = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+                    ++viewable;
+                }
+            }
+            XFree(children);
+        }
+        gdk_x11_display_error_trap_pop_ignored(shown);
+        return viewable;
+    }
+
+    // Kills the engine's content processes that descend from this one (its own children on the
+    // module's road, the engine's process's on the other): how many.
+    static int killContentProcesses() {
+        auto parentOf = [](pid_t pid) -> pid_t {
+            std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto close = stat.rfind(')');
+            int parent = 0;
+            char state = 0;
+            return close != std::string::npos &&
+                           std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2
+                       ? static_cast<pid_t>(parent)
+                       : 0;
+        };
+        int killed = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream comm(entry.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name != "WebKitWebProces") {
+                continue;
+            }
+            const pid_t process = static_cast<pid_t>(std::stol(pid));
+            for (pid_t up = parentOf(process); up > 1; up = parentOf(up)) {
+                if (up == getpid()) {
+                    kill(process, SIGKILL);
+                    ++killed;
+                    break;
+                }
+            }
+        }
+        return killed;
+    }
+
+    // The content processes killed under the screen's page: the screen shows its failure page.
+    void endUnder(const std::shared_ptr<pellak::VornWebViewController>& screen, const std::string& page) {
+        const int killed = killContentProcesses();
+        const bool failure = killed > 0 && waitUntil([&] {
+                                 return screen->showsLoadFailure() && !screen->webView()->isLoading() &&
+                                        screen->webView()->title() == "加载失败";
+                             });
+        const std::string state = std::string(screen->showsLoadFailure() ? "failed" : "not failed") +
+                                  (screen->webView()->isLoading() ? ", loading" : "") + ", title " +
+                                  screen->webView()->title();
+        std::printf("ended after %s: failure=%s\n", page.c_str(),
+                    killed == 0 ? "none killed"
+                    : failure   ? "shown"
+                                : ("not shown (" + state + ")").c_str());
+        std::fflush(stdout);
+    }
+
+    // Where the screen opened on the address went, once the engine has settled it: the host of the
+    // request for /x, whether the token reached the other host, the form's line.
+    void reportToken(const std::string& form, const std::string& token) {
+        std::string host = "none";
+        bool left = false;
+        for (const auto& request : server_.requests()) {
+            const std::string to = request.header("Host").value_or("");
+            const bool foreignHost = to.rfind("localhost", 0) == 0;
+            if (request.path == "/x") {
+                host = foreignHost ? "other" : "own";
+            }
+            const std::string seen =
+                request.path + "?" + request.query + " " + request.header("Referer").value_or("");
+            if (foreignHost && (seen.find(token) != std::string::npos || request.hasParam("verify"))) {
+                left = true;
+            }
+        }
+        std::printf("token %s: host=%s token=%s\n", form.c_str(), host.c_str(), left ? "left" : "none");
+        std::fflush(stdout);
+    }
+
+    // Odd forms of an address whose host reads as the own one way and as the other another way,
+    // opened as a tap's data and as a page's command are: the session's token goes only where the
+    // engine goes, and only when that is the own server. Then an address carrying the token to the
+    // other host handed straight to the engine, as a rewrite gone wrong would: it never loads.
+    void runTokens() {
+        const std::string token = "token-guard-4711";
+        kit::SecureStore::setBackend(nullptr);
+        kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value(token)}}),
+                                               "kCookieSession");
+        kit::Settings::override("WebServer", kit::Value(server_.url("/")));
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setObject(kit::Value("7"), "userIdNumber");
+        defaults.setObject(kit::Value("10"), "userSchoolId");
+        defaults.setObject(kit::Value("1.4.1"), "appVersion");
+        const std::string port = std::to_string(server_.port());
+        const std::string ownHost = "127.0.0.1:" + port, otherHost = "localhost:" + port;
+        const std::vector<std::string> forms = {
+            "http://" + ownHost + "\\@" + otherHost + "/x",
+            "http://" + ownHost + "\\\\@" + otherHost + "/x",
+            "http://\\" + ownHost + "\\@" + otherHost + "/x",
+            "http://" + ownHost + "\\x@" + otherHost + "/x",
+            "HTTP://" + ownHost + "\\@LOCALHOST:" + port + "/x",
+            "http://" + ownHost + "%5C@" + otherHost + "/x",
+            "http://" + ownHost + "%5c@" + otherHost + "/x",
+            "http://" + ownHost + "\t\\@" + otherHost + "/x",
+            "http://" + ownHost + " \\@" + otherHost + "/x",
+            "http://" + otherHost + "\\@" + ownHost + "/x",
+            "http://" + ownHost + "/x",
+        };
+        for (const auto& form : forms) {
+            for (const bool tapped : {true, false}) {
+                server_.clearRequests();
+                auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+                window_->setRootViewController(navigation);
+                pellak::ClickIOSVO action;
+                action.data = form;
+                const pellak::WebOpening opening = tapped ? pellak::GoWebTool::tapTarget(action, 0)
+                                                          : pellak::GoWebTool::pageByAddress(form, "", 0);
+                pellak::GoWebTool::open(navigation->viewControllers().front(), opening);
+                auto screen =
+                    std::dynamic_pointer_cast<pellak::VornWebViewController>(navigation->topViewController());
+                if (!screen) {
+                    std::printf("token %s: not opened\n", form.c_str());
+                    continue;
+                }
+                auto& view = *screen->webView();
+                if (!waitUntil([&] {
+                        return (!server_.requests("/x").empty() && view.documentURL() && !view.isLoading()) ||
+                               screen->showsLoadFailure();
+                    })) {
+                    giveUp("the address " + form + " is opened");
+                }
+                reportToken(std::string(tapped ? "tapped " : "sent ") + form, token);
+            }
+        }
+        // Straight to the engine: the screen refuses it when the engine asks, with the address as
+        // the engine read it.
+        auto screen = showScreen(server_.url("/p1"));
+        auto& view = *screen->webView();
+        if (!waitUntil([&] { return view.documentURL() == server_.url("/p1") && !view.isLoading(); })) {
+            giveUp("the page /p1 shows");
+        }
+        server_.clearRequests();
+        auto asked = std::make_shared<AskedDelegate>(screen);
+        view.setDelegate(asked);
+        const std::string straight = "http://" + ownHost + "%5C@" + otherHost + "/x?verify=" + token;
+        view.loadRequest(straight);
+        if (!waitUntil([&] { return !asked->refused.empty() && !view.isLoading(); })) {
+            giveUp("the engine asks about " + straight);
+        }
+        reportToken("straight " + straight, token);
+        view.setDelegate(screen);
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
+    // A page that prints from a timer and asks for full screen and the pointer on a click, then a
+    // page that asks for every permission; the content processes killed after each.
+    void runPowers() {
+        const int windowsBefore = topWindows();
+        server_.clearRequests();
+        auto screen = showScreen(server_.url("/powers"));
+        awaitTold({"ready", "print"}, "powers");
+        if (!clickInside(*screen->webView())) {
+            giveUp("a click reaches the window");
+        }
+        awaitTold({"fullscreen", "pointerlock"}, "powers");
+        std::printf("powers: print=%s dialogs=%d fullscreen=%s pointerlock=%s\n", told("print")->c_str(),
+                    topWindows() - windowsBefore, told("fullscreen")->c_str(), told("pointerlock")->c_str());
+        std::fflush(stdout);
+        endUnder(screen, "powers");
+
+        server_.clearRequests();
+        screen = showScreen(server_.url("/asks"));
+        const std::vector<std::string> atLoad = {"ready", "geolocation", "media", "query-geolocation",
+                                                 "query-notifications"};
+        awaitTold(atLoad, "asks");
+        if (!clickInside(*screen->webView())) {
+            giveUp("a click reaches the window");
+        }
+        const std::vector<std::string> onClick = {"notification", "clipboard"};
+        awaitTold(onClick, "asks");
+        std::string line = "asks:";
+        for (const auto& names : {atLoad, onClick}) {
+            for (const auto& name : names) {
+                if (name != "ready") {
+                    line += " " + name + "=" + *told(name);
+                }
+            }
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        endUnder(screen, "asks");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
+    void runGuards() {
+        runTokens();
+        runPowers();
+        std::_Exit(0);
+    }
+
     void run() {
+        if (guards_) {
+            runGuards();
+        }
         bool all = true;
         // One view takes the cases in turn, each from a page of its own: a view for each case
         // would have the engine start a process for its pages every time.
@@ -1348,6 +1721,11 @@ private:
         std::_Exit(all ? 0 : 6);
     }
 
+public:
+    // The guards' run in place of the cases.
+    bool guards_ = false;
+
+private:
     std::shared_ptr<kit::Window> window_;
     // Whether the busy page's script may end, told to the server's thread holding its request
     // (before the server, which stops those threads as it goes).
@@ -1360,6 +1738,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    kit::Application::shared().setDelegate(std::make_shared<CasesDelegate>());
-    return kit::host::run(argc, argv);
+    auto delegate = std::make_shared<CasesDelegate>();
+    // "--guards" is this program's own: the host takes the rest.
+    std::vector<char*> args(argv, argv + argc);
+    if (args.size() > 1 && std::string(args[1]) == "--guards") {
+        delegate->guards_ = true;
+        args.erase(args.begin() + 1);
+    }
+    args.push_back(nullptr);
+    kit::Application::shared().setDelegate(delegate);
+    return kit::host::run(static_cast<int>(args.size()) - 1, args.data());
 }

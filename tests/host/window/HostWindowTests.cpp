@@ -821,6 +821,58 @@ TEST_P(BrowserEngineRoadTest,
     }
 }
 
+// What no page may have, on both roads: odd forms of an address that read as the own host one way
+// and as another host another way, opened as a tap's data and as a page's command, take the session's
+// token to no other host (the engine went to the other host with it before), nor does an address
+// carrying it handed straight to the engine; a page's print() opens no dialog, its full screen and
+// pointer lock are refused on a click, and every permission it asks for is answered no (the place's
+// state reads "denied", not the engine's "prompt"); and the engine's content processes killed after
+// each of those pages leave the app up, showing the failure page (on the module's road the app
+// crashed; on the process's the page stayed blank).
+TEST_P(BrowserEngineRoadTest, APageHasNoPowerNoPartGivesAndTheTokenGoesOnlyWhereTheEngineGoes) {
+    const EngineRoad& road = GetParam();
+    const auto folder = home() / (std::string(road.name) + "-guards");
+    const auto program = programBeside(folder / "program", road.engine);
+    auto env = demoEnvironment(server_->display());
+    std::erase_if(env, [](const std::string& entry) { return entry.rfind("PELLAK_HOME=", 0) == 0; });
+    env.push_back("PELLAK_HOME=" + (folder / "sandbox").string());
+    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    Finished run = runProgram({program.string(), "--guards"}, env, 600);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Every form opened, the token nowhere but on the own host.
+    std::istringstream lines(run.out);
+    int forms = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("token ", 0) == 0) {
+            ++forms;
+            EXPECT_NE(line.find(" token=none"), std::string::npos) << line;
+            // Each opened somewhere but the one handed straight to the engine, refused.
+            EXPECT_EQ(line.find(" host=none") == std::string::npos, line.rfind("token straight ", 0) != 0)
+                << line;
+        }
+    }
+    EXPECT_EQ(forms, 23) << run.out;
+    // The first form is the one that leaked: the engine goes to the other host, without the token.
+    EXPECT_NE(run.out.find("\\@localhost:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/x: host=other token=none\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("token straight "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("powers: print=returned dialogs=0 fullscreen=refused pointerlock=refused\n"),
+              std::string::npos)
+        << run.out << run.err;
+    const auto asks = run.out.find("asks: ");
+    ASSERT_NE(asks, std::string::npos) << run.out << run.err;
+    const std::string asked = run.out.substr(asks, run.out.find('\n', asks) - asks);
+    EXPECT_EQ(asked.find("granted"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("query-geolocation=denied"), std::string::npos) << asked;
+    for (const char* page : {"powers", "asks"}) {
+        EXPECT_NE(run.out.find(std::string("ended after ") + page + ": failure=shown\n"), std::string::npos)
+            << run.out << run.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, BrowserEngineRoadTest,
                          ::testing::Values(EngineRoad{"process", PELLAK_WEB_PROCESS},
                                            EngineRoad{"module", PELLAK_WEB_MODULE}),

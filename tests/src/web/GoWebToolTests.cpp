@@ -193,6 +193,67 @@ TEST_F(GoWebToolTest, PagesByAddress) {
     EXPECT_EQ(GoWebTool::pageByAddress("file:///etc/passwd", "", 0).kind, WebOpening::Kind::Nothing);
 }
 
+// The session goes with an address only where the engine takes the very address the app hands it:
+// a backslash before the path ends the host as written, but the app escapes it to "%5C", after
+// which the host follows the "@". Both ways of naming a page are judged alike.
+TEST_F(GoWebToolTest, TheSessionGoesOnlyWhereTheEngineTakesTheOpenedAddress) {
+    struct Case {
+        std::string address;
+        std::string opened; // what a tap's data and a page's command open, without the session
+        bool session;
+    };
+    const Case cases[] = {
+        {"http://pages.own.example:83\\@evil.example/x", "http://pages.own.example:83%5C@evil.example/x",
+         false},
+        {"http://rest.own.example\\@evil.example/x", "http://rest.own.example%5C@evil.example/x", false},
+        {"http://rest.own.example\\x@evil.example/x", "http://rest.own.example%5Cx@evil.example/x", false},
+        {"http://\\rest.own.example\\@evil.example/x", "http://%5Crest.own.example%5C@evil.example/x", false},
+        {"http://rest.own.example\t\\@evil.example/x", "http://rest.own.example%09%5C@evil.example/x", false},
+        {"http://rest.own.example/x\\@evil.example", "http://rest.own.example/x%5C@evil.example", true},
+        {"http://evil.example\\@rest.own.example/x", "http://evil.example%5C@rest.own.example/x", true},
+        {"http://rest.own.example%5C@evil.example/x", "http://rest.own.example%255C@evil.example/x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ClickIOSVO action;
+        action.data = c.address;
+        const std::string tapped = GoWebTool::tapTarget(action, 0).url;
+        const std::string sent = GoWebTool::pageByAddress(c.address, "", 0).url;
+        if (c.session) {
+            EXPECT_EQ(tapped, c.opened + "?userId=7&schoolId=10&verify=tk&from=IOS&version=1.4.1");
+            EXPECT_EQ(sent, c.opened + "?userId=7&schoolId=10&verify=tk&from=IOS");
+        } else {
+            EXPECT_EQ(tapped, c.opened);
+            EXPECT_EQ(sent, c.opened);
+        }
+        EXPECT_FALSE(GoWebTool::takesSessionAway(tapped));
+        EXPECT_FALSE(GoWebTool::takesSessionAway(sent));
+    }
+}
+
+// The last word before a navigation: an address carrying the token ("verify=", as written or
+// escaped) that the engine would take to another server is refused, whoever built it.
+TEST_F(GoWebToolTest, AnAddressCarryingTheTokenElsewhereIsCaught) {
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value("t+k/9")}}),
+                                           "kCookieSession");
+    const std::pair<std::string, bool> cases[] = {
+        {"http://evil.example/x?verify=t+k/9", true},
+        {"http://evil.example/x?a=1&VERIFY=t%2Bk%2F9", true},
+        {"http://evil.example/x?verify=t+k%2F9", true},
+        {"http://evil.example/x?verify=t+k/9x", false},
+        {"http://rest.own.example%5C@evil.example/x?verify=t+k/9", true},
+        {"http://rest.own.example/x?verify=t+k/9", false},
+        {"http://evil.example/x?userId=7", false},
+        {"http://evil.example/t+k/9", false},
+    };
+    for (const auto& [address, caught] : cases) {
+        EXPECT_EQ(GoWebTool::takesSessionAway(address), caught) << address;
+    }
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value::null()}}),
+                                           "kCookieSession");
+    EXPECT_FALSE(GoWebTool::takesSessionAway("http://evil.example/x?verify=t+k/9"));
+}
+
 TEST_F(GoWebToolTest, LocalPageCodes) {
     const std::pair<const char*, long> cases[] = {
         {"f/retrievePassword.html", 1},

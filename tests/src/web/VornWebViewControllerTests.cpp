@@ -301,6 +301,33 @@ TEST_F(VornWebViewControllerTest, OpenNewWebViewPushesTheAddressWithTheSession) 
     }
 }
 
+// Whatever built an address that carries the session's token to a server not the operator's (a page
+// of the operator's, an address opened straight), the screen lets no navigation go there; the token
+// goes to the operator's pages as before, and another server's pages open without it.
+TEST_F(VornWebViewControllerTest, NoNavigationTakesTheTokenToAnotherServer) {
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value("tk-4711")}}),
+                                           "kCookieSession");
+    const std::string own = std::string(kOwnPage) + "?verify=tk-4711";
+    auto screen = open(own);
+    ASSERT_EQ(screen->webView()->documentURL(), own);
+    for (const std::string away :
+         {"http://elsewhere.example/p.html?verify=tk-4711",
+          "http://pages.own.example:83%5C@elsewhere.example/p?a=1&verify=tk%2D4711"}) {
+        SCOPED_TRACE(away);
+        kit::HeadlessWebEngine::setPage(away, {});
+        engine(screen).pageNavigates(away);
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(screen->webView()->documentURL(), own);
+    }
+    const std::string away = std::string(kOtherPage) + "?verify=tk-4711";
+    kit::HeadlessWebEngine::setPage(away, {});
+    auto opened = VornWebViewController::initWithURL(away);
+    show(opened);
+    EXPECT_FALSE(opened->webView()->documentURL());
+    EXPECT_EQ(open(std::string(kOtherPage) + "?verify=other")->webView()->documentURL(),
+              std::string(kOtherPage) + "?verify=other");
+}
+
 TEST_F(VornWebViewControllerTest, FloatingButtonsOnOutsidePagesOnly) {
     auto screen = open(kOtherPage);
     auto root = screen->view();

@@ -1,6 +1,7 @@
 // An address's parts, and whether it is the operator's, read as the browser engine reads the
 // address (the URL standard): in http and https a backslash is a "/", so the authority ends there
-// whatever "@" follows it; tabs and line breaks are dropped wherever they stand.
+// whatever "@" follows it; tabs and line breaks are dropped wherever they stand. An operator's
+// address reads so both as written and once escaped as the app opens it.
 
 #include "kit/foundation/Settings.h"
 #include "kit/testing/Fixture.h"
@@ -117,14 +118,23 @@ TEST_F(WebAddressTest, AnOperatorsAddressIsTheOneTheEngineGoesTo) {
         {"http://evil.example?\\@127.0.0.1:8089/x", false},
         {"http://evil.example\t\\@127.0.0.1:8089/x", false},
         {"http://evil.example\n\\@127.0.0.1:8089/x", false},
-        // The engine goes to the operator's server: these are its addresses.
-        {"http://rest.own.example\\@evil.example/x", true},
-        {"http://127.0.0.1:8089\\x", true},
-        {"http:\\\\127.0.0.1:8089\\x", true},
+        // The engine goes to the operator's server as written, elsewhere or nowhere once the address
+        // is escaped as the app opens it (the backslash "%5C", the tab "%09"): not the operator's.
+        {"http://rest.own.example\\@evil.example/x", false},
+        {"http://127.0.0.1:8089\\@evil.example/x", false},
+        {"http://127.0.0.1:8089\\x@evil.example/x", false},
+        {"http://127.0.0.1:8089\t\\@evil.example/x", false},
+        {"http://127.0.0.1:8089\\x", false},
+        {"http:\\\\127.0.0.1:8089\\x", false},
+        {"http://rest.own.exa\tmple/x", false},
+        {" http://rest.own.example/x\n", false},
+        {"http://127.0.0.1:80\r\n89/x", false},
+        // Escaped already, or its backslash past the host: the operator's both ways.
+        {"http://evil.example%5C@127.0.0.1:8089/x", true},
+        {"http://127.0.0.1:8089/a\\b@evil.example", true},
+        {"http://127.0.0.1:8089/x?a=\\@evil.example#\\@evil.example", true},
         {"http:127.0.0.1:8089/x", true},
-        {"http://rest.own.exa\tmple/x", true},
-        {" http://rest.own.example/x\n", true},
-        {"http://127.0.0.1:80\r\n89/x", true},
+        {"http://127.0.0.1:8089%5C@evil.example/x", false},
         // Another port (the settings name other ports of this host), another host.
         {"http://127.0.0.1:8090/x", false},
         {"http://127.0.0.1:8089.evil.example/x", false},
