@@ -840,6 +840,7 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     s.host.changed = [] { dispatch::main([] {}); };
     s.host.holdApp = [](bool held) {
         if (held) {
+            countEngineWait();
             holdAppSources();
         } else {
             releaseAppSources();

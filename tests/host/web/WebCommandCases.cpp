@@ -219,6 +219,17 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
     return true;
 }
 
+// What the page answers the script, once the view hands it on (by the bound given, at the latest:
+// "" then).
+std::string answerOf(kit::WebView& view, const std::string& script,
+                     double bound = kit::WebView::kScriptAnswerSeconds) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view.evaluateJavaScript(
+        script, [answer](const std::string& text) { *answer = text; }, bound);
+    waitUntil([&answer] { return answer->has_value(); }, bound + 5);
+    return answer->value_or("");
+}
+
 // The kind of thing a click step arms.
 const char* armedKind(Step step) {
     switch (step) {
@@ -284,7 +295,8 @@ void giveUp(const std::string& what) {
 }
 
 // Inside the first finished load, posts work to the app and evaluates a script that changes the
-// page's title: nothing but the engine may run while the app waits for its answer.
+// page's title: the call returns at once, and its answer comes later, as the app's work and the
+// page's title do.
 class WaitAlone : public kit::WebViewDelegate {
 public:
     void webViewDidFinishLoad(kit::WebView& view) override {
@@ -293,7 +305,8 @@ public:
         }
         asked = true;
         kit::dispatch::main([this] { appRan = true; });
-        answer = view.stringByEvaluatingJavaScript("document.title = 'changed'; 'answered'");
+        view.evaluateJavaScript("document.title = 'changed'; 'answered'",
+                                [this](const std::string& text) { answer = text; });
         appInside = appRan;
         pageInside = titles > 0;
     }
@@ -325,7 +338,14 @@ public:
         window_->setRootViewController(kit::create<kit::ViewController>());
         window_->makeKeyAndVisible();
         serve();
-        kit::dispatch::after(0.1, [this] { run(); });
+        // Outside the kit's turns: what the app posts runs while a case waits.
+        g_timeout_add(
+            100,
+            [](gpointer self) {
+                static_cast<CasesDelegate*>(self)->run();
+                return G_SOURCE_REMOVE;
+            },
+            this);
         return true;
     }
 
@@ -575,9 +595,9 @@ private:
     // the top document to the command, and clicks it.
     void armAndClick(kit::WebView& view, const char* kind, const std::string& command, bool inFrame) {
         const std::string arm = std::string("arm:") + kind + ":" + command;
-        view.stringByEvaluatingJavaScript((inFrame ? "theFrame" : "window") + std::string(".postMessage('") +
-                                          arm + "', '*'); 0");
-        auto at = [&view] { return view.stringByEvaluatingJavaScript("String(window.frameAt)"); };
+        answerOf(view,
+                 (inFrame ? "theFrame" : "window") + std::string(".postMessage('") + arm + "', '*'); 0");
+        auto at = [&view] { return answerOf(view, "String(window.frameAt)"); };
         if (!waitUntil([&] { return at() == "frame:armed"; })) {
             giveUp(std::string("the page arms a ") + kind);
         }
@@ -594,9 +614,7 @@ private:
         if (!waitUntil([&] { return view.documentURL() == url && !view.isLoading(); })) {
             giveUp("the page " + url + " shows");
         }
-        if (frameAt && !waitUntil([&] {
-                return view.stringByEvaluatingJavaScript("String(window.frameAt)") == frameAt;
-            })) {
+        if (frameAt && !waitUntil([&] { return answerOf(view, "String(window.frameAt)") == frameAt; })) {
             giveUp(std::string("the sub-frame reaches ") + frameAt);
         }
     }
@@ -604,7 +622,7 @@ private:
     // A marker from the main frame: once the delegate heard of it, everything sent before is settled.
     void settle(kit::WebView& view, webcases::Judge& judge, std::size_t step) {
         const std::string marker = "ios://marker/" + std::to_string(step);
-        view.stringByEvaluatingJavaScript("location.href = '" + marker + "'; 0");
+        answerOf(view, "location.href = '" + marker + "'; 0");
         if (!waitUntil([&] {
                 return std::find(judge.seen.begin(), judge.seen.end(), marker) != judge.seen.end();
             })) {
@@ -658,15 +676,14 @@ private:
                 break;
             case Step::PageRedirected:
                 // A form sent as the password and comment forms are, answered "see other".
-                view->stringByEvaluatingJavaScript(
-                    "var f = document.createElement('form'); f.method = 'post'; f.action = '" +
-                    foreign("/to-own") + "'; document.body.appendChild(f); f.submit(); 0");
+                answerOf(*view, "var f = document.createElement('form'); f.method = 'post'; f.action = '" +
+                                    foreign("/to-own") + "'; document.body.appendChild(f); f.submit(); 0");
                 if (!waitUntil([&] { return view->documentURL() == own("/page") && !view->isLoading(); })) {
                     giveUp("the redirect to the own page is followed");
                 }
                 break;
             case Step::PageRedirectedToCommand:
-                view->stringByEvaluatingJavaScript("location.href = '" + own("/to-command") + "'; 0");
+                answerOf(*view, "location.href = '" + own("/to-command") + "'; 0");
                 if (!waitUntil(
                         [&] { return !server_.requests("/to-command").empty() && !view->isLoading(); })) {
                     giveUp("the redirect to a command ends");
@@ -674,11 +691,8 @@ private:
                 settle(*view, *judge, i);
                 break;
             case Step::FrameRedirected:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/frame-redirect") +
-                                                   "', '*'); 0");
-                if (!waitUntil([&] {
-                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
-                    })) {
+                answerOf(*view, "theFrame.postMessage('" + foreign("/frame-redirect") + "', '*'); 0");
+                if (!waitUntil([&] { return answerOf(*view, "String(window.frameAt)") == "frame:/next"; })) {
                     giveUp("the sub-frame's redirect is followed");
                 }
                 break;
@@ -697,9 +711,8 @@ private:
                 // starts for it (one would be told before the engine's refusal).
                 const std::string command = webcases::commandOf(i);
                 const int starts = judge->starts;
-                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; " +
-                                                   (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") +
-                                                   "0");
+                answerOf(*view, "location.href = '" + command + "'; " +
+                                    (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") + "0");
                 if (!waitUntil([&] {
                         return std::find(judge->seen.begin(), judge->seen.end(), command) !=
                                judge->seen.end();
@@ -712,16 +725,12 @@ private:
                 break;
             }
             case Step::FrameSends:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + webcases::commandOf(i) +
-                                                   "', '*'); 0");
+                answerOf(*view, "theFrame.postMessage('" + webcases::commandOf(i) + "', '*'); 0");
                 settle(*view, *judge, i);
                 break;
             case Step::FrameMovesOn:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/next") +
-                                                   "', '*'); 0");
-                if (!waitUntil([&] {
-                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
-                    })) {
+                answerOf(*view, "theFrame.postMessage('" + foreign("/next") + "', '*'); 0");
+                if (!waitUntil([&] { return answerOf(*view, "String(window.frameAt)") == "frame:/next"; })) {
                     giveUp("the sub-frame moves on");
                 }
                 break;
@@ -803,8 +812,7 @@ private:
         kit::WebEngine::clearWebsiteData();
         show(*view, own("/check"));
         const bool after = cookieOf();
-        const std::string storage =
-            view->stringByEvaluatingJavaScript("String(localStorage.getItem('kept'))");
+        const std::string storage = answerOf(*view, "String(localStorage.getItem('kept'))");
         std::printf("data: cookie-before=%s cookie-after=%s storage-after=%s\n", before ? "yes" : "no",
                     after ? "yes" : "no", storage == "null" ? "none" : storage.c_str());
         view->removeFromSuperview();
@@ -831,10 +839,10 @@ private:
         // Where the top is before the sub-frame moves.
         const auto at = view->documentURL();
         if (name == "frame-back") {
-            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            answerOf(*view, "theFrame.postMessage('history:back', '*'); 0");
             if (!waitUntil([&] {
                     return view->documentURL() != at ||
-                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                           answerOf(*view, "String(window.frameAt)") == "frame:went-back";
                 })) {
                 giveUp("the sub-frame calls history.back()");
             }
@@ -866,16 +874,16 @@ private:
         const auto at = view->documentURL();
         const auto moves = judge->moves.size();
         auto top = [&view](const char* name) {
-            return view->stringByEvaluatingJavaScript(std::string("String(window.") + name + ")");
+            return answerOf(*view, std::string("String(window.") + name + ")");
         };
         if (first == "app-dialog") {
-            view->stringByEvaluatingJavaScript("postMessage('own:push', '*'); 0");
+            answerOf(*view, "postMessage('own:push', '*'); 0");
             if (!waitUntil([&] { return top("dialog") == "open"; })) {
                 giveUp("the top pushes a history entry");
             }
             view->goBack();
         } else {
-            view->stringByEvaluatingJavaScript("postMessage('own:" + first.substr(4) + "', '*'); 0");
+            answerOf(*view, "postMessage('own:" + first.substr(4) + "', '*'); 0");
         }
         if (!waitUntil([&] {
                 return first == "own-nowhere" ? top("asked") == "nowhere" : top("dialog") == "closed";
@@ -883,10 +891,10 @@ private:
             giveUp("the top's own move (" + first + ")");
         }
         if (frameGoes) {
-            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            answerOf(*view, "theFrame.postMessage('history:back', '*'); 0");
             if (!waitUntil([&] {
                     return view->documentURL() != at ||
-                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                           answerOf(*view, "String(window.frameAt)") == "frame:went-back";
                 })) {
                 giveUp("the sub-frame calls history.back() after " + first);
             }
@@ -953,8 +961,8 @@ private:
         view->loadRequest(page);
         if (!waitUntil([&] {
                 return view->documentURL() == page && !view->isLoading() &&
-                       view->stringByEvaluatingJavaScript("String(window.saved)") == "clicked" &&
-                       view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:saved";
+                       answerOf(*view, "String(window.saved)") == "clicked" &&
+                       answerOf(*view, "String(window.frameAt)") == "frame:saved";
             })) {
             giveUp("the page and its sub-frame click their downloads");
         }
@@ -963,7 +971,7 @@ private:
         }
         for (const std::string& address : {own("/attachment"), server_.rawURL("/endless-top")}) {
             const auto path = address.substr(address.rfind('/'));
-            view->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+            answerOf(*view, "location.href = '" + address + "'; 0");
             if (!waitUntil([&] { return !server_.requests(path).empty() && !view->isLoading(); })) {
                 giveUp("the page goes to " + address);
             }
@@ -998,7 +1006,10 @@ private:
         auto delegate = std::make_shared<WaitAlone>();
         view->setDelegate(delegate);
         view->loadRequest(own("/next"));
-        if (!waitUntil([&] { return delegate->asked && delegate->appRan && delegate->titles > 0; })) {
+        if (!waitUntil([&] {
+                return delegate->asked && delegate->appRan && delegate->titles > 0 &&
+                       !delegate->answer.empty();
+            })) {
             giveUp("the script's answer, the app's work and the page's title arrive");
         }
         auto yes = [](bool b) { return b ? "yes" : "no"; };
@@ -1022,7 +1033,7 @@ private:
         for (int i = 1; i <= c.pages; ++i) {
             const std::string address = own + "p" + std::to_string(i);
             if (i > 1) {
-                screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+                answerOf(*screen->webView(), "location.href = '" + address + "'; 0");
             }
             if (!waitUntil([&] {
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
@@ -1035,8 +1046,7 @@ private:
             }
         }
         services->calls.clear(); // the pages' visits
-        screen->webView()->stringByEvaluatingJavaScript("location.href = '" +
-                                                        bridgecases::commandFor(c, own) + "'; 0");
+        answerOf(*screen->webView(), "location.href = '" + bridgecases::commandFor(c, own) + "'; 0");
         const bridgecases::Effect expected = bridgecases::effectFor(c, own);
         const bool met = waitUntil(
             [&] {
@@ -1139,7 +1149,7 @@ private:
             TurnWatch watch;
             const long long before = bytesRead();
             Answer a;
-            a.length = view->stringByEvaluatingJavaScript(script).size();
+            a.length = answerOf(*view, script).size();
             a.turn = watch.longest();
             a.read = bytesRead() - before;
             return a;
@@ -1149,9 +1159,9 @@ private:
         // function takes to make its answer is the page's own time) and has made its string
         // functions hand back the whole text; the answer is the value of the last of several
         // statements.
-        view->stringByEvaluatingJavaScript("String.prototype.slice = String.prototype.substring = "
-                                           "String.prototype.substr = function () { return String(this); };"
-                                           "window.huge = 'A'.repeat(64e6); huge.length");
+        answerOf(*view, "String.prototype.slice = String.prototype.substring = "
+                        "String.prototype.substr = function () { return String(this); };"
+                        "window.huge = 'A'.repeat(64e6); huge.length");
         const Answer longAnswer = answer("var answer = huge; answer");
 
         std::printf("answer: length %zu turn %.0f ms read %lld bytes, short length %zu turn %.0f ms read "
@@ -1201,7 +1211,7 @@ private:
         double plainTurn = 0;
         {
             TurnWatch watch;
-            reference->stringByEvaluatingJavaScript("1+1");
+            answerOf(*reference, "1+1");
             plainTurn = watch.longest();
         }
         reference->removeFromSuperview();
@@ -1209,19 +1219,18 @@ private:
         auto& view = *busy;
         show(view, own("/busy"));
         // Until the page's script holds its thread, the page answers.
-        if (!waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") != "alive"; }, 30)) {
+        if (!waitUntil([&] { return answerOf(view, "'alive'", 1) != "alive"; }, 30)) {
             giveUp("the busy page leaves a script unanswered");
         }
         TurnWatch watch;
-        const std::string second = view.stringByEvaluatingJavaScript("1+1");
+        const std::string second = answerOf(view, "1+1", 1);
         const double turn = watch.longest();
         {
             std::lock_guard lock(busyMutex_);
             busyMayEnd_ = true;
         }
         busyLetGo_.notify_all();
-        const bool again =
-            waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
+        const bool again = waitUntil([&] { return answerOf(view, "'alive'") == "alive"; }, 60);
         std::printf("busy: second %s turn %.0f ms, plain turn %.0f ms, answers again=%s\n",
                     second.empty() ? "none" : second.c_str(), turn * 1000, plainTurn * 1000,
                     again ? "yes" : "no");
@@ -1278,7 +1287,8 @@ private:
             return;
         }
         // Where 重新加载 lies in the page.
-        const std::string place = view.stringByEvaluatingJavaScript(
+        const std::string place = answerOf(
+            view,
             "var r = document.querySelector('a').getBoundingClientRect(); (r.left + r.width / 2) + ',' + "
             "(r.top + r.height / 2)");
         double x = 0;
