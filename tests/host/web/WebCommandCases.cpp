@@ -33,7 +33,7 @@
 // left in the download folder, new files and files that changed or went:
 //   downloads: new=none changed=none
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
-// posted before it, or the title the script set, reached the app inside the wait or only after:
+// posted before it, or the title the script set, reached the app inside the call or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
 // Then the table of what a bridge command does to the server page screen
 // (tests/support/BridgeEffectCases.h), one line per case:
@@ -56,6 +56,12 @@
 // app was left unanswered, what the next one answers and the longest turn while it was asked, beside
 // a script asked of a plain page, and whether the page answers again once its script has ended:
 //   busy: second <answer> turn <ms> ms, plain turn <ms> ms, answers again=yes
+// then six documents in the server page screen, each holding its thread after its load until the
+// main loop has turned three times since (else eight seconds), then opening the next: how many the
+// loop's turns let go, how often the app waited for the engine meanwhile, and the screen's title:
+//   spin chain: let go 6 of 6, waits 0, title spin 6
+// then Escape on the server page screen's first page with the page's process stopped:
+//   escape: stopped the page, taken=yes went back=yes waits 0
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -72,6 +78,7 @@
 #include "kit/host/WebKitView.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -107,6 +114,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -459,6 +467,34 @@ private:
                                              "    }"
                                              "  }, 0); });</script>"),
                                         "text/html"));
+        // Six documents, each opening the next once its own script has held its thread after its
+        // load (a synchronous request asked again and again, as a loop does) until the run lets it
+        // go or eight seconds have passed; each is named after its number.
+        server_.route("GET", "/spin",
+                      ServerReply::text(
+                          "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>spin<script>"
+                          "var n = Number(location.search.substring(1)) || 1; document.title = 'spin ' + n;"
+                          "addEventListener('load', function () { setTimeout(function () {"
+                          "  var end = Date.now() + 8000;"
+                          "  while (Date.now() < end) {"
+                          "    var hold = new XMLHttpRequest();"
+                          "    hold.open('GET', '/spin-hold?' + n, false); hold.send();"
+                          "    if (hold.responseText === 'go') { break; }"
+                          "  }"
+                          "  if (n < 6) { location.href = location.pathname + '?' + (n + 1); }"
+                          "}, 0); });</script></body></html>",
+                          "text/html"));
+        server_.route("GET", "/spin-hold", [this](const kit::testing::ServerRequest& request) {
+            const int n = std::atoi(request.query.c_str());
+            std::unique_lock lock(spinMutex_);
+            spinning_ = std::max(spinning_, n);
+            const bool go =
+                spinLetGo_.wait_for(lock, std::chrono::milliseconds(200), [&] { return spinFree_ >= n; });
+            if (go) {
+                spinsLetGo_.insert(n);
+            }
+            return ServerReply::text(go ? "go" : "hold");
+        });
         server_.route("GET", "/busy-hold", [this](const kit::testing::ServerRequest&) {
             std::unique_lock lock(busyMutex_);
             const bool go =
@@ -1237,6 +1273,109 @@ private:
         busy->removeFromSuperview();
     }
 
+    // A tick of the main loop (not while the app holds its own sources for the engine): a spin
+    // under way is let go once three ticks have seen it.
+    static gboolean spinTick(gpointer data) {
+        auto* self = static_cast<CasesDelegate*>(data);
+        if (kit::host::appSourcesHeld()) {
+            return G_SOURCE_CONTINUE;
+        }
+        std::lock_guard lock(self->spinMutex_);
+        if (self->spinning_ > self->spinFree_) {
+            if (self->spinning_ != self->spinSeen_) {
+                self->spinSeen_ = self->spinning_;
+                self->spinTicks_ = 0;
+            }
+            if (++self->spinTicks_ >= 3) {
+                self->spinFree_ = self->spinning_;
+                self->spinLetGo_.notify_all();
+            }
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    // The server page screen goes through the chain of six documents that hold their threads after
+    // each load: the app's main loop turns while each spins (so the run lets it go, not its own
+    // eight seconds), and never waits for the engine; the screen is named after the last.
+    void runSpinChain() {
+        const std::size_t waits = kit::host::engineWaits();
+        const guint tick = g_timeout_add(5, &CasesDelegate::spinTick, this);
+        auto screen = showScreen(own("/spin?1"));
+        auto& view = *screen->webView();
+        const bool named = waitUntil(
+            [&] {
+                std::lock_guard lock(spinMutex_);
+                return spinning_ == 6 && spinFree_ == 6 && !view.isLoading() && screen->title() == "spin 6";
+            },
+            120);
+        g_source_remove(tick);
+        std::size_t letGo = 0;
+        {
+            std::lock_guard lock(spinMutex_);
+            letGo = spinsLetGo_.size();
+        }
+        std::printf("spin chain: let go %zu of 6, waits %zu, title %s\n", letGo,
+                    kit::host::engineWaits() - waits,
+                    named ? screen->title().value_or("").c_str() : "not named");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
+    // The web content processes of the engine (children of this process or of the engine's own).
+    static std::vector<pid_t> contentProcesses() {
+        const pid_t engine = engineProcess();
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto open = stat.find('(');
+            const auto close = stat.rfind(')');
+            int parent = 0;
+            char state = 0;
+            if (open != std::string::npos && close != std::string::npos && close > open &&
+                stat.substr(open + 1, close - open - 1).starts_with("WebKitWebProces") &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+                (parent == getpid() || (engine > 0 && parent == engine))) {
+                found.push_back(static_cast<pid_t>(std::stol(pid)));
+            }
+        }
+        return found;
+    }
+
+    // Escape on the server page screen's first page while the page's process is stopped (it answers
+    // nothing): the screen closes, without the app ever waiting for the engine, before the page
+    // runs again.
+    void runEscapeOnStoppedPage() {
+        const std::string address = own("/p1");
+        auto screen = showScreen(address);
+        auto navigation = screen->navigationController();
+        auto& view = *screen->webView();
+        if (!waitUntil([&] {
+                return view.documentURL() == address && !view.isLoading() && screen->title() == "p1";
+            })) {
+            giveUp("the page " + address + " shows");
+        }
+        const auto stopped = contentProcesses();
+        for (const pid_t pid : stopped) {
+            kill(pid, SIGSTOP);
+        }
+        const std::size_t waits = kit::host::engineWaits();
+        const bool taken = kit::pressEscape();
+        const bool back = waitUntil(
+            [&] { return navigation->viewControllers().size() == 1 && !navigation->isTransitioning(); });
+        const std::size_t waited = kit::host::engineWaits() - waits;
+        for (const pid_t pid : stopped) {
+            kill(pid, SIGCONT);
+        }
+        std::printf("escape: stopped %s, taken=%s went back=%s waits %zu\n",
+                    stopped.empty() ? "none" : "the page", taken ? "yes" : "no", back ? "yes" : "no", waited);
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
     // The engine's process (a child of this one named as it), or 0 on the module's road.
     static pid_t engineProcess() {
         std::error_code error;
@@ -1327,6 +1466,10 @@ private:
         std::fflush(stdout);
         runHeldPages();
         std::fflush(stdout);
+        runSpinChain();
+        std::fflush(stdout);
+        runEscapeOnStoppedPage();
+        std::fflush(stdout);
         // Last: the engine's process is killed.
         runEngineGone();
         std::fflush(stdout);
@@ -1339,6 +1482,15 @@ private:
     std::mutex busyMutex_;
     std::condition_variable busyLetGo_;
     bool busyMayEnd_ = false;
+    // The spin chain: the highest document that began to spin, the highest the run let go, the
+    // documents let go (not ended by their own bound), and the ticks that saw the spin under way.
+    std::mutex spinMutex_;
+    std::condition_variable spinLetGo_;
+    int spinning_ = 0;
+    int spinFree_ = 0;
+    std::set<int> spinsLetGo_;
+    int spinSeen_ = 0;
+    int spinTicks_ = 0;
     kit::testing::TestServer server_;
 };
 
