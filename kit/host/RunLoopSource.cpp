@@ -18,8 +18,8 @@ int& holds() {
     return count;
 }
 
-unsigned long long& waitsCounted() {
-    static unsigned long long count = 0;
+std::size_t& waitsCounted() {
+    static std::size_t count = 0;
     return count;
 }
 
@@ -179,7 +179,7 @@ void holdAppSources() {
     }
 }
 
-unsigned long long engineWaits() {
+std::size_t engineWaits() {
     return waitsCounted();
 }
 

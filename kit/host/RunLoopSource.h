@@ -8,6 +8,7 @@
 // descriptors (network sockets) are serviced by a second source at the default priority, so
 // exchanges go on while the window is busy.
 
+#include <cstddef>
 #include <functional>
 
 struct _GSource;
@@ -24,7 +25,7 @@ bool appSourcesHeld();
 // How many times the app has waited for the browser engine alone, its window held meanwhile: a
 // hold begun with none before it, or a wait on the engine's process (countEngineWait). What the
 // window tests bound, where the clock would say more of the machine than of the app.
-unsigned long long engineWaits();
+std::size_t engineWaits();
 void countEngineWait();
 // Called each time the last hold is released (the window takes the input it kept meanwhile);
 // an empty one removes it.

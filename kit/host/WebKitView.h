@@ -19,15 +19,12 @@
 // ask is spent on its own move or dropped. No page saves a file: every download is refused. Nor
 // does a page print (no print dialog opens), go to full screen or take the pointer, and every
 // permission it asks for is answered no by the app, never left to the engine's default.
-// Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
-// nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
-// pages report meanwhile reaches the app after it, in order, on either road. A page that left a
-// wait unanswered (its own script holds its thread) is not waited on again until it answers one of
-// the scripts still sent to it or another document commits: "" comes at once meanwhile (and the
-// engine's own title for the document's). The document's ready state and address are the engine's
+// Scripts are evaluated for the app without waiting: the answer reaches it through the run loop when
+// the page gives it, on either road, and a page whose own script holds its thread holds nothing of
+// the app's. The document's ready state and address are the engine's
 // own, never asked of the page. Answers are cut to
 // kit::WebEngine::kLongestAnswer bytes inside the page's process (webengine/PageScripts.h), so an
-// answer of any size costs the wait no more than a short one; the document's title, read from the
+// answer of any size costs the app no more than a short one; the document's title, read from the
 // page, is cut to kit::WebEngine::kLongestTitle there; titles (cut the same), back and forward, and
 // progress follow the page. Cookies, caches and storage live in memory only, shared by the web
 // views, and go when kit::WebEngine::clearWebsiteData is called (at logout).
@@ -37,6 +34,7 @@
 
 #include "kit/graphics/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -83,8 +81,9 @@ bool typeIntoPage(double rootX, double rootY, const std::string& text, double se
 // turn, "" once it does, web::kNoPageThere when no page is shown there, or why not within the bound.
 bool lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text, double seconds,
                 std::function<void(const std::string&)> done);
-// The longest the app waits for a script's answer, in seconds: only a guard against an engine
-// that no longer answers, so it leaves a machine whose every core is busy time to answer.
+// The longest the app waits for the engine to clear the pages' data (at logout), in seconds: only a
+// guard against an engine that no longer answers, so it leaves a machine whose every core is busy
+// time to answer.
 inline constexpr double kScriptWaitSeconds = 10.0;
 // How long the engine's processes are kept once the last page went, in seconds (by the kit's clock
 // on the road of the engine's own process, by GLib's main loop in the module): a person going back

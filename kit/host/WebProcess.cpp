@@ -176,8 +176,8 @@ public:
     std::string committedURL() const override { return state_.committedURL; }
     std::string title() const override { return state_.title; }
     double estimatedProgress() const override { return state_.progress; }
-    std::string evaluateJavaScript(const std::string& script) override;
-    std::string documentTitle() override;
+    void evaluateJavaScript(const std::string& script, Answer done) override;
+    void readDocumentTitle(Answer done) override;
     std::string documentReadyState() const override { return state_.readyState; }
     void viewGeometryChanged() override { place(); }
     // Its process ended and none follows it (one that never came is not started again).
@@ -185,8 +185,8 @@ public:
 
     void place();
     void take(const Message& message);
-    // The page answered a script the app no longer waited for: it is waited on again.
-    void answeredLate() { unanswered_.reset(); }
+    // The page answered the request (Evaluated).
+    void answered(std::int64_t request, const std::string& text);
     // The process is gone: the page fails, and is made again when the view is next shown.
     void processEnded();
     // The view's page is gone from the process: the client hears why, and what it asks later
@@ -195,13 +195,14 @@ public:
 
 private:
     void send(Type type, std::vector<Field> fields);
-    // Sends the request (with the view and a new request number before its fields) and waits for its
-    // Evaluated answer: nothing when none came, or when the page is not waited on. A page whose own
-    // script holds its thread answers nothing until that script ends: waiting the whole bound at
-    // every call would hold the window again and again, so once a wait has passed unanswered the
-    // document is not waited on until an answer of it comes back (any of the requests still sent
-    // to it) or the process tells of another document.
-    std::optional<std::string> ask(Type type, std::vector<Field> fields);
+    // Sends the request (with the view and a new request number before its fields); done hears its
+    // Evaluated answer when it comes, never inside the call. Nothing waits for it: a page whose own
+    // script holds its thread answers once that script ends. With the page gone (its process ended,
+    // or the view failed) done hears `gone` on the next turn, and so do the requests still
+    // unanswered when it goes.
+    void ask(Type type, std::vector<Field> fields, Answer done, std::string gone);
+    // The requests still unanswered hear what they hear when the page is gone, on the next turn.
+    void answerUnanswered();
     void began(const std::string& url);
     void open();
     void revive(bool loadLast);
@@ -211,9 +212,8 @@ private:
     WebView& view_;
     Client& client_;
     PageState state_;
-    // The document (by PageState::documents) that left a wait unanswered, while it has answered
-    // nothing since.
-    std::optional<std::int64_t> unanswered_;
+    // The requests sent and not yet answered: who hears the answer, and what when the page goes.
+    std::map<std::int64_t, std::pair<Answer, std::string>> unanswered_;
     bool failed_ = false;
     bool undrawn_ = false;
     // How many commands (web::countsAsCommand) were sent.
@@ -446,8 +446,6 @@ public:
             new Told{weak, id, code, why}, [](gpointer data) { delete static_cast<Told*>(data); });
     }
 
-    bool hasFailed(std::int64_t id) const { return failed_.count(id) > 0; }
-
     // A number no other request of the connection has, for matching its answer.
     std::int64_t newRequest() { return nextRequest_++; }
 
@@ -620,10 +618,9 @@ private:
             return;
         }
         if (web::wellFormed(message) && message.type == Type::Evaluated) {
-            // An answer nobody waits for any longer: its page answers again.
             const auto it = engines_.find(message.integer(0));
             if (it != engines_.end()) {
-                it->second->answeredLate();
+                it->second->answered(message.integer(1), message.text(2));
             }
             return;
         }
@@ -732,7 +729,7 @@ void RemoteEngine::revive(bool loadLast) {
     ended_ = false;
     offScreenSinceEnd_ = false;
     state_ = PageState{};
-    unanswered_.reset();
+    answerUnanswered();
     commands_ = 0;
     undrawn_ = false;
     placed_.reset();
@@ -764,39 +761,42 @@ void RemoteEngine::send(Type type, std::vector<Field> fields) {
     connection_->send(type, std::move(fields));
 }
 
-std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
-    return ask(Type::Evaluate, {script}).value_or("");
+void RemoteEngine::evaluateJavaScript(const std::string& script, Answer done) {
+    ask(Type::Evaluate, {script}, std::move(done), std::string());
 }
 
-// The engine's own title stands in for the page's when the page does not answer.
-std::string RemoteEngine::documentTitle() {
-    return ask(Type::ReadTitle, {}).value_or(state_.title);
+// The engine's own title stands in for the page's when the page is gone.
+void RemoteEngine::readDocumentTitle(Answer done) {
+    ask(Type::ReadTitle, {}, std::move(done), state_.title);
 }
 
-std::optional<std::string> RemoteEngine::ask(Type type, std::vector<Field> fields) {
-    if (!connection_->isRunning() || failed_) {
-        return std::nullopt;
+void RemoteEngine::ask(Type type, std::vector<Field> fields, Answer done, std::string gone) {
+    if (!connection_->isRunning() || failed_ || ended_) {
+        dispatch::main([done = std::move(done), gone = std::move(gone)] { done(gone); });
+        return;
     }
     const std::int64_t request = connection_->newRequest();
-    const double deadline = Connection::waitDeadline();
+    unanswered_.emplace(request, std::make_pair(std::move(done), std::move(gone)));
     fields.insert(fields.begin(), {Field{id_}, Field{request}});
     send(type, std::move(fields));
-    if (unanswered_ == state_.documents) {
-        return std::nullopt;
+}
+
+void RemoteEngine::answered(std::int64_t request, const std::string& text) {
+    const auto it = unanswered_.find(request);
+    if (it == unanswered_.end()) {
+        return;
     }
-    auto answer = connection_->waitFor(Type::Evaluated, request, id_, deadline);
-    if (!answer) {
-        if (connection_->isRunning() && !connection_->hasFailed(id_)) {
-            std::fprintf(
-                stderr,
-                "web view: a script did not answer within %.0f s; the page is not waited on until it "
-                "answers\n",
-                kScriptWaitSeconds);
-            unanswered_ = state_.documents;
-        }
-        return std::nullopt;
+    auto done = std::move(it->second.first);
+    unanswered_.erase(it);
+    done(text);
+}
+
+void RemoteEngine::answerUnanswered() {
+    auto unanswered = std::move(unanswered_);
+    unanswered_.clear();
+    for (auto& [request, ask] : unanswered) {
+        dispatch::main([ask = std::move(ask)] { ask.first(ask.second); });
     }
-    return answer->text(2);
 }
 
 void RemoteEngine::place() {
@@ -921,6 +921,7 @@ void RemoteEngine::failed(long code, const std::string& why) {
     failed_ = true;
     state_.loading = false;
     state_.progress = 1;
+    answerUnanswered();
     // Its window goes too: left empty, it would cover the app where the page was.
     if (const auto& pages = connection_->pages()) {
         pages->close(view_);
@@ -935,6 +936,7 @@ void RemoteEngine::processEnded() {
     ended_ = true;
     offScreenSinceEnd_ = false;
     placed_.reset();
+    answerUnanswered();
     lastAddress_ = !state_.committedURL.empty() ? state_.committedURL : state_.currentURL;
     if (const auto& pages = connection_->pages()) {
         pages->close(view_);

@@ -4,18 +4,19 @@
 // nothing of WebKitGTK. Each web view's engine speaks to it over a socket (kit/host/WebProtocol.h).
 // The getters answer from the state the process sends before each event, so a client's callback
 // sees the state that event left; a navigation's decision goes back when the delegate gave it;
-// a script's answer is waited for a bounded time (kScriptWaitSeconds by the kit's clock), and what
-// arrives meanwhile is reported after, in order. When the process ends or breaks the protocol, every page
-// fails with an error of kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it
-// later does nothing, until the page's view is next shown after being off screen (then the page is made again
-// in the process that follows, setSuccessor, and loads the address it last showed) or the app asks it to load
-// (then the page is made again there and loads what was asked; a reload, what it last showed); with no
-// process to follow (one that never came is not started again), the engine is spent (WebEngine::spent). A
-// single view fails for good, its client told with an error of that domain, when the process says it cannot
-// show its page (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the app
-// waits for an answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and the wait goes
-// on for the others. Once no page is left, the process is let go after kEngineIdleSeconds
-// (kit/host/WebKitView.h) by the kit's clock.
+// a script's answer (and a document's title read from the page) is handed on when it arrives,
+// never waited for; the pages' data cleared (at logout) is waited for a bounded time
+// (kScriptWaitSeconds by the kit's clock), and what arrives meanwhile is reported after, in order. When the
+// process ends or breaks the protocol, every page fails with an error of kWebProcessErrorDomain (the app
+// shows its failure) and whatever the app asks of it later does nothing, until the page's view is next shown
+// after being off screen (then the page is made again in the process that follows, setSuccessor, and loads
+// the address it last showed) or the app asks it to load (then the page is made again there and loads what
+// was asked; a reload, what it last showed). A single view fails for good, its client told with an error of
+// that domain, when the process says it cannot show its page (kWebPageNotShownCode), and when so much of the
+// process's messages for it wait, while the app waits for the data cleared, that the queue is full
+// (kWebPageFloodedCode): the page is dropped, and the wait goes on for the others. With no process to follow
+// (one that never came is not started again), the engine is spent (WebEngine::spent). Once no page is
+// left, the process is let go after kEngineIdleSeconds (kit/host/WebKitView.h) by the kit's clock.
 
 #include "kit/host/WebEngineModule.h"
 
@@ -35,6 +36,7 @@ enum class Sight : std::int64_t;
 } // namespace web
 
 inline constexpr const char* kWebProcessFile = "pellak-web";
+
 inline constexpr const char* kWebProcessErrorDomain = WebEngine::kEndedErrorDomain;
 inline constexpr long kWebProcessEndedCode = WebEngine::kEndedCode;
 inline constexpr long kWebPageNotShownCode = 2;

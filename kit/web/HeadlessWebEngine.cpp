@@ -395,9 +395,28 @@ std::string HeadlessWebEngine::currentURL() const {
     return history_[static_cast<std::size_t>(index_)];
 }
 
-// Answers as any engine hands them on: cut.
-std::string HeadlessWebEngine::evaluateJavaScript(const std::string& script) {
-    return cutAnswer(answer(script));
+// Answers as any engine hands them on: cut, and later.
+void HeadlessWebEngine::evaluateJavaScript(const std::string& script, Answer done) {
+    std::string text = cutAnswer(answer(script));
+    if (answersNothing()) {
+        return;
+    }
+    dispatch::main([alive = std::weak_ptr<bool>(alive_), done = std::move(done), text = std::move(text)] {
+        if (!alive.expired()) {
+            done(text);
+        }
+    });
+}
+
+void HeadlessWebEngine::readDocumentTitle(Answer done) {
+    if (!answersNothing()) {
+        WebEngine::readDocumentTitle(std::move(done));
+    }
+}
+
+bool HeadlessWebEngine::answersNothing() const {
+    std::optional<ScriptedPage> page = htmlLoad_ || !loaded_ ? std::nullopt : scriptedPage(currentURL());
+    return page && page->answersNothing;
 }
 
 std::string HeadlessWebEngine::answer(const std::string& script) {

@@ -9,10 +9,10 @@
 // a page without a network would. Tests make a page navigate on its own with pageNavigates (a link, a script
 // setting the location, an iframe) and send its forms with submitForm.
 //
-// Each load takes one turn of the main run loop: should-start-load and did-start at once, the
-// sub-frames and did-finish (or did-fail) on the next turn. The document commits (committedURL)
-// when its load finishes; a load that fails or is stopped leaves the document before it. History follows the
-// phone's web view: a new main-frame load drops the forward list.
+// A script's answer comes on the next turn of the main run loop. Each load takes one turn of the main run
+// loop: should-start-load and did-start at once, the sub-frames and did-finish (or did-fail) on the next
+// turn. The document commits (committedURL) when its load finishes; a load that fails or is stopped leaves
+// the document before it. History follows the phone's web view: a new main-frame load drops the forward list.
 
 #include "kit/web/WebEngine.h"
 
@@ -39,6 +39,8 @@ struct ScriptedPage {
     bool fails = false;
     // The load starts and never ends.
     bool neverFinishes = false;
+    // Once loaded, the page answers no script of the app (its own script holds its thread).
+    bool answersNothing = false;
 };
 
 class HeadlessWebEngine : public WebEngine {
@@ -81,7 +83,9 @@ public:
     std::string committedURL() const override { return committed_; }
     std::string title() const override { return cutTitle(title_); }
     double estimatedProgress() const override { return loading_ ? 0.1 : 1.0; }
-    std::string evaluateJavaScript(const std::string& script) override;
+    // Answers on the next turn of the main run loop (a page that answers nothing, never).
+    void evaluateJavaScript(const std::string& script, Answer done) override;
+    void readDocumentTitle(Answer done) override;
     // What "document.readyState" answers, the scripted page's as it was installed.
     std::string documentReadyState() const override;
 
@@ -101,6 +105,8 @@ private:
     void commit(const std::string& url, const std::optional<ScriptedPage>& page, std::uint64_t generation);
     // What the script answers, whole.
     std::string answer(const std::string& script);
+    // The shown page answers nothing (ScriptedPage::answersNothing).
+    bool answersNothing() const;
 
     Client& client_;
     bool loading_ = false;

@@ -102,20 +102,25 @@ public:
     virtual std::string committedURL() const = 0;
     // The shown document's title, cut to kLongestTitle bytes.
     virtual std::string title() const = 0;
+    // What a script of the app hears back: the string value of its last expression.
+    using Answer = std::function<void(const std::string&)>;
     // The same, as the document has it at this moment, cut before it leaves the page: an engine
-    // whose title() follows the document a little late reads it from the page (the answer is there
-    // when the call returns, as a script's).
-    virtual std::string documentTitle() { return title(); }
+    // whose title() follows the document a little late reads it from the page. done hears it as a
+    // script's answer (see evaluateJavaScript), or never when the page does not answer; by default
+    // it hears title() on the next turn.
+    virtual void readDocumentTitle(Answer done);
     // How far the shown document has loaded, as the engine's own loads tell it: "loading",
     // "interactive" or "complete" ("" before the first document). Never asked of the page, whose
     // scripts may redefine what document.readyState answers or keep it from answering at all.
     virtual std::string documentReadyState() const { return isLoading() ? "loading" : "complete"; }
     // 0 to 1 for the load under way; 1 when nothing loads.
     virtual double estimatedProgress() const = 0;
-    // Runs the script in the shown document and answers the string value of its last
-    // expression ("" when it has none or fails), cut to kLongestAnswer bytes; the answer is there
-    // when the call returns.
-    virtual std::string evaluateJavaScript(const std::string& script) = 0;
+    // Runs the script in the shown document; done hears the string value of its last expression
+    // ("" when it has none or fails), cut to kLongestAnswer bytes, on a later turn of the main run
+    // loop, never inside the call. Nothing waits for it: a page whose own script holds its thread
+    // answers late or never (the web view bounds how long the app listens), and an engine that
+    // goes away before the page answered may never call done.
+    virtual void evaluateJavaScript(const std::string& script, Answer done) = 0;
     // The view's place in its window changed (or it was hidden or shown): engines that draw in
     // a native widget follow it.
     virtual void viewGeometryChanged() {}

@@ -3,10 +3,13 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/foundation/Mutex.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/WeakBind.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebFileAccess.h"
+
+#include <algorithm>
 
 namespace kit {
 
@@ -67,6 +70,10 @@ std::unique_ptr<WebEngine> WebEngine::make(WebView& view, Client& client) {
         }
     }
     return std::make_unique<HeadlessWebEngine>(view, client);
+}
+
+void WebEngine::readDocumentTitle(Answer done) {
+    dispatch::main([done = std::move(done), title = title()] { done(title); });
 }
 
 WebView::WebView() = default;
@@ -155,9 +162,19 @@ bool WebView::isLoading() const {
 std::string WebView::title() const {
     return WebEngine::cutTitle(engine_->title());
 }
-std::string WebView::documentTitle() {
-    KIT_DCHECK_MAIN_THREAD();
-    return WebEngine::cutTitle(engine_->documentTitle());
+void WebView::documentTitle(std::function<void(const std::string&)> completion, double bound) {
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    listen([this](WebEngine::Answer done) { engine_->readDocumentTitle(std::move(done)); },
+           [completion = std::move(completion)](const std::string& title) {
+               if (completion) {
+                   completion(WebEngine::cutTitle(title));
+               }
+           },
+           bound,
+           [weak] {
+               auto view = weak.lock();
+               return view ? view->title() : std::string();
+           });
 }
 std::string WebView::documentReadyState() const {
     return engine_->documentReadyState();
@@ -182,9 +199,59 @@ std::optional<std::string> WebView::documentURL() const {
     return url;
 }
 
-std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
+void WebView::evaluateJavaScript(const std::string& script,
+                                 std::function<void(const std::string&)> completion, double bound) {
+    if (!completion) {
+        KIT_DCHECK_MAIN_THREAD();
+        engine_->evaluateJavaScript(script, [](const std::string&) {});
+        return;
+    }
+    listen([this, &script](WebEngine::Answer done) { engine_->evaluateJavaScript(script, std::move(done)); },
+           [completion = std::move(completion)](const std::string& answer) {
+               completion(WebEngine::cutAnswer(answer));
+           },
+           bound, nullptr);
+}
+
+// The completion is held by the answer on its way and by a timer of the run loop for the bound:
+// whichever comes first is heard, the other finds it spent. Nothing here waits.
+void WebView::listen(const std::function<void(WebEngine::Answer)>& ask,
+                     std::function<void(const std::string&)> completion, double bound,
+                     std::function<std::string()> late) {
     KIT_DCHECK_MAIN_THREAD();
-    return WebEngine::cutAnswer(engine_->evaluateJavaScript(script));
+    struct Listening {
+        std::function<void(const std::string&)> completion;
+        std::shared_ptr<Timer> bound;
+        // Inside the engine's call: an answer given there is heard on the next turn.
+        bool asking = true;
+    };
+    auto listening = std::make_shared<Listening>();
+    listening->completion = std::move(completion);
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    auto hear = [listening, weak](const std::string& answer) {
+        auto completion = std::move(listening->completion);
+        listening->completion = nullptr;
+        if (listening->bound) {
+            listening->bound->invalidate();
+            listening->bound.reset();
+        }
+        if (completion && !weak.expired()) {
+            completion(answer);
+        }
+    };
+    listening->bound = Timer::scheduledTimer(
+        std::max(bound, 0.0), false, [hear, late = std::move(late)] { hear(late ? late() : std::string()); });
+    ask([listening, hear](const std::string& answer) {
+        if (!listening->completion) {
+            return;
+        }
+        if (listening->asking) {
+            dispatch::main([hear, answer] { hear(answer); });
+            return;
+        }
+        hear(answer);
+    });
+    listening->asking = false;
 }
 
 void WebView::setFrame(const Rect& frame) {

@@ -1,8 +1,8 @@
 #pragma once
 // kit::WebView: a view that shows web pages. Loads an address or an HTML text with a base
-// address, goes back, forward, reloads and stops, evaluates JavaScript synchronously
-// (stringByEvaluatingJavaScript answers the string value of the script's last expression when it
-// returns, cut to WebEngine::kLongestAnswer bytes), and tells its delegate about every navigation
+// address, goes back, forward, reloads and stops, evaluates JavaScript (evaluateJavaScript: the
+// answer comes later, through a completion, so that the window never waits on a page), and tells
+// its delegate about every navigation
 // before it happens (main frame and sub-frames; the delegate may refuse it, open screens or change
 // the window from inside the call) and about each load's start, finish, failure, title and progress.
 //
@@ -15,6 +15,7 @@
 #include "kit/ui/View.h"
 #include "kit/web/WebEngine.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // The failure reported for a "file:" address the view may not show.
     static constexpr const char* kFileErrorDomain = "kit.web.file";
     static constexpr long kFileRefusedCode = 1;
+    // How long the app listens for a script's answer by default: a guard against a page that never
+    // answers, long enough for a machine whose every core is busy.
+    static constexpr double kScriptAnswerSeconds = 10.0;
 
     WebView();
     ~WebView() override;
@@ -69,13 +73,22 @@ public:
     // The shown document's title, cut to WebEngine::kLongestTitle bytes.
     std::string title() const;
     // The same, as the document has it at this moment (title() may follow it a little late), asked
-    // of the page and cut there.
-    std::string documentTitle();
+    // of the page and cut there: completion hears it as evaluateJavaScript's does, with title() in
+    // place of the page's answer when the page has not answered within the bound.
+    void documentTitle(std::function<void(const std::string&)> completion,
+                       double bound = kScriptAnswerSeconds);
     // How far the shown document has loaded (see WebEngine::documentReadyState): the engine's own
     // account, never the page's.
     std::string documentReadyState() const;
     double estimatedProgress() const;
-    std::string stringByEvaluatingJavaScript(const std::string& script);
+    // Runs the script in the shown document. completion (if any) hears the string value of the
+    // script's last expression, cut to WebEngine::kLongestAnswer bytes, on a later turn of the main
+    // run loop, or "" once `bound` seconds of the kit's clock have passed without an answer (a
+    // timer of the run loop: nothing waits meanwhile). It is heard once, and never after the view
+    // has gone.
+    void evaluateJavaScript(const std::string& script,
+                            std::function<void(const std::string&)> completion = nullptr,
+                            double bound = kScriptAnswerSeconds);
 
     // Made with the view; pages scroll in it.
     std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
@@ -93,6 +106,11 @@ private:
     void reportRefusedFile();
     // An engine that can show no page any longer (WebEngine::spent) is made anew before a load.
     void renewSpentEngine();
+    // Hands what `ask` gets to completion once (see evaluateJavaScript), or `late()` when the
+    // bound passes first.
+    void listen(const std::function<void(WebEngine::Answer)>& ask,
+                std::function<void(const std::string&)> completion, double bound,
+                std::function<std::string()> late);
     bool engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) override;
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;

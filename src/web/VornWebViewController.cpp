@@ -421,8 +421,14 @@ void VornWebViewController::setPageTitle() {
         setTitle(titleName);
     } else {
         // The document's title, cut in the page: a page may name itself with millions of
-        // characters, which would hold the window while they were carried to the app.
-        setTitle(webView_->documentTitle());
+        // characters, which would hold the window while they were carried to the app. The page
+        // answers when it can; the bar keeps what it showed until then.
+        webView_->documentTitle(kit::weakly(sharedAs<VornWebViewController>(),
+                                            [](VornWebViewController& me, const std::string& title) {
+                                                if (!me.isShowMyTitle) {
+                                                    me.setTitle(title);
+                                                }
+                                            }));
     }
 }
 
@@ -442,6 +448,7 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     pageShown_ = true;
     removeTempNavBar();
     setPageTitle();
+    probePage();
     // The address of the document as the engine committed it: a page's scripts cannot change
     // what it answers, nor keep the window waiting for it.
     const std::string address = view.documentURL().value_or("");
@@ -555,7 +562,10 @@ void VornWebViewController::leftButtonClick() {
         closeContronller();
     }
     webView_->goBack();
-    setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+    webView_->evaluateJavaScript(
+        "callBack();",
+        kit::weakly(sharedAs<VornWebViewController>(),
+                    [](VornWebViewController& me, const std::string& title) { me.setTitle(title); }));
 }
 
 void VornWebViewController::closeContronller() {
@@ -564,7 +574,7 @@ void VornWebViewController::closeContronller() {
 
 void VornWebViewController::needRefreshData() {
     if (webView_) {
-        webView_->stringByEvaluatingJavaScript("javascript:reloaded()");
+        webView_->evaluateJavaScript("javascript:reloaded()");
     }
 }
 
@@ -792,7 +802,7 @@ void VornWebViewController::zhuru() {
     auto path = kit::Bundle::main().pathForResource("back", "js");
     auto script = path ? kit::FileManager::readText(*path) : std::nullopt;
     if (script) {
-        webView_->stringByEvaluatingJavaScript(*script);
+        webView_->evaluateJavaScript(*script);
     }
 }
 
@@ -898,18 +908,20 @@ void VornWebViewController::handleLoadRequestCompletion() {
     const std::string state = webView_->documentReadyState();
     if (state == "interactive") {
         progress_.interactive = true;
-        webView_->stringByEvaluatingJavaScript(
+        webView_->evaluateJavaScript(
             std::string(
                 "window.addEventListener('load',function() { var iframe = document.createElement('iframe');"
                 "iframe.style.display = 'none';iframe.src = '") +
             kProgressCompleteURL + "';document.body.appendChild(iframe);}, false);");
         setPageTitle();
         if (hideWebViewBoundaries) {
-            const RGBA page = webViewPageBackgroundColor();
-            view()->setBackgroundColor(kit::Color(page.red, page.green, page.blue, page.alpha));
+            probePage(kit::weakly(sharedAs<VornWebViewController>(), [](VornWebViewController& me) {
+                const RGBA page = me.webViewPageBackgroundColor();
+                me.view()->setBackgroundColor(kit::Color(page.red, page.green, page.blue, page.alpha));
+            }));
         }
         if (disableContextualPopupMenu) {
-            webView_->stringByEvaluatingJavaScript("document.body.style.webkitTouchCallout='none';");
+            webView_->evaluateJavaScript("document.body.style.webkitTouchCallout='none';");
         }
     }
     if (state == "complete" && !url_.empty() && webView_->request() && url_ == *webView_->request()) {

@@ -199,7 +199,7 @@ public:
         "window.getComputedStyle(document.body,null).getPropertyValue('background-color');";
     // The page's viewport makes its width follow the screen (the viewport rule's text).
     static bool webViewPageWidthIsDynamic(const std::string& viewportContent);
-    // The same, asked of the shown page.
+    // The same, as the shown page last answered (probePage): a rotation cannot wait for the page.
     bool webViewPageWidthIsDynamic() const;
     // The page background colour from the computed style's text; white when it cannot be read or
     // is transparent. Components 0 to 1: red, green, blue, alpha.
@@ -208,7 +208,7 @@ public:
         bool operator==(const RGBA&) const = default;
     };
     static RGBA webViewPageBackgroundColor(const std::string& computedStyle);
-    // The same, asked of the shown page.
+    // The same, as the shown page last answered (probePage).
     RGBA webViewPageBackgroundColor() const;
     // The address as the Chrome browser opens it ("googlechrome" or "googlechromes" in place of
     // "http" or "https"); nothing for any other scheme.
@@ -234,6 +234,9 @@ private:
     void removeTempNavBar();
     void updateFloatingButtons(const std::string& address);
     void setPageTitle();
+    // Asks the shown page for its viewport and background (kViewportScript, kBackgroundScript);
+    // the answers are kept for the rotation, and done (if any) runs once both came.
+    void probePage(std::function<void()> done = nullptr);
     // After a failed or stopped load: the failure page, when no page has been shown yet.
     void showLoadFailure(bool pageEnded = false);
     void placeNavigationButtons(const std::shared_ptr<kit::View>& container);
@@ -255,6 +258,9 @@ private:
     WebViewState webViewState_;
     std::shared_ptr<kit::ImageView> webViewRotationSnapshot_;
     InterfaceOrientation rotatingTo_ = InterfaceOrientation::Portrait;
+    // What the shown page last answered to the probes.
+    std::string pageViewport_;
+    std::string pageBackground_;
 };
 
 } // namespace pellak

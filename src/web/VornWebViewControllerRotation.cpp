@@ -34,12 +34,32 @@ double ratio(double a, double b) {
 } // namespace
 
 bool VornWebViewController::webViewPageWidthIsDynamic() const {
-    return webView_ && webViewPageWidthIsDynamic(webView_->stringByEvaluatingJavaScript(kViewportScript));
+    return webView_ && webViewPageWidthIsDynamic(pageViewport_);
 }
 
 VornWebViewController::RGBA VornWebViewController::webViewPageBackgroundColor() const {
-    return webView_ ? webViewPageBackgroundColor(webView_->stringByEvaluatingJavaScript(kBackgroundScript))
-                    : RGBA{};
+    return webView_ ? webViewPageBackgroundColor(pageBackground_) : RGBA{};
+}
+
+// The page answers in order: once the second answer came, so did the first.
+void VornWebViewController::probePage(std::function<void()> done) {
+    if (!webView_) {
+        return;
+    }
+    webView_->evaluateJavaScript(kViewportScript,
+                                 kit::weakly(sharedAs<VornWebViewController>(),
+                                             [](VornWebViewController& me, const std::string& viewport) {
+                                                 me.pageViewport_ = viewport;
+                                             }));
+    webView_->evaluateJavaScript(
+        kBackgroundScript,
+        kit::weakly(sharedAs<VornWebViewController>(),
+                    [done = std::move(done)](VornWebViewController& me, const std::string& color) {
+                        me.pageBackground_ = color;
+                        if (done) {
+                            done();
+                        }
+                    }));
 }
 
 std::shared_ptr<kit::View> VornWebViewController::webViewContentView() const {

@@ -32,6 +32,7 @@
 #include "web/WebViewCon.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -373,14 +374,15 @@ void WebBridgeScreen::stepBackOrClose() {
 // bridge command going back or closing the screen: clicked as a finger would, so the page's own
 // handlers run and its navigation reaches the bridge like a tap's.
 const char* const WebBridgeScreen::kTapPageBackScript =
-    "(function(){var backs=['gobackButton','leftButtonClick','leftButtonClick2','closeWebCon',"
+    "(function(until){if(Date.now()>until){return '';}var "
+    "backs=['gobackButton','leftButtonClick','leftButtonClick2','closeWebCon',"
     "'closeContronller','goBackAndRefresh','gobackWithNumber'];"
     "var links=document.querySelectorAll('a[href]');"
     "for(var i=0;i<links.length;i++){var a=links[i];var h=a.getAttribute('href')||'';"
     "if(h.indexOf('ios://')!==0){continue;}"
     "if(backs.indexOf(h.slice(6).split(/[\\/-]/)[0])<0){continue;}"
     "var r=a.getBoundingClientRect();if(r.width<=0||r.height<=0){continue;}"
-    "a.click();return h;}return '';})()";
+    "a.click();return h;}return '';})";
 
 bool WebBridgeScreen::goBackByKey() {
     if (auto floating = floatingBackButton(); floating && kit::tapIfReachable(floating)) {
@@ -389,11 +391,22 @@ bool WebBridgeScreen::goBackByKey() {
     if (!canStepBack() && !canClose()) {
         return false;
     }
-    if (webView_ && !showsLoadFailure() &&
-        !webView_->stringByEvaluatingJavaScript(kTapPageBackScript).empty()) {
+    if (!webView_ || showsLoadFailure()) {
+        leftButtonClick2();
         return true;
     }
-    leftButtonClick2();
+    const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch() +
+                           std::chrono::duration<double>(kPageBackAnswerSeconds))
+                           .count();
+    webView_->evaluateJavaScript(std::string(kTapPageBackScript) + "(" + std::to_string(until) + ")",
+                                 kit::weakly(sharedAs<WebBridgeScreen>(),
+                                             [](WebBridgeScreen& me, const std::string& tapped) {
+                                                 if (tapped.empty()) {
+                                                     me.leftButtonClick2();
+                                                 }
+                                             }),
+                                 kPageBackAnswerSeconds);
     return true;
 }
 
@@ -709,27 +722,42 @@ void WebBridgeScreen::pickerFinished(const std::shared_ptr<kit::Image>& image) {
     }
 }
 
-bool WebBridgeScreen::ensureUserId() {
-    if (!storedText(kUserIdKey).empty()) {
-        return true;
+void WebBridgeScreen::ensureUserId(std::function<void()> then) {
+    if (!storedText(kUserIdKey).empty() || !webView_) {
+        if (storedText(kUserIdKey).empty()) {
+            HUD::showToast(self(), std::string("系统内部错误"));
+        }
+        if (then) {
+            then();
+        }
+        return;
     }
-    // Only the operator's pages may name the user, and only as digits.
-    const std::string answer = webView_ ? webView_->stringByEvaluatingJavaScript("getRegUserId();") : "";
-    auto shown = webView_ ? webView_->documentURL() : std::nullopt;
-    if (shown && WebAddress::isTrustedPage(*shown) && isUserIdText(answer)) {
-        defaults().setObject(kit::Value(answer), kUserIdKey);
-        return true;
-    }
-    if (!answer.empty()) {
-        std::fprintf(stderr, "bridge: a user id the page gave was refused\n");
-    }
-    HUD::showToast(self(), std::string("系统内部错误"));
-    return false;
+    // Only the operator's pages may name the user, only as digits, and only the document asked.
+    const auto asked = webView_->documentURL();
+    webView_->evaluateJavaScript(
+        "getRegUserId();",
+        kit::weakly(sharedAs<WebBridgeScreen>(), [asked, then = std::move(then)](WebBridgeScreen& me,
+                                                                                 const std::string& answer) {
+            const auto shown = me.webView_ ? me.webView_->documentURL() : std::nullopt;
+            if (shown && shown == asked && WebAddress::isTrustedPage(*shown) && isUserIdText(answer)) {
+                defaults().setObject(kit::Value(answer), kUserIdKey);
+            } else {
+                if (!answer.empty()) {
+                    std::fprintf(stderr, "bridge: a user id the page gave was refused\n");
+                }
+                HUD::showToast(me.self(), std::string("系统内部错误"));
+            }
+            if (then) {
+                then();
+            }
+        }));
 }
 
 void WebBridgeScreen::uploadImage(const std::shared_ptr<kit::Image>& image) {
-    ensureUserId(); // the upload goes out with whatever is stored
-    uploadNoticePicture(image, kServerScaleFromBytes);
+    // The upload goes out with whatever is stored.
+    ensureUserId(kit::weakly(sharedAs<WebBridgeScreen>(), [image](WebBridgeScreen& me) {
+        me.uploadNoticePicture(image, kServerScaleFromBytes);
+    }));
 }
 
 void WebBridgeScreen::uploadNoticePicture(const std::shared_ptr<kit::Image>& image,
@@ -775,11 +803,11 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
         if (head) {
             post("UpdateUserHeadImageNotification");
             if (me->webView_) {
-                me->webView_->stringByEvaluatingJavaScript("callUploadImg(" + jsString(address) + "," +
-                                                           jsString(me->photoType_) + ")");
+                me->webView_->evaluateJavaScript("callUploadImg(" + jsString(address) + "," +
+                                                 jsString(me->photoType_) + ")");
             }
         } else if (me->webView_) {
-            me->webView_->stringByEvaluatingJavaScript("addNoticeImg(" + jsString(address) + ")");
+            me->webView_->evaluateJavaScript("addNoticeImg(" + jsString(address) + ")");
         }
     });
     HTTP::POST(
@@ -863,7 +891,7 @@ void WebBridgeScreen::saveTelAndName(const std::string& firstName, const std::st
 
 void WebBridgeScreen::getHeadImageURl() {
     if (webView_) {
-        webView_->stringByEvaluatingJavaScript("updateScoreHeadImg(" + jsString(storedText("headImg")) + ")");
+        webView_->evaluateJavaScript("updateScoreHeadImg(" + jsString(storedText("headImg")) + ")");
     }
 }
 

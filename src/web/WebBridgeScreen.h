@@ -70,11 +70,15 @@ public:
     // floating 返回 where it draws one, else the page's own back link (one page back, or the screen
     // closed, whichever that link asks for). A page that shows none (or cannot be asked) steps back
     // through its history, then closes. With no page behind the one shown and no screen to close
-    // (a tab's first page), nothing goes back and the key is not taken.
+    // (a tab's first page), nothing goes back and the key is not taken. The page is not waited on:
+    // one that has not answered within kPageBackAnswerSeconds (busy, or its engine stopped) is left
+    // the screen's own way, and taps nothing once that time has passed.
     bool goBackByKey() override;
-    // The script that finds the page's drawn back link (a bridge command that goes back or closes),
-    // taps it and answers its address; "" when the page draws none.
+    // The function that finds the page's drawn back link (a bridge command that goes back or
+    // closes), taps it and answers its address; "" when the page draws none, or when it runs after
+    // the time given (milliseconds since 1970, the page's clock).
     static const char* const kTapPageBackScript;
+    static constexpr double kPageBackAnswerSeconds = 0.5;
     // Closes the screen; a screen that cannot close (a tab's root) steps back one page instead,
     // which is the way out of a page opened inside it.
     void closeWebCon();
@@ -180,8 +184,9 @@ protected:
     // The head-picture upload (server pages: the REST address; local pages: the cloud store).
     void uploadNoticePicture(const std::shared_ptr<kit::Image>& image, std::size_t scaleFromBytes);
     void postPicture(const std::string& url, const kit::Value& fields, const kit::Data& jpeg, bool head);
-    // The user id, asked of the page when none is stored; false when there is none.
-    bool ensureUserId();
+    // The user id, asked of the page when none is stored (a toast says so when there is none);
+    // then runs once it is settled.
+    void ensureUserId(std::function<void()> then = nullptr);
     // A page that never finishes loading is stopped after kPageLoadTimeout: each load start
     // arms the bound, each finish or failure disarms it.
     void armLoadTimeout();

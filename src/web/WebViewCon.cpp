@@ -163,8 +163,9 @@ void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
         removeTempNavBar();
     }
     // The document's title, cut in the page: a page may name itself with millions of characters,
-    // which no bar shows.
-    updateTitleName(view.documentTitle());
+    // which no bar shows. The page answers when it can.
+    view.documentTitle(kit::weakly(
+        sharedAs<WebViewCon>(), [](WebViewCon& me, const std::string& title) { me.updateTitleName(title); }));
     HUD::hideLoading(self());
     kit::UserDefaults::standard().setInteger(0, "WebKitCacheModelPreferenceKey");
 }
@@ -197,7 +198,9 @@ void WebViewCon::leftButtonClick() {
         return;
     }
     webView_->goBack();
-    setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+    webView_->evaluateJavaScript(
+        "callBack();", kit::weakly(sharedAs<WebViewCon>(),
+                                   [](WebViewCon& me, const std::string& title) { me.setTitle(title); }));
 }
 
 void WebViewCon::closeContronller() {
@@ -269,7 +272,7 @@ void WebViewCon::uploadImage(const std::shared_ptr<kit::Image>& image) {
                 "callUploadImg(" + jsString(address) + "," + jsString(me->photoType_) + ")";
             kit::NotificationCenter::defaultCenter().post("UpdateUserHeadImageNotification");
             if (me->webView_) {
-                me->webView_->stringByEvaluatingJavaScript(script);
+                me->webView_->evaluateJavaScript(script);
             }
         },
         [screen](const std::optional<std::string>&) {
@@ -333,12 +336,22 @@ void WebViewCon::showOrHiddenNavRight(const std::string& mode, const std::string
 }
 
 void WebViewCon::delteBlackName() {
-    webView_->stringByEvaluatingJavaScript("deleteBlackUser(" + jsString(blackNameId.value_or("")) + ")");
+    webView_->evaluateJavaScript("deleteBlackUser(" + jsString(blackNameId.value_or("")) + ")");
 }
 
+// The record is the one kept, else the page's answer.
 void WebViewCon::checkBlackName() {
-    const std::string record =
-        blackNameId ? *blackNameId : webView_->stringByEvaluatingJavaScript("iosIsBlackUser()");
+    if (blackNameId) {
+        askBlacklist(*blackNameId);
+        return;
+    }
+    webView_->evaluateJavaScript(
+        "iosIsBlackUser()",
+        kit::weakly(sharedAs<WebViewCon>(),
+                    [](WebViewCon& me, const std::string& record) { me.askBlacklist(record); }));
+}
+
+void WebViewCon::askBlacklist(const std::string& record) {
     const bool blacklisted = std::strtol(record.c_str(), nullptr, 10) != 0;
     std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
     MessageAlert::alert()
@@ -391,7 +404,9 @@ void WebViewCon::blacklistConfirmed(const std::string& record, bool blacklisted)
 }
 
 void WebViewCon::rightButtonClick() {
-    setTitle(webView_->stringByEvaluatingJavaScript("toUserIndex(70)"));
+    webView_->evaluateJavaScript(
+        "toUserIndex(70)", kit::weakly(sharedAs<WebViewCon>(),
+                                       [](WebViewCon& me, const std::string& title) { me.setTitle(title); }));
 }
 
 bool WebViewCon::runHandler(const BridgeCall& call) {

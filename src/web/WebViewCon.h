@@ -66,6 +66,8 @@ protected:
 private:
     void addTempNavBar();
     void removeTempNavBar();
+    // Asks the person whether the user of the record goes on or off the blacklist.
+    void askBlacklist(const std::string& record);
     void blacklistConfirmed(const std::string& record, bool blacklisted);
 };
 

@@ -768,50 +768,6 @@ void PageEngine::run(WebKitWebView* web, const std::string& script, const char* 
         holder);
 }
 
-// The page answers on GLib's main loop: the caller waits for it there, for the engine alone. A
-// page whose own script holds its thread answers nothing until that script ends: waiting the whole
-// bound at every call would hold the window again and again, so once a wait has passed unanswered
-// the document is not waited on until an answer of it comes back (any of the scripts still sent
-// to it) or another document commits.
-std::optional<std::string>
-PageEngine::answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask) {
-    struct Wait {
-        bool done = false;
-        std::string result;
-    };
-    auto wait = std::make_shared<Wait>();
-    auto unanswered = unanswered_;
-    ask([wait, unanswered](const std::string& result) {
-        wait->result = result;
-        wait->done = true;
-        unanswered->reset();
-    });
-    if (wait->done) {
-        return wait->result;
-    }
-    if (*unanswered == documents_) {
-        return std::nullopt;
-    }
-    if (!EngineWait::until([&wait] { return wait->done; })) {
-        std::fprintf(stderr,
-                     "web view: a script did not answer within %.0f s; the page is not waited on until it "
-                     "answers\n",
-                     kScriptWaitSeconds);
-        *unanswered = documents_;
-        return std::nullopt;
-    }
-    return wait->result;
-}
-
-std::string PageEngine::evaluateAndWait(const std::string& script) {
-    return answerAndWait([this, &script](auto done) { evaluate(script, std::move(done)); }).value_or("");
-}
-
-std::string PageEngine::readTitleAndWait() {
-    auto title = answerAndWait([this](auto done) { readTitle(std::move(done)); });
-    return title ? *title : WebEngine::cutTitle(this->title());
-}
-
 void PageEngine::clearWebsiteData(std::function<void(bool)> done) {
     if (!state().session) {
         done(true);

@@ -32,8 +32,8 @@ namespace kit::host {
 void configurePages(std::function<std::optional<std::string>()> pageFolder,
                     std::function<std::string()> rulesFolder, std::string pageScriptsFolder);
 
-// Told true when a wait for the engine begins (a script's answer, the pages' data cleared, the
-// rule for local files compiled) and false when it ends; waits nest, only the outermost is told.
+// Told true when a wait for the engine begins (the pages' data cleared, the rule for local files
+// compiled) and false when it ends; waits nest, only the outermost is told.
 // What the pages report meanwhile is held and reported after it, in order, on a later turn of
 // GLib's main loop.
 void holdWhileWaiting(std::function<void(bool)> hold);
@@ -107,19 +107,10 @@ public:
     // ("" when it has none or fails), on the main loop. The page's process runs it and cuts the
     // answer (PageScripts.cpp): no more than WebEngine::kLongestAnswer bytes of it leave the page.
     void evaluate(const std::string& script, std::function<void(const std::string&)> done);
-    // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
-    // until it comes or the bound against an engine that no longer answers has passed. A page that
-    // left a wait unanswered (its own script runs on and on) is not waited on again until it has
-    // answered one of the scripts sent since, or another document has committed: the script still
-    // goes to it, to run once it is free, and "" comes at once.
-    std::string evaluateAndWait(const std::string& script);
     // The shown document's title as it has it now (title() follows it a little late: the engine
     // tells of a new title after the load that brought it has finished), read apart from the
     // page's scripts and cut in the page; done gets it on the main loop.
     void readTitle(std::function<void(const std::string&)> done);
-    // The same, waited for as evaluateAndWait waits; the engine's own title (title()) when the page
-    // does not answer.
-    std::string readTitleAndWait();
 
     // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
     // once when no page was ever made), with false when it failed.
@@ -147,10 +138,6 @@ private:
     // through the engine's own call: the answer leaves the page whole and is cut here.
     static void run(WebKitWebView* web, const std::string& script, const char* world,
                     std::function<void(const std::string&)> done);
-    // Waits for what the ask gets, as evaluateAndWait does: nothing when the page did not answer
-    // within the bound, or is not waited on.
-    std::optional<std::string>
-    answerAndWait(const std::function<void(std::function<void(const std::string&)>)>& ask);
     void awaitRefusal(const std::string& url, WebViewNavigationType type);
     std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
     bool awaits(const std::string& url) const;
@@ -180,10 +167,6 @@ private:
     std::string committed_;
     std::string readyState_;
     std::int64_t documents_ = 0;
-    // The document (by documents_) that left a wait for a script unanswered, while it has answered
-    // none since; shared with the answers on their way, which clear it.
-    std::shared_ptr<std::optional<std::int64_t>> unanswered_ =
-        std::make_shared<std::optional<std::int64_t>>();
     // Navigations to addresses the engine does not show, let through to learn whose they are.
     std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
     // The navigation asked about last (a redirect aside) was one to an address the engine does not

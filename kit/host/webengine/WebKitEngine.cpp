@@ -141,10 +141,10 @@ public:
     std::string committedURL() const override { return page_.committedURL(); }
     std::string title() const override { return page_.title(); }
     double estimatedProgress() const override { return page_.estimatedProgress(); }
-    std::string evaluateJavaScript(const std::string& script) override {
-        return page_.evaluateAndWait(script);
+    void evaluateJavaScript(const std::string& script, Answer done) override {
+        page_.evaluate(script, std::move(done));
     }
-    std::string documentTitle() override { return page_.readTitleAndWait(); }
+    void readDocumentTitle(Answer done) override { page_.readTitle(std::move(done)); }
     std::string documentReadyState() const override { return page_.readyState(); }
     void viewGeometryChanged() override { place(); }
 

@@ -78,13 +78,21 @@ public:
 private:
     void poll(int count) {
         auto tel = kit::UserDefaults::standard().stringForKey("tel");
+        if (!tel) {
+            report(count, std::string());
+            return;
+        }
         // A busy machine may leave a script unanswered within the app's bound: ask again later.
         // The title and the pictures in one answer, so that both come from the same turn.
-        const std::string answer = tel ? screen_->webView()->stringByEvaluatingJavaScript(
-                                             "document.title + '|' + "
-                                             "document.getElementById('in').naturalWidth + '/' + "
-                                             "document.getElementById('out').naturalWidth")
-                                       : std::string();
+        screen_->webView()->evaluateJavaScript(
+            "document.title + '|' + "
+            "document.getElementById('in').naturalWidth + '/' + "
+            "document.getElementById('out').naturalWidth",
+            [this, count](const std::string& answer) { report(count, answer); });
+    }
+
+    void report(int count, const std::string& answer) {
+        auto tel = kit::UserDefaults::standard().stringForKey("tel");
         if (tel && (!answer.empty() || count >= kPolls)) {
             const auto bar = answer.rfind('|');
             const std::string title = bar == std::string::npos ? std::string() : answer.substr(0, bar);

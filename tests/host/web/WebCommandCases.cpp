@@ -33,7 +33,7 @@
 // left in the download folder, new files and files that changed or went:
 //   downloads: new=none changed=none
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
-// posted before it, or the title the script set, reached the app inside the wait or only after:
+// posted before it, or the title the script set, reached the app inside the call or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
 // Then the table of what a bridge command does to the server page screen
 // (tests/support/BridgeEffectCases.h), one line per case:
@@ -58,6 +58,12 @@
 // for the engine while it was asked, beside a script asked of a plain page, and whether the page
 // answers again once its script has ended:
 //   busy: second <answer> turn <ms> ms waits <n>, plain turn <ms> ms waits <n>, answers again=yes
+// then six documents in the server page screen, each holding its thread after its load until the
+// main loop has turned three times since (else eight seconds), then opening the next: how many the
+// loop's turns let go, how often the app waited for the engine meanwhile, and the screen's title:
+//   spin chain: let go 6 of 6, waits 0, title spin 6
+// then Escape on the server page screen's first page with the page's process stopped:
+//   escape: stopped the page, taken=yes went back=yes waits 0
 // and, last, the engine's process killed under a page the screen shows (on the module's road there
 // is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
@@ -92,6 +98,7 @@
 #include "kit/host/WebKitView.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -128,6 +135,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,6 +248,17 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
     return true;
 }
 
+// What the page answers the script, once the view hands it on (by the bound given, at the latest:
+// "" then).
+std::string answerOf(kit::WebView& view, const std::string& script,
+                     double bound = kit::WebView::kScriptAnswerSeconds) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view.evaluateJavaScript(
+        script, [answer](const std::string& text) { *answer = text; }, bound);
+    waitUntil([&answer] { return answer->has_value(); }, bound + 5);
+    return answer->value_or("");
+}
+
 // The kind of thing a click step arms.
 const char* armedKind(Step step) {
     switch (step) {
@@ -305,7 +324,8 @@ void giveUp(const std::string& what) {
 }
 
 // Inside the first finished load, posts work to the app and evaluates a script that changes the
-// page's title: nothing but the engine may run while the app waits for its answer.
+// page's title: the call returns at once, and its answer comes later, as the app's work and the
+// page's title do.
 class WaitAlone : public kit::WebViewDelegate {
 public:
     void webViewDidFinishLoad(kit::WebView& view) override {
@@ -314,7 +334,8 @@ public:
         }
         asked = true;
         kit::dispatch::main([this] { appRan = true; });
-        answer = view.stringByEvaluatingJavaScript("document.title = 'changed'; 'answered'");
+        view.evaluateJavaScript("document.title = 'changed'; 'answered'",
+                                [this](const std::string& text) { answer = text; });
         appInside = appRan;
         pageInside = titles > 0;
     }
@@ -374,7 +395,14 @@ public:
         window_->setRootViewController(kit::create<kit::ViewController>());
         window_->makeKeyAndVisible();
         serve();
-        kit::dispatch::after(0.1, [this] { run(); });
+        // Outside the kit's turns: what the app posts runs while a case waits.
+        g_timeout_add(
+            100,
+            [](gpointer self) {
+                static_cast<CasesDelegate*>(self)->run();
+                return G_SOURCE_REMOVE;
+            },
+            this);
         return true;
     }
 
@@ -496,6 +524,34 @@ private:
                                              "    }"
                                              "  }, 0); });</script>"),
                                         "text/html"));
+        // Six documents, each opening the next once its own script has held its thread after its
+        // load (a synchronous request asked again and again, as a loop does) until the run lets it
+        // go or eight seconds have passed; each is named after its number.
+        server_.route("GET", "/spin",
+                      ServerReply::text(
+                          "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>spin<script>"
+                          "var n = Number(location.search.substring(1)) || 1; document.title = 'spin ' + n;"
+                          "addEventListener('load', function () { setTimeout(function () {"
+                          "  var end = Date.now() + 8000;"
+                          "  while (Date.now() < end) {"
+                          "    var hold = new XMLHttpRequest();"
+                          "    hold.open('GET', '/spin-hold?' + n, false); hold.send();"
+                          "    if (hold.responseText === 'go') { break; }"
+                          "  }"
+                          "  if (n < 6) { location.href = location.pathname + '?' + (n + 1); }"
+                          "}, 0); });</script></body></html>",
+                          "text/html"));
+        server_.route("GET", "/spin-hold", [this](const kit::testing::ServerRequest& request) {
+            const int n = std::atoi(request.query.c_str());
+            std::unique_lock lock(spinMutex_);
+            spinning_ = std::max(spinning_, n);
+            const bool go =
+                spinLetGo_.wait_for(lock, std::chrono::milliseconds(200), [&] { return spinFree_ >= n; });
+            if (go) {
+                spinsLetGo_.insert(n);
+            }
+            return ServerReply::text(go ? "go" : "hold");
+        });
         server_.route("GET", "/busy-hold", [this](const kit::testing::ServerRequest&) {
             std::unique_lock lock(busyMutex_);
             const bool go =
@@ -706,9 +762,9 @@ private:
     // the top document to the command, and clicks it.
     void armAndClick(kit::WebView& view, const char* kind, const std::string& command, bool inFrame) {
         const std::string arm = std::string("arm:") + kind + ":" + command;
-        view.stringByEvaluatingJavaScript((inFrame ? "theFrame" : "window") + std::string(".postMessage('") +
-                                          arm + "', '*'); 0");
-        auto at = [&view] { return view.stringByEvaluatingJavaScript("String(window.frameAt)"); };
+        answerOf(view,
+                 (inFrame ? "theFrame" : "window") + std::string(".postMessage('") + arm + "', '*'); 0");
+        auto at = [&view] { return answerOf(view, "String(window.frameAt)"); };
         if (!waitUntil([&] { return at() == "frame:armed"; })) {
             giveUp(std::string("the page arms a ") + kind);
         }
@@ -725,9 +781,7 @@ private:
         if (!waitUntil([&] { return view.documentURL() == url && !view.isLoading(); })) {
             giveUp("the page " + url + " shows");
         }
-        if (frameAt && !waitUntil([&] {
-                return view.stringByEvaluatingJavaScript("String(window.frameAt)") == frameAt;
-            })) {
+        if (frameAt && !waitUntil([&] { return answerOf(view, "String(window.frameAt)") == frameAt; })) {
             giveUp(std::string("the sub-frame reaches ") + frameAt);
         }
     }
@@ -735,7 +789,7 @@ private:
     // A marker from the main frame: once the delegate heard of it, everything sent before is settled.
     void settle(kit::WebView& view, webcases::Judge& judge, std::size_t step) {
         const std::string marker = "ios://marker/" + std::to_string(step);
-        view.stringByEvaluatingJavaScript("location.href = '" + marker + "'; 0");
+        answerOf(view, "location.href = '" + marker + "'; 0");
         if (!waitUntil([&] {
                 return std::find(judge.seen.begin(), judge.seen.end(), marker) != judge.seen.end();
             })) {
@@ -789,15 +843,14 @@ private:
                 break;
             case Step::PageRedirected:
                 // A form sent as the password and comment forms are, answered "see other".
-                view->stringByEvaluatingJavaScript(
-                    "var f = document.createElement('form'); f.method = 'post'; f.action = '" +
-                    foreign("/to-own") + "'; document.body.appendChild(f); f.submit(); 0");
+                answerOf(*view, "var f = document.createElement('form'); f.method = 'post'; f.action = '" +
+                                    foreign("/to-own") + "'; document.body.appendChild(f); f.submit(); 0");
                 if (!waitUntil([&] { return view->documentURL() == own("/page") && !view->isLoading(); })) {
                     giveUp("the redirect to the own page is followed");
                 }
                 break;
             case Step::PageRedirectedToCommand:
-                view->stringByEvaluatingJavaScript("location.href = '" + own("/to-command") + "'; 0");
+                answerOf(*view, "location.href = '" + own("/to-command") + "'; 0");
                 if (!waitUntil(
                         [&] { return !server_.requests("/to-command").empty() && !view->isLoading(); })) {
                     giveUp("the redirect to a command ends");
@@ -805,11 +858,8 @@ private:
                 settle(*view, *judge, i);
                 break;
             case Step::FrameRedirected:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/frame-redirect") +
-                                                   "', '*'); 0");
-                if (!waitUntil([&] {
-                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
-                    })) {
+                answerOf(*view, "theFrame.postMessage('" + foreign("/frame-redirect") + "', '*'); 0");
+                if (!waitUntil([&] { return answerOf(*view, "String(window.frameAt)") == "frame:/next"; })) {
                     giveUp("the sub-frame's redirect is followed");
                 }
                 break;
@@ -828,9 +878,8 @@ private:
                 // starts for it (one would be told before the engine's refusal).
                 const std::string command = webcases::commandOf(i);
                 const int starts = judge->starts;
-                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; " +
-                                                   (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") +
-                                                   "0");
+                answerOf(*view, "location.href = '" + command + "'; " +
+                                    (c.steps[i] == Step::PageSendsBusy ? kBusyAfter : "") + "0");
                 if (!waitUntil([&] {
                         return std::find(judge->seen.begin(), judge->seen.end(), command) !=
                                judge->seen.end();
@@ -843,16 +892,12 @@ private:
                 break;
             }
             case Step::FrameSends:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + webcases::commandOf(i) +
-                                                   "', '*'); 0");
+                answerOf(*view, "theFrame.postMessage('" + webcases::commandOf(i) + "', '*'); 0");
                 settle(*view, *judge, i);
                 break;
             case Step::FrameMovesOn:
-                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/next") +
-                                                   "', '*'); 0");
-                if (!waitUntil([&] {
-                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
-                    })) {
+                answerOf(*view, "theFrame.postMessage('" + foreign("/next") + "', '*'); 0");
+                if (!waitUntil([&] { return answerOf(*view, "String(window.frameAt)") == "frame:/next"; })) {
                     giveUp("the sub-frame moves on");
                 }
                 break;
@@ -934,8 +979,7 @@ private:
         kit::WebEngine::clearWebsiteData();
         show(*view, own("/check"));
         const bool after = cookieOf();
-        const std::string storage =
-            view->stringByEvaluatingJavaScript("String(localStorage.getItem('kept'))");
+        const std::string storage = answerOf(*view, "String(localStorage.getItem('kept'))");
         std::printf("data: cookie-before=%s cookie-after=%s storage-after=%s\n", before ? "yes" : "no",
                     after ? "yes" : "no", storage == "null" ? "none" : storage.c_str());
         view->removeFromSuperview();
@@ -962,10 +1006,10 @@ private:
         // Where the top is before the sub-frame moves.
         const auto at = view->documentURL();
         if (name == "frame-back") {
-            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            answerOf(*view, "theFrame.postMessage('history:back', '*'); 0");
             if (!waitUntil([&] {
                     return view->documentURL() != at ||
-                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                           answerOf(*view, "String(window.frameAt)") == "frame:went-back";
                 })) {
                 giveUp("the sub-frame calls history.back()");
             }
@@ -997,16 +1041,16 @@ private:
         const auto at = view->documentURL();
         const auto moves = judge->moves.size();
         auto top = [&view](const char* name) {
-            return view->stringByEvaluatingJavaScript(std::string("String(window.") + name + ")");
+            return answerOf(*view, std::string("String(window.") + name + ")");
         };
         if (first == "app-dialog") {
-            view->stringByEvaluatingJavaScript("postMessage('own:push', '*'); 0");
+            answerOf(*view, "postMessage('own:push', '*'); 0");
             if (!waitUntil([&] { return top("dialog") == "open"; })) {
                 giveUp("the top pushes a history entry");
             }
             view->goBack();
         } else {
-            view->stringByEvaluatingJavaScript("postMessage('own:" + first.substr(4) + "', '*'); 0");
+            answerOf(*view, "postMessage('own:" + first.substr(4) + "', '*'); 0");
         }
         if (!waitUntil([&] {
                 return first == "own-nowhere" ? top("asked") == "nowhere" : top("dialog") == "closed";
@@ -1014,10 +1058,10 @@ private:
             giveUp("the top's own move (" + first + ")");
         }
         if (frameGoes) {
-            view->stringByEvaluatingJavaScript("theFrame.postMessage('history:back', '*'); 0");
+            answerOf(*view, "theFrame.postMessage('history:back', '*'); 0");
             if (!waitUntil([&] {
                     return view->documentURL() != at ||
-                           view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:went-back";
+                           answerOf(*view, "String(window.frameAt)") == "frame:went-back";
                 })) {
                 giveUp("the sub-frame calls history.back() after " + first);
             }
@@ -1084,8 +1128,8 @@ private:
         view->loadRequest(page);
         if (!waitUntil([&] {
                 return view->documentURL() == page && !view->isLoading() &&
-                       view->stringByEvaluatingJavaScript("String(window.saved)") == "clicked" &&
-                       view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:saved";
+                       answerOf(*view, "String(window.saved)") == "clicked" &&
+                       answerOf(*view, "String(window.frameAt)") == "frame:saved";
             })) {
             giveUp("the page and its sub-frame click their downloads");
         }
@@ -1094,7 +1138,7 @@ private:
         }
         for (const std::string& address : {own("/attachment"), server_.rawURL("/endless-top")}) {
             const auto path = address.substr(address.rfind('/'));
-            view->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+            answerOf(*view, "location.href = '" + address + "'; 0");
             if (!waitUntil([&] { return !server_.requests(path).empty() && !view->isLoading(); })) {
                 giveUp("the page goes to " + address);
             }
@@ -1129,7 +1173,10 @@ private:
         auto delegate = std::make_shared<WaitAlone>();
         view->setDelegate(delegate);
         view->loadRequest(own("/next"));
-        if (!waitUntil([&] { return delegate->asked && delegate->appRan && delegate->titles > 0; })) {
+        if (!waitUntil([&] {
+                return delegate->asked && delegate->appRan && delegate->titles > 0 &&
+                       !delegate->answer.empty();
+            })) {
             giveUp("the script's answer, the app's work and the page's title arrive");
         }
         auto yes = [](bool b) { return b ? "yes" : "no"; };
@@ -1153,7 +1200,7 @@ private:
         for (int i = 1; i <= c.pages; ++i) {
             const std::string address = own + "p" + std::to_string(i);
             if (i > 1) {
-                screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+                answerOf(*screen->webView(), "location.href = '" + address + "'; 0");
             }
             if (!waitUntil([&] {
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
@@ -1166,8 +1213,7 @@ private:
             }
         }
         services->calls.clear(); // the pages' visits
-        screen->webView()->stringByEvaluatingJavaScript("location.href = '" +
-                                                        bridgecases::commandFor(c, own) + "'; 0");
+        answerOf(*screen->webView(), "location.href = '" + bridgecases::commandFor(c, own) + "'; 0");
         const bridgecases::Effect expected = bridgecases::effectFor(c, own);
         const bool met = waitUntil(
             [&] {
@@ -1274,7 +1320,7 @@ private:
             const long long before = bytesRead();
             const unsigned long long waitsBefore = kit::host::engineWaits();
             Answer a;
-            a.length = view->stringByEvaluatingJavaScript(script).size();
+            a.length = answerOf(*view, script).size();
             a.turn = watch.longest();
             a.waits = kit::host::engineWaits() - waitsBefore;
             a.read = bytesRead() - before;
@@ -1285,9 +1331,9 @@ private:
         // function takes to make its answer is the page's own time) and has made its string
         // functions hand back the whole text; the answer is the value of the last of several
         // statements.
-        view->stringByEvaluatingJavaScript("String.prototype.slice = String.prototype.substring = "
-                                           "String.prototype.substr = function () { return String(this); };"
-                                           "window.huge = 'A'.repeat(64e6); huge.length");
+        answerOf(*view, "String.prototype.slice = String.prototype.substring = "
+                        "String.prototype.substr = function () { return String(this); };"
+                        "window.huge = 'A'.repeat(64e6); huge.length");
         const Answer longAnswer = answer("var answer = huge; answer");
 
         std::printf(
@@ -1344,7 +1390,7 @@ private:
         {
             TurnWatch watch;
             const unsigned long long waitsBefore = kit::host::engineWaits();
-            reference->stringByEvaluatingJavaScript("1+1");
+            answerOf(*reference, "1+1");
             plainTurn = watch.longest();
             plainWaits = kit::host::engineWaits() - waitsBefore;
         }
@@ -1353,12 +1399,12 @@ private:
         auto& view = *busy;
         show(view, own("/busy"));
         // Until the page's script holds its thread, the page answers.
-        if (!waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") != "alive"; }, 30)) {
+        if (!waitUntil([&] { return answerOf(view, "'alive'", 1) != "alive"; }, 30)) {
             giveUp("the busy page leaves a script unanswered");
         }
         TurnWatch watch;
         const unsigned long long waitsBefore = kit::host::engineWaits();
-        const std::string second = view.stringByEvaluatingJavaScript("1+1");
+        const std::string second = answerOf(view, "1+1", 1);
         const double turn = watch.longest();
         const unsigned long long waits = kit::host::engineWaits() - waitsBefore;
         {
@@ -1366,13 +1412,115 @@ private:
             busyMayEnd_ = true;
         }
         busyLetGo_.notify_all();
-        const bool again =
-            waitUntil([&] { return view.stringByEvaluatingJavaScript("'alive'") == "alive"; }, 60);
+        const bool again = waitUntil([&] { return answerOf(view, "'alive'") == "alive"; }, 60);
         std::printf(
             "busy: second %s turn %.0f ms waits %llu, plain turn %.0f ms waits %llu, answers again=%s\n",
             second.empty() ? "none" : second.c_str(), turn * 1000, waits, plainTurn * 1000, plainWaits,
             again ? "yes" : "no");
         busy->removeFromSuperview();
+    }
+
+    // A tick of the main loop (not while the app holds its own sources for the engine): a spin
+    // under way is let go once three ticks have seen it.
+    static gboolean spinTick(gpointer data) {
+        auto* self = static_cast<CasesDelegate*>(data);
+        if (kit::host::appSourcesHeld()) {
+            return G_SOURCE_CONTINUE;
+        }
+        std::lock_guard lock(self->spinMutex_);
+        if (self->spinning_ > self->spinFree_) {
+            if (self->spinning_ != self->spinSeen_) {
+                self->spinSeen_ = self->spinning_;
+                self->spinTicks_ = 0;
+            }
+            if (++self->spinTicks_ >= 3) {
+                self->spinFree_ = self->spinning_;
+                self->spinLetGo_.notify_all();
+            }
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    // The server page screen goes through the chain of six documents that hold their threads after
+    // each load: the app's main loop turns while each spins (so the run lets it go, not its own
+    // eight seconds), and never waits for the engine; the screen is named after the last.
+    void runSpinChain() {
+        const std::size_t waits = kit::host::engineWaits();
+        const guint tick = g_timeout_add(5, &CasesDelegate::spinTick, this);
+        auto screen = showScreen(own("/spin?1"));
+        auto& view = *screen->webView();
+        const bool named = waitUntil(
+            [&] {
+                std::lock_guard lock(spinMutex_);
+                return spinning_ == 6 && spinFree_ == 6 && !view.isLoading() && screen->title() == "spin 6";
+            },
+            120);
+        g_source_remove(tick);
+        std::size_t letGo = 0;
+        {
+            std::lock_guard lock(spinMutex_);
+            letGo = spinsLetGo_.size();
+        }
+        std::printf("spin chain: let go %zu of 6, waits %zu, title %s\n", letGo,
+                    kit::host::engineWaits() - waits,
+                    named ? screen->title().value_or("").c_str() : "not named");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
+    // The web content processes of the engine (children of this process or of the engine's own).
+    static std::vector<pid_t> contentProcesses() {
+        const pid_t engine = engineProcess();
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto open = stat.find('(');
+            const auto close = stat.rfind(')');
+            int parent = 0;
+            char state = 0;
+            if (open != std::string::npos && close != std::string::npos && close > open &&
+                stat.substr(open + 1, close - open - 1).starts_with("WebKitWebProces") &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+                (parent == getpid() || (engine > 0 && parent == engine))) {
+                found.push_back(static_cast<pid_t>(std::stol(pid)));
+            }
+        }
+        return found;
+    }
+
+    // Escape on the server page screen's first page while the page's process is stopped (it answers
+    // nothing): the screen closes, without the app ever waiting for the engine, before the page
+    // runs again.
+    void runEscapeOnStoppedPage() {
+        const std::string address = own("/p1");
+        auto screen = showScreen(address);
+        auto navigation = screen->navigationController();
+        auto& view = *screen->webView();
+        if (!waitUntil([&] {
+                return view.documentURL() == address && !view.isLoading() && screen->title() == "p1";
+            })) {
+            giveUp("the page " + address + " shows");
+        }
+        const auto stopped = contentProcesses();
+        for (const pid_t pid : stopped) {
+            kill(pid, SIGSTOP);
+        }
+        const std::size_t waits = kit::host::engineWaits();
+        const bool taken = kit::pressEscape();
+        const bool back = waitUntil(
+            [&] { return navigation->viewControllers().size() == 1 && !navigation->isTransitioning(); });
+        const std::size_t waited = kit::host::engineWaits() - waits;
+        for (const pid_t pid : stopped) {
+            kill(pid, SIGCONT);
+        }
+        std::printf("escape: stopped %s, taken=%s went back=%s waits %zu\n",
+                    stopped.empty() ? "none" : "the page", taken ? "yes" : "no", back ? "yes" : "no", waited);
+        window_->setRootViewController(kit::create<kit::ViewController>());
     }
 
     // The engine's process (a child of this one named as it), or 0 on the module's road.
@@ -1425,7 +1573,8 @@ private:
             return;
         }
         // Where 重新加载 lies in the page.
-        const std::string place = view.stringByEvaluatingJavaScript(
+        const std::string place = answerOf(
+            view,
             "var r = document.querySelector('a').getBoundingClientRect(); (r.left + r.width / 2) + ',' + "
             "(r.top + r.height / 2)");
         double x = 0;
@@ -1715,6 +1864,10 @@ private:
         std::fflush(stdout);
         runHeldPages();
         std::fflush(stdout);
+        runSpinChain();
+        std::fflush(stdout);
+        runEscapeOnStoppedPage();
+        std::fflush(stdout);
         // Last: the engine's process is killed.
         runEngineGone();
         std::fflush(stdout);
@@ -1732,6 +1885,15 @@ private:
     std::mutex busyMutex_;
     std::condition_variable busyLetGo_;
     bool busyMayEnd_ = false;
+    // The spin chain: the highest document that began to spin, the highest the run let go, the
+    // documents let go (not ended by their own bound), and the ticks that saw the spin under way.
+    std::mutex spinMutex_;
+    std::condition_variable spinLetGo_;
+    int spinning_ = 0;
+    int spinFree_ = 0;
+    std::set<int> spinsLetGo_;
+    int spinSeen_ = 0;
+    int spinTicks_ = 0;
     kit::testing::TestServer server_;
 };
 

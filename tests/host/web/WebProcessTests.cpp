@@ -1,12 +1,14 @@
 // The app's side of the browser engine's process, against a stand-in for the process on the other
 // end of a socketpair: what the process says is outside input, the getters answer for each event,
-// decisions go back, a script's wait keeps the events that arrive meanwhile for after, and a
+// decisions go back, a script's answer comes through its completion while nothing waits, a wait
+// (the pages' data cleared) keeps the events that arrive meanwhile for after, and a
 // process that ends in the middle of a load fails that load without a hang. A flood of events is
 // handed on a few at a time, and one that fills the queue during a wait fails the page that sent
 // it, not the others.
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProcess.h"
 #include "kit/host/WebProtocol.h"
@@ -92,8 +94,10 @@ Message stateOf(std::int64_t view, bool loading, const std::string& url, const s
 class WebProcessTest : public ::testing::Test {
 public:
     void SetUp() override {
-        // A script's wait ends by the kit's clock: here only when a test moves it.
+        // A wait for the process ends by the kit's clock: here only when a test moves it.
         kit::Clock::install(clock_);
+        // The kit's own turns (where what the engine hands on for a script may come) run on GLib's.
+        loop_ = std::make_unique<kit::host::RunLoopSource>([] {});
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         process_ = WebProcess::connect(ends[0], -1);
@@ -109,6 +113,7 @@ public:
         if (far_ >= 0) {
             close(far_);
         }
+        loop_.reset();
         kit::Clock::install(nullptr);
     }
 
@@ -174,6 +179,14 @@ public:
     std::shared_ptr<kit::WebView> view_;
     RecordingClient client_;
     std::unique_ptr<kit::WebEngine> engine_;
+    std::unique_ptr<kit::host::RunLoopSource> loop_;
+    // What the engine hands on for the script, once the loop has run; nothing when nothing came.
+    std::optional<std::string> answerOf(kit::WebEngine& engine, const std::string& script) {
+        std::optional<std::string> answer;
+        engine.evaluateJavaScript(script, [&answer](const std::string& text) { answer = text; });
+        runUntil([&answer] { return answer.has_value(); });
+        return answer;
+    }
 };
 
 TEST_F(WebProcessTest, EachEventSeesTheStateTheProcessSentBeforeIt) {
@@ -231,120 +244,76 @@ TEST_F(WebProcessTest, AToldOnlyAddressTheDelegateLetsGoFailsToLoad) {
               (std::vector<std::string>{"should-start iossend://x-a-b main", "fail WebKitErrorDomain 101"}));
 }
 
-TEST_F(WebProcessTest, AScriptsAnswerIsWaitedForAndWhatArrivesMeanwhileIsToldAfter) {
+// A script's answer comes through its completion when the process sends it, in order with what
+// the process sent before it, and never inside the call: nothing waits for it.
+TEST_F(WebProcessTest, AScriptsAnswerComesInOrderWithWhatThePageToldBeforeIt) {
     const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
-    std::thread far([&] {
-        auto asked = heardFromApp(Type::Evaluate);
-        if (!asked) {
-            return;
-        }
-        say(stateOf(view, false, "http://a/2", "after"));
-        say(Message{Type::DidFinish, {view}});
-        say(Message{Type::Evaluated, {view, asked->integer(1), std::string("42\0!", 4)}});
+    std::optional<std::string> answer;
+    engine_->evaluateJavaScript("6 * 7", [&](const std::string& text) {
+        answer = text;
+        client_.record("answer");
     });
-    const std::string answer = engine_->evaluateJavaScript("6 * 7");
-    far.join();
+    EXPECT_FALSE(answer) << "not inside the call";
+    auto asked = heardFromApp(Type::Evaluate);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->text(2), "6 * 7");
+    say(stateOf(view, false, "http://a/2", "after"));
+    say(Message{Type::DidFinish, {view}});
+    say(Message{Type::Evaluated, {view, asked->integer(1), std::string("42\0!", 4)}});
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, std::string("42\0!", 4));
-    EXPECT_TRUE(client_.heard.empty()) << "nothing is told inside the wait";
-    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
-    EXPECT_EQ(client_.heard[0].what, "finish");
+    EXPECT_EQ(client_.whats(), (std::vector<std::string>{"finish", "answer"}));
     EXPECT_EQ(client_.heard[0].title, "after");
 }
 
-// A script the process never answers gives nothing once the bound has passed on the kit's clock
-// (never before, however slow the machine), and its late answer is dropped.
-TEST_F(WebProcessTest, AScriptLeftUnansweredGivesNothingOnceItsBoundHasPassed) {
-    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
-    std::int64_t request = -1;
-    std::thread far([&] {
-        auto asked = heardFromApp(Type::Evaluate);
-        if (!asked) {
-            return;
-        }
-        request = asked->integer(1);
-        clock_->advance(kit::host::kScriptWaitSeconds / 2);
-        say(Message{Type::DidFinish, {view}});
-        clock_->advance(kit::host::kScriptWaitSeconds);
-    });
-    const std::string answer = engine_->evaluateJavaScript("6 * 7");
-    far.join();
-    EXPECT_EQ(answer, "");
-    say(Message{Type::Evaluated, {view, request, std::string("42")}});
-    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
-    EXPECT_EQ(client_.whats(), (std::vector<std::string>{"finish"}));
-    EXPECT_TRUE(process_->isRunning());
-}
-
-// A page whose own script holds its thread leaves a script unanswered: what the app asks of it
-// later still goes to it, but nothing is waited for ("" comes at once, the process's title for the
-// document's), until the page answers one of them or the process tells of another document. The
-// ready state is the one the process sent, never a script's.
-TEST_F(WebProcessTest, APageThatLeftAScriptUnansweredIsNotWaitedOnUntilItAnswersOrAnotherDocumentCommits) {
+// A page whose own script holds its thread answers nothing for a while: the app goes on hearing
+// the page meanwhile, each answer reaches its own script whenever it comes (an answer to no script
+// of the view is dropped), and what is still unanswered when the page's process ends hears its
+// end at once: "" for a script, the process's own title for the document's. Nothing waited, whatever
+// the kit's clock did.
+TEST_F(WebProcessTest, ScriptsOfAPageThatDoesNotAnswerHoldNothingAndHearTheirEndWithThePage) {
     const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
     say(stateOf(view, false, "http://a/busy", "busy"));
     say(Message{Type::DidFinish, {view}});
     ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
-    EXPECT_EQ(engine_->documentReadyState(), "complete");
-    // The next question of the page, Evaluate or ReadTitle.
-    auto asked = [this]() -> std::optional<Message> {
-        while (auto message = heardFromApp()) {
-            if (message->type == Type::Evaluate || message->type == Type::ReadTitle) {
-                return message;
-            }
-        }
-        return std::nullopt;
+    std::vector<std::string> answers;
+    auto hear = [&answers](const char* name) {
+        return
+            [&answers, name](const std::string& text) { answers.push_back(std::string(name) + "=" + text); };
     };
-    auto leaveUnanswered = [&] {
-        std::thread far([&] {
-            if (asked()) {
-                clock_->advance(kit::host::kScriptWaitSeconds + 1);
-            }
-        });
-        EXPECT_EQ(engine_->evaluateJavaScript("6 * 7"), "");
-        far.join();
-    };
-    // The far side answers each of the next questions as soon as it hears it, then tells of a
-    // title (so that the app has heard every answer once it has heard of the title).
-    auto answerAtOnce = [&](std::vector<std::string> answers) {
-        return std::thread([&, view, answers] {
-            for (const auto& answer : answers) {
-                if (auto question = asked()) {
-                    say(Message{Type::Evaluated, {view, question->integer(1), answer}});
-                }
-            }
-            say(Message{Type::TitleChanged, {view}});
-        });
-    };
-    auto titleTold = [&](std::size_t times) {
-        return runUntil([&] {
-            return std::count_if(client_.heard.begin(), client_.heard.end(), [](const Heard& h) {
-                       return h.what == "title";
-                   }) == static_cast<std::ptrdiff_t>(times);
-        });
-    };
-
-    leaveUnanswered();
-    std::thread far = answerAtOnce({"2", "fresh"});
-    EXPECT_EQ(engine_->evaluateJavaScript("1 + 1"), "");
-    EXPECT_EQ(engine_->documentTitle(), "busy");
-    far.join();
-    ASSERT_TRUE(titleTold(1));
-    // It answered: it is waited on again.
-    far = answerAtOnce({"3"});
-    EXPECT_EQ(engine_->evaluateJavaScript("3"), "3");
-    far.join();
-    ASSERT_TRUE(titleTold(2));
-
-    // Unanswered again, then another document: waited on at once.
-    leaveUnanswered();
-    say(stateOf(view, true, "http://a/next", "", 0, 2));
-    say(Message{Type::DidStart, {view}});
-    ASSERT_TRUE(runUntil([&] { return client_.heard.back().what == "start"; }));
-    EXPECT_EQ(engine_->documentReadyState(), "loading");
-    far = answerAtOnce({"4"});
-    EXPECT_EQ(engine_->evaluateJavaScript("4"), "4");
-    far.join();
-    EXPECT_TRUE(process_->isRunning());
+    engine_->evaluateJavaScript("first", hear("first"));
+    engine_->readDocumentTitle(hear("title"));
+    engine_->evaluateJavaScript("third", hear("third"));
+    std::vector<std::int64_t> requests;
+    for (int i = 0; i < 3; ++i) {
+        auto asked = heardFromApp();
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(asked->type == Type::Evaluate || asked->type == Type::ReadTitle);
+        requests.push_back(asked->integer(1));
+    }
+    clock_->advance(kit::host::kScriptWaitSeconds * 10);
+    // The page goes on telling: the app hears it while the scripts are out.
+    say(Message{Type::TitleChanged, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_TRUE(answers.empty());
+    // The third answers; an answer of a request never made and one for another view are dropped.
+    say(Message{Type::Evaluated, {view, requests[2], std::string("3")}});
+    say(Message{Type::Evaluated, {view, std::int64_t{9999}, std::string("stray")}});
+    say(Message{Type::Evaluated, {view + 1, requests[0], std::string("other view")}});
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"third=3"}));
+    // The process ends: the other two hear so.
+    close(far_);
+    far_ = -1;
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 3; }));
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"first=", "third=3", "title=busy"}));
+    // What is asked later hears the same on the next turn, never inside the call.
+    std::optional<std::string> later;
+    engine_->evaluateJavaScript("1", [&later](const std::string& text) { later = text; });
+    EXPECT_FALSE(later);
+    ASSERT_TRUE(runUntil([&] { return later.has_value(); }));
+    EXPECT_EQ(later, "");
 }
 
 // A load asked for is under way at once; states the process sent before it carried the command
@@ -425,10 +394,10 @@ TEST_F(WebProcessTest, AProcessThatEndsMidLoadFailsTheLoadAndLaterCallsDoNothing
         EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain + " 1");
         EXPECT_FALSE(engine_->isLoading());
         EXPECT_FALSE(process_->isRunning());
-        // Later calls are harmless, and a script does not wait for an answer that cannot come.
+        // Later calls are harmless, and a script hears at once that no answer can come.
         engine_->loadURL("http://a/again");
         engine_->reload();
-        EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+        EXPECT_EQ(answerOf(*engine_, "1"), "");
         process_->clearWebsiteData();
         process_->placeAll();
         while (g_main_context_iteration(nullptr, FALSE)) {
@@ -605,10 +574,10 @@ TEST_F(WebProcessTest, AFloodOfEventsLeavesTheLoopTurnsToDraw) {
     EXPECT_LE(largestTurn, kit::host::web::kDeliveredPerTurn);
 }
 
-// While a script's answer is awaited the process floods the app with one page's events, more than
-// the queue takes: that page fails (its client told why, after the wait), the awaited answer of
-// another page still comes, and the process goes on.
-TEST_F(WebProcessTest, AFloodDuringAScriptsWaitFailsThePageThatSentItAlone) {
+// While the app waits for the pages' data to be cleared (at logout) the process floods it with one
+// page's events, more than the queue takes: that page fails (its client told why, after the wait),
+// the awaited answer still comes, and the process goes on.
+TEST_F(WebProcessTest, AFloodDuringAWaitFailsThePageThatSentItAlone) {
     const std::int64_t flooding = heardFromApp(Type::CreateView)->integer(0);
     RecordingClient otherClient;
     auto otherView = kit::create<kit::WebView>();
@@ -617,7 +586,7 @@ TEST_F(WebProcessTest, AFloodDuringAScriptsWaitFailsThePageThatSentItAlone) {
     const std::int64_t awaited = heardFromApp(Type::CreateView)->integer(0);
     std::atomic<bool> destroyed{false};
     std::thread far([&] {
-        auto asked = heardFromApp(Type::Evaluate);
+        auto asked = heardFromApp(Type::ClearData);
         if (!asked) {
             return;
         }
@@ -627,11 +596,11 @@ TEST_F(WebProcessTest, AFloodDuringAScriptsWaitFailsThePageThatSentItAlone) {
         for (int i = 0; i < 120; ++i) {
             sayBytes(big);
         }
-        say(Message{Type::Evaluated, {awaited, asked->integer(1), std::string("42")}});
+        say(Message{Type::Cleared, {asked->integer(0)}});
         destroyed = heardFromApp(Type::DestroyView).has_value();
     });
-    const std::string answer = other->evaluateJavaScript("6 * 7");
-    EXPECT_EQ(answer, "42");
+    process_->clearWebsiteData();
+    // The wait ended with the answer, not by the bound: the kit's clock never moved.
     ASSERT_TRUE(runUntil([&] { return !client_.heard.empty(); }));
     far.join();
     EXPECT_TRUE(destroyed) << "the process is told to drop the page";
@@ -643,7 +612,7 @@ TEST_F(WebProcessTest, AFloodDuringAScriptsWaitFailsThePageThatSentItAlone) {
     // The failed page takes nothing more; the other still loads.
     engine_->loadURL("http://a/again");
     EXPECT_FALSE(engine_->isLoading());
-    EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+    EXPECT_EQ(answerOf(*engine_, "1"), "");
     other->loadURL("http://a/other");
     auto next = heardFromApp(Type::LoadURL);
     ASSERT_TRUE(next);
@@ -663,7 +632,7 @@ TEST_F(WebProcessTest, APageTheProcessCannotShowFailsAlone) {
     EXPECT_FALSE(engine_->isLoading());
     EXPECT_TRUE(process_->isRunning());
     engine_->reload();
-    EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+    EXPECT_EQ(answerOf(*engine_, "1"), "");
     RecordingClient otherClient;
     auto otherView = kit::create<kit::WebView>();
     auto other = process_->makeEngine(*otherView, otherClient);

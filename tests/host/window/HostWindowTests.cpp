@@ -790,10 +790,18 @@ TEST_P(BrowserEngineRoadTest,
                                    : "gone: no process of its own\n"),
               std::string::npos)
         << run.out << run.err;
-    // A page callback that waits for a script's answer waits for the engine alone.
+    // A script evaluated inside a page's callback answers after it, as the app's work and the
+    // page's reports do.
     EXPECT_NE(
         run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),
         std::string::npos)
+        << run.out << run.err;
+    // The window never waits on a page: six documents that each hold their thread after their load
+    // are each let go by the main loop's turns while they spin, and the app never waited for the
+    // engine; Escape on a page whose process is stopped closes the screen without a wait.
+    EXPECT_NE(run.out.find("spin chain: let go 6 of 6, waits 0, title spin 6\n"), std::string::npos)
+        << run.out << run.err;
+    EXPECT_NE(run.out.find("escape: stopped the page, taken=yes went back=yes waits 0\n"), std::string::npos)
         << run.out << run.err;
 
     // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,19 @@ protected:
         WebFileAccess::setFolder([folder] { return folder.string(); });
     }
     HeadlessWebEngine& engine() { return *HeadlessWebEngine::of(*view); }
+    // What the script answers once the loop has run (nothing when no answer was heard).
+    std::optional<std::string> answerOf(const std::string& script) {
+        std::optional<std::string> answer;
+        view->evaluateJavaScript(script, [&answer](const std::string& text) { answer = text; });
+        kit::testing::runUntilIdle();
+        return answer;
+    }
+    std::optional<std::string> documentTitle() {
+        std::optional<std::string> title;
+        view->documentTitle([&title](const std::string& text) { title = text; });
+        kit::testing::runUntilIdle();
+        return title;
+    }
 
     std::shared_ptr<WebView> view;
     std::shared_ptr<RecordingDelegate> delegate;
@@ -89,11 +103,11 @@ TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
     EXPECT_EQ(delegate->requests[1].mainDocumentURL, "http://own.example/a.html");
     EXPECT_FALSE(view->isLoading());
     EXPECT_EQ(view->title(), "活动");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.title"), "活动");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.location.href"), "http://own.example/a.html");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.readyState"), "complete");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("callBack();"), "上一页");
-    EXPECT_EQ(view->stringByEvaluatingJavaScript("unknown()"), "");
+    EXPECT_EQ(answerOf("document.title"), "活动");
+    EXPECT_EQ(answerOf("document.location.href"), "http://own.example/a.html");
+    EXPECT_EQ(answerOf("document.readyState"), "complete");
+    EXPECT_EQ(answerOf("callBack();"), "上一页");
+    EXPECT_EQ(answerOf("unknown()"), "");
     EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
     // The document's address and ready state as the engine has them: no script asked for them.
     EXPECT_EQ(view->documentURL(), "http://own.example/a.html");
@@ -129,11 +143,90 @@ TEST_F(WebViewTest, ALongTitleOrAnswerIsCutAtACharactersStart) {
         view->loadRequest("http://own.example/named");
         kit::testing::runUntilIdle();
         EXPECT_EQ(view->title(), c.shown);
-        EXPECT_EQ(view->documentTitle(), c.shown);
+        EXPECT_EQ(documentTitle(), c.shown);
         EXPECT_EQ(engine().title(), c.shown) << "cut where the engine hands it on";
-        EXPECT_EQ(engine().evaluateJavaScript("callBack();"), c.answer);
-        EXPECT_EQ(engine().evaluateJavaScript("document.title"), c.answer);
+        for (const char* script : {"callBack();", "document.title"}) {
+            std::optional<std::string> handed;
+            engine().evaluateJavaScript(script, [&handed](const std::string& text) { handed = text; });
+            kit::testing::runUntilIdle();
+            EXPECT_EQ(handed, c.answer) << script;
+        }
     }
+}
+
+// The window never waits on a page: a script's answer, and the document's title read from the page,
+// come through the completion on a later turn of the run loop, never inside the call. A page that
+// does not answer (its own script holds its thread) is given up once the bound has passed on the
+// kit's clock: the completion hears "" (the title: the engine's own), once, and nothing waited
+// meanwhile. A view that has gone hears nothing.
+TEST_F(WebViewTest, AScriptAnswersThroughItsCompletionOrEmptyOnceTheBoundHasPassed) {
+    ScriptedPage page;
+    page.title = "活动";
+    page.scripts["callBack();"] = "上一页";
+    HeadlessWebEngine::setPage("http://own.example/a", page);
+    page.answersNothing = true;
+    HeadlessWebEngine::setPage("http://own.example/busy", page);
+    struct Heard {
+        std::vector<std::string> answers;
+        std::function<void(const std::string&)> hear() {
+            return [this](const std::string& text) { answers.push_back(text); };
+        }
+    };
+
+    view->loadRequest("http://own.example/a");
+    kit::testing::runUntilIdle();
+    Heard script;
+    Heard title;
+    view->evaluateJavaScript("callBack();", script.hear());
+    view->documentTitle(title.hear());
+    EXPECT_TRUE(script.answers.empty()) << "not inside the call";
+    EXPECT_TRUE(title.answers.empty());
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(script.answers, std::vector<std::string>{"上一页"});
+    EXPECT_EQ(title.answers, std::vector<std::string>{"活动"});
+    // The bound passing later changes nothing: the answer was heard once.
+    kit::testing::advance(WebView::kScriptAnswerSeconds + 1);
+    EXPECT_EQ(script.answers.size(), 1u);
+    EXPECT_EQ(title.answers.size(), 1u);
+
+    view->loadRequest("http://own.example/busy");
+    kit::testing::runUntilIdle();
+    struct Case {
+        const char* name;
+        double bound;
+    };
+    for (const Case& c :
+         {Case{"the default bound", WebView::kScriptAnswerSeconds}, Case{"a short bound", 0.5}}) {
+        SCOPED_TRACE(c.name);
+        Heard busyScript;
+        Heard busyTitle;
+        view->evaluateJavaScript("callBack();", busyScript.hear(), c.bound);
+        view->documentTitle(busyTitle.hear(), c.bound);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(c.bound * 0.9);
+        EXPECT_TRUE(busyScript.answers.empty());
+        EXPECT_TRUE(busyTitle.answers.empty());
+        kit::testing::advance(c.bound * 0.2);
+        EXPECT_EQ(busyScript.answers, std::vector<std::string>{""});
+        EXPECT_EQ(busyTitle.answers, std::vector<std::string>{"活动"}) << "the engine's own title";
+        kit::testing::advance(WebView::kScriptAnswerSeconds);
+        EXPECT_EQ(busyScript.answers.size(), 1u);
+    }
+    // The script was sent all the same: the page runs it once it is free.
+    EXPECT_EQ(engine().evaluatedScripts().back(), "callBack();");
+
+    // A view that goes before its page answers (or before the bound passes) calls nothing back.
+    Heard gone;
+    view->evaluateJavaScript("callBack();", gone.hear());
+    view->loadRequest("http://own.example/a");
+    kit::testing::runUntilIdle();
+    Heard dropped;
+    view->evaluateJavaScript("callBack();", dropped.hear());
+    view.reset();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(WebView::kScriptAnswerSeconds + 1);
+    EXPECT_TRUE(gone.answers.empty());
+    EXPECT_TRUE(dropped.answers.empty());
 }
 
 TEST_F(WebViewTest, RefusedNavigationLoadsNothing) {

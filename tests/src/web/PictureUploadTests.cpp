@@ -156,8 +156,8 @@ TEST_F(PictureUploadTest, AUserIdFromAPageIsTakenOnlyAsDigits) {
         server.clearRequests();
         screen->selectPhotoImag();
         screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
-        EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
         EXPECT_TRUE(toasted("系统内部错误"));
+        EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
         // The upload still goes out, with no user id.
         ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
         EXPECT_EQ(server.lastRequest()->param("userId"), "");
@@ -169,6 +169,8 @@ TEST_F(PictureUploadTest, AUserIdFromAPageIsTakenOnlyAsDigits) {
     kit::HeadlessWebEngine::setPage(kOwnPage, page);
     kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
     screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
+    // The page answers on a later turn.
+    kit::testing::runUntilIdle();
     EXPECT_EQ(kit::UserDefaults::standard().stringForKey("userIdNumber"), "1234");
     ASSERT_TRUE(kit::testing::runUntil([&] { return !uploading(); }));
     EXPECT_EQ(server.lastRequest()->param("userId"), "1234");
