@@ -128,7 +128,7 @@ void Input::wheel(Point point, double dx, double dy) {
     if (!wheelDown_) {
         wheelDown_ = true;
         wheelFinger_ = point;
-        touch(TouchPhase::Began, point);
+        Application::shared().sendTouch(TouchPhase::Began, point, true);
     }
     // The finger moves against the content: turning the wheel down pulls the content up.
     wheelFinger_ = {wheelFinger_.x - dx, wheelFinger_.y - dy};

@@ -4,8 +4,9 @@
 // each call, as the next turn would.
 //
 //  - The mouse is one finger: press, move and release go to Application::sendTouch.
-//  - The wheel moves a finger of its own: the first turn of the wheel puts it down where the
-//    pointer is, each turn moves it against the wheel (so the content under it scrolls as a drag
+//  - The wheel moves a finger of its own (Touch::byWheel, so a list's ends follow the wheel's
+//    rules, kit::RefreshTableView): the first turn of the wheel puts it down where the pointer
+//    is, each turn moves it against the wheel (so the content under it scrolls as a drag
 //    would), and once the wheel has been still for wheelQuietSeconds on the run-loop clock the
 //    finger is lifted as a cancelled touch, so it never taps what it started on and never flings.
 //    A mouse press ends a wheel gesture first; the wheel does nothing while the mouse is down.

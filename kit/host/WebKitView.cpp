@@ -99,7 +99,8 @@ void readModulePagesAfterPaint(GdkFrameClock*, gpointer) {
 }
 
 // The module's page of the view as the window shows it (its pixels are the overlay's): the
-// module shows the largest part of it nothing covers; what leaves that part is read first.
+// module shows all of it but the covers, live and taking the pointer; what leaves the largest part
+// nothing covers is read first.
 std::optional<PagePlacement> placeModulePage(WebView& view, const PageCapture& capture) {
     LoaderState& s = loader();
     auto& page = s.modulePages[&view];

@@ -37,6 +37,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <cairo.h>
 #include <glib-unix.h>
@@ -503,6 +504,10 @@ private:
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             whenFirstPainted();
+        }
+        if (!drawPending_) {
+            // What the app drew last is in this frame: a toast it shows starts its time.
+            ToastCenter::defaultCenter().frameShown();
         }
         if (moving_) {
             tickEachFrame();
@@ -1508,6 +1513,7 @@ int run(int argc, char** argv, Options defaults) {
         net::Session::openLibrary();
     });
     Application& app = Application::shared();
+    ToastCenter::defaultCenter().setFramesReported(true);
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();
     // An address of the app's own scheme, as the desktop starts the program with one.

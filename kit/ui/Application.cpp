@@ -338,7 +338,7 @@ void Application::receiveRemoteNotification(const Dictionary& userInfo) {
 // Touch down: the frontmost window's view under the finger, the tap count (taps close in time and
 // place count up), the recognizers that watch the touch; they hear the touch first, and the view
 // hears it too unless one of them delays touches until it fails.
-void Application::beginTouch(Point screenPoint, double now) {
+void Application::beginTouch(Point screenPoint, double now, bool byWheel) {
     tracking_.reset();
     std::shared_ptr<Window> window;
     std::shared_ptr<View> hit;
@@ -365,6 +365,7 @@ void Application::beginTouch(Point screenPoint, double now) {
     t->touch.tapCount = tapCount_;
     t->touch.timestamp = now;
     t->touch.view = hit;
+    t->touch.byWheel = byWheel;
     t->collectRecognizers();
     tracking_ = t;
     bool delay = false;
@@ -404,11 +405,11 @@ bool Application::gestureMayRecognize(const GestureRecognizer& recognizer) const
     return true;
 }
 
-void Application::sendTouch(TouchPhase phase, Point screenPoint) {
+void Application::sendTouch(TouchPhase phase, Point screenPoint, bool byWheel) {
     KIT_DCHECK_MAIN_THREAD();
     double now = Clock::current().monotonic();
     if (phase == TouchPhase::Began) {
-        beginTouch(screenPoint, now);
+        beginTouch(screenPoint, now, byWheel);
         return;
     }
     auto t = tracking_;

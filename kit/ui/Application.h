@@ -112,8 +112,9 @@ public:
     void receiveRemoteNotification(const Dictionary& userInfo);
 
     // Touch input in screen points. One finger at a time (the app uses no multi-touch beyond
-    // pinch, which tests drive through the recognizer).
-    void sendTouch(TouchPhase phase, Point screenPoint);
+    // pinch, which tests drive through the recognizer). byWheel, read as the touch begins: the
+    // finger is the desktop wheel's (Touch::byWheel).
+    void sendTouch(TouchPhase phase, Point screenPoint, bool byWheel = false);
     // Whether a recognizer may recognize now: not while another recognizer watching the same
     // finger has recognized, unless a delegate of either lets the two go together.
     bool gestureMayRecognize(const GestureRecognizer& recognizer) const;
@@ -130,7 +131,7 @@ public:
 private:
     Application();
     struct TouchTracking;
-    void beginTouch(Point screenPoint, double now);
+    void beginTouch(Point screenPoint, double now, bool byWheel);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::shared_ptr<Window>> windows_;

@@ -118,10 +118,13 @@ double RefreshTableView::pulledDownDistance() const {
     return std::max(0.0, -contentOffset().y - baseInset().top);
 }
 
-double RefreshTableView::pulledUpDistance() const {
+double RefreshTableView::restingEnd() const {
     EdgeInsets base = baseInset();
-    double restingEnd = std::max(-base.top, contentSize().height + base.bottom - bounds().height());
-    return std::max(0.0, contentOffset().y - restingEnd);
+    return std::max(-base.top, contentSize().height + base.bottom - bounds().height());
+}
+
+double RefreshTableView::pulledUpDistance() const {
+    return std::max(0.0, contentOffset().y - restingEnd());
 }
 
 void RefreshTableView::setHeaderHidden(bool hidden) {
@@ -151,6 +154,10 @@ void RefreshTableView::trackPull() {
     if (!isDragging()) {
         return;
     }
+    if (isWheelDragging()) {
+        followWheel();
+        return;
+    }
     bool headerChanged = followPull(headerState_, headerHidden_, footerState_, pulledDownDistance());
     bool footerChanged = followPull(footerState_, footerHidden_, headerState_, pulledUpDistance());
     if (headerChanged || footerChanged) {
@@ -158,8 +165,42 @@ void RefreshTableView::trackPull() {
     }
 }
 
+void RefreshTableView::draggingDidBegin() {
+    TableView::draggingDidBegin();
+    wheelLastY_ = contentOffset().y;
+    wheelLoadedAt_.reset();
+    // A gesture begun over a refresh or a load, or while the content settles back from one, is
+    // the tail of the turns that started it.
+    wheelMayRefresh_ = isWheelDragging() && headerState_ != RefreshState::Refreshing &&
+                       footerState_ != RefreshState::Refreshing && pulledDownDistance() < 1;
+}
+
+void RefreshTableView::followWheel() {
+    const double y = contentOffset().y;
+    const bool towardsEnd = y > wheelLastY_;
+    wheelLastY_ = y;
+    if (headerState_ == RefreshState::Refreshing || footerState_ == RefreshState::Refreshing) {
+        return;
+    }
+    if (wheelMayRefresh_ && !headerHidden_ && pulledDownDistance() > threshold) {
+        wheelMayRefresh_ = false;
+        startHeaderRefresh(false);
+        return;
+    }
+    // Half a point short of the end counts: the offset is a sum of the wheel's steps.
+    const double height = contentSize().height;
+    if (towardsEnd && !footerHidden_ && footerState_ == RefreshState::Idle && wheelLoadedAt_ != height &&
+        y >= restingEnd() - 0.5) {
+        wheelLoadedAt_ = height;
+        startFooterLoad();
+    }
+}
+
 void RefreshTableView::draggingWillEnd() {
     TableView::draggingWillEnd();
+    if (isWheelDragging()) {
+        return; // the wheel started what it starts as it turned
+    }
     trackPull();
     startPulled(false);
 }

@@ -17,6 +17,15 @@
 // list ("已经全部加载完毕", NoMoreData, also ending a running load): pulling up then does nothing
 // until resetNoMoreData. A refresh does not clear the end of the list.
 //
+// The desktop's wheel and touchpad (a drag by a finger of the wheel's, ScrollView::isWheelDragging)
+// have no finger to let go, and a slow turn is a gesture of its own that hardly moves the content:
+// they start what they start as they turn, never Pulling. Turned towards the end, the content
+// reaching its end (the bottom resting place) loads: once a gesture for that end, again in the
+// same gesture only once the rows have grown. Turned up, the content pulled more than 60 points
+// past its top refreshes, at most once a gesture, and only in a gesture begun with the content at
+// rest (not pulled down, no header in sight) and nothing running: the turns that go on over a
+// refresh or its settling back start nothing. Neither starts while the other runs.
+//
 // endRefreshing ends both; endHeaderRefreshing / endFooterRefreshing end one: the state goes back
 // to Idle (NoMoreData stays) and the inset back, the content settling into place. While one of the
 // two runs the other does not start.
@@ -31,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -111,10 +121,15 @@ public:
 
 protected:
     void contentOffsetDidChange() override;
+    void draggingDidBegin() override;
     void draggingWillEnd() override;
 
 private:
     void trackPull();
+    // The wheel's rules, as the content moves under its finger.
+    void followWheel();
+    // The offset at which the content rests at its end (without the footer's inset).
+    double restingEnd() const;
     // Starts the end that is Pulling, if any (the header first).
     void startPulled(bool scrollHeaderIntoSight);
     void startHeaderRefresh(bool scrollIntoSight);
@@ -132,6 +147,11 @@ private:
     bool footerHidden_ = false;
     RefreshState headerState_ = RefreshState::Idle;
     RefreshState footerState_ = RefreshState::Idle;
+    // Of the wheel's gesture under way: whether it may still refresh, the content's height when it
+    // started a load (none: it started none), and where the content was at its last move.
+    bool wheelMayRefresh_ = false;
+    std::optional<double> wheelLoadedAt_;
+    double wheelLastY_ = 0;
     double headerInsetAdded_ = 0;
     double footerInsetAdded_ = 0;
     std::shared_ptr<View> headerView_;

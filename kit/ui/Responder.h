@@ -22,6 +22,9 @@ struct Touch {
     int tapCount = 1;
     double timestamp = 0;
     std::weak_ptr<View> view; // the view the touch began in
+    // A finger the desktop's wheel or touchpad moves (kit::host::Input): what it drags follows the
+    // wheel's rules where they differ from a finger's (a list's ends, RefreshTableView).
+    bool byWheel = false;
     Point locationIn(const std::shared_ptr<View>& view) const;
 };
 

@@ -51,6 +51,7 @@ public:
         }
         start_ = last_ = touches.front().locationInWindow;
         lastTime_ = touches.front().timestamp;
+        byWheel_ = touches.front().byWheel;
         velocity_ = {};
         gDraggingScrollView.reset();
         sv->touchDown();
@@ -90,7 +91,7 @@ public:
                 return; // the delegate refused
             }
             gDraggingScrollView = sv;
-            sv->beginDragging();
+            sv->beginDragging(byWheel_);
             sv->dragBy(tx, ty);
             return;
         }
@@ -143,6 +144,7 @@ private:
     Point start_, last_;
     double lastTime_ = 0;
     Point velocity_;
+    bool byWheel_ = false;
 };
 
 } // namespace
@@ -430,7 +432,7 @@ double ScrollView::unRubberBand(double offset, double min, double max) const {
     return offset;
 }
 
-void ScrollView::beginDragging() {
+void ScrollView::beginDragging(bool byWheel) {
     if (!scrollEnabled || dragging_) {
         return;
     }
@@ -438,9 +440,11 @@ void ScrollView::beginDragging() {
     stopScrollAnimation();
     tracking_ = true;
     dragging_ = true;
+    wheelDragging_ = byWheel;
     Point o = contentOffset(), min = minimumContentOffset(), max = maximumContentOffset();
     dragStartOffset_ = o;
     dragRaw_ = bounces ? Point{unRubberBand(o.x, min.x, max.x), unRubberBand(o.y, min.y, max.y)} : o;
+    draggingDidBegin();
     if (auto d = delegate()) {
         d->scrollViewWillBeginDragging(*this);
     }
@@ -527,6 +531,7 @@ void ScrollView::endDragging(Point velocity) {
         d->scrollViewDidEndDragging(*this, willDecelerate);
     }
     dragging_ = false;
+    wheelDragging_ = false;
     draggingDidEnd(willDecelerate);
     if (!willDecelerate || dragging_ || moving_) {
         return; // a callback may have started something else meanwhile

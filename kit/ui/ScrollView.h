@@ -117,16 +117,18 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // The drag under way is the desktop wheel's (its finger is Touch::byWheel).
+    bool isWheelDragging() const { return dragging_ && wheelDragging_; }
     // An animated setContentOffset or setZoomScale is running.
     bool isScrollAnimating() const;
 
     // Simulated gestures (tests and scripted scrolling). drag moves the finger by (dx, dy) and
     // lifts it without velocity; flick lifts it with the given velocity (points per millisecond,
     // in content coordinates), so the content decelerates on. The parts can be called one by one:
-    // beginDragging, dragBy (any number of times), endDragging.
+    // beginDragging, dragBy (any number of times), endDragging; byWheel: the desktop wheel drags.
     void drag(double dx, double dy);
     void flick(double dx, double dy, Point velocity);
-    void beginDragging();
+    void beginDragging(bool byWheel = false);
     void dragBy(double dx, double dy);
     void endDragging(Point velocity = {});
 
@@ -141,6 +143,8 @@ protected:
     // Called after every change of the content offset, before the delegate hears of it. The
     // default asks for layout.
     virtual void contentOffsetDidChange();
+    // Called once a drag has begun, before the delegate hears of it.
+    virtual void draggingDidBegin() {}
     // Called on release before the target offset is worked out (insets changed here count).
     virtual void draggingWillEnd() {}
     // Called after the delegate heard scrollViewDidEndDragging.
@@ -181,6 +185,7 @@ private:
     bool zooming_ = false;
     bool tracking_ = false;
     bool dragging_ = false;
+    bool wheelDragging_ = false;
     bool decelerating_ = false;
     Point dragRaw_;
     Point dragStartOffset_;

@@ -1,5 +1,6 @@
 #include "kit/host/Input.h"
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/TextMeasurer.h"
@@ -13,10 +14,12 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/ListTestSupport.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/PickerView.h"
+#include "kit/ui/RefreshTableView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBarController.h"
@@ -136,6 +139,199 @@ TEST_F(HostInputTest, TheWheelDragsTheContentUnderThePointerWithoutTappingOrFlin
     input.wheel({160, 480}, NAN, 5);
     input.wheel({160, 480}, 0, 0);
     EXPECT_FALSE(input.isWheelActive());
+}
+
+// A list of rows whose ends the wheel turns against, and an owner that answers its loads as a
+// server would: a next page adds rows (until the last), a refresh brings the rows again. How long
+// an answer takes is set by the case; nothing answers while `held`.
+class WheelListTest : public HostInputTest {
+protected:
+    void SetUp() override {
+        HostInputTest::SetUp();
+        rows = kit::testing::Rows::numbered(30); // 1320 points of rows in a 480-point table
+        table = kit::create<RefreshTableView>(Rect(0, 0, 320, 480));
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->loadMoreBlock = [this] {
+            ++loads;
+            answerAfter([this] {
+                if (pagesLeft > 0) {
+                    --pagesLeft;
+                    for (int i = 0; i < 10; ++i) {
+                        rows->sections[0].push_back("more");
+                    }
+                    table->reloadData();
+                    table->endFooterRefreshing();
+                } else {
+                    table->noticeNoMoreData();
+                }
+            });
+        };
+        table->refreshingBlock = [this] {
+            ++refreshes;
+            answerAfter([this] { table->endHeaderRefreshing(); });
+        };
+        window()->addSubview(table);
+        table->layoutIfNeeded();
+    }
+
+    void answerAfter(std::function<void()> answer) {
+        kit::dispatch::after(answerSeconds, [this, answer = std::move(answer)] {
+            if (held) {
+                heldAnswers.push_back(answer);
+            } else {
+                answer();
+            }
+        });
+    }
+    void releaseAnswers() {
+        held = false;
+        auto answers = std::move(heldAnswers);
+        for (auto& answer : answers) {
+            answer();
+        }
+        runUntilIdle();
+    }
+
+    // Turns of the wheel `gap` seconds apart, each `step` points (negative: up), as the window
+    // delivers them; the wheel is then left still until its gesture is over and the content rests.
+    void turn(int turns, double gap, double step = Input::wheelStep) {
+        for (int i = 0; i < turns; ++i) {
+            input.wheel({160, 240}, 0, step);
+            runUntilIdle();
+            advance(gap);
+        }
+        advance(Input::wheelQuietSeconds + 1);
+    }
+    bool atEnd() const {
+        return table->contentOffset().y >= table->contentSize().height - table->bounds().height() - 1;
+    }
+
+    std::shared_ptr<kit::testing::Rows> rows;
+    std::shared_ptr<RefreshTableView> table;
+    int loads = 0;
+    int refreshes = 0;
+    int pagesLeft = 1;
+    double answerSeconds = 0.05;
+    bool held = false;
+    std::vector<std::function<void()>> heldAnswers;
+};
+
+struct WheelSpeed {
+    const char* name;
+    double gap;  // seconds between turns
+    double step; // points a turn
+};
+
+class WheelToTheEndTest : public WheelListTest, public ::testing::WithParamInterface<WheelSpeed> {};
+
+// However fast the wheel turns, a list scrolled to its end loads its next page once, and once its
+// last page is in, nothing more: slow turns are gestures of their own that pull the content only a
+// little past its end, a fast spin one long gesture far past it.
+TEST_P(WheelToTheEndTest, TheEndLoadsTheNextPageOnceAtAnySpeed) {
+    const WheelSpeed& speed = GetParam();
+    // Down to the end of the first page's 30 rows, and on: one load. (A touchpad's small steps
+    // come many to a gesture.)
+    const int each = static_cast<int>(std::ceil(Input::wheelStep / speed.step));
+    for (int turns = 0; loads == 0 && turns < 200; ++turns) {
+        turn(each, speed.gap, speed.step);
+    }
+    EXPECT_EQ(loads, 1);
+    turn(static_cast<int>(200 / speed.step) + 3, speed.gap, speed.step); // on past the end meanwhile
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 40u);
+    EXPECT_EQ(table->footerState(), RefreshState::Idle);
+    // Down to the new end: the page after it is asked for once, and says the list is over.
+    turn(static_cast<int>(2000 / speed.step), speed.gap, speed.step);
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(table->isNoMoreData());
+    EXPECT_TRUE(atEnd());
+    turn(10, speed.gap, speed.step);
+    EXPECT_EQ(loads, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, WheelToTheEndTest,
+    ::testing::Values(WheelSpeed{"slowNotches", Input::wheelQuietSeconds, Input::wheelStep},
+                      WheelSpeed{"slowerNotches", 0.4, Input::wheelStep},
+                      WheelSpeed{"fastNotches", 0.03, Input::wheelStep}, WheelSpeed{"touchpad", 0.016, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A load that fails leaves the list as it was: the same turning goes on without asking again,
+// and a later turn at the end asks once more.
+TEST_F(WheelListTest, AFailedLoadIsAskedAgainByTheNextGestureAlone) {
+    table->loadMoreBlock = [this] {
+        ++loads;
+        answerAfter([this] { table->endFooterRefreshing(); });
+    };
+    turn(60, 0.03);
+    EXPECT_TRUE(atEnd());
+    EXPECT_EQ(loads, 1);
+    turn(1, 0);
+    EXPECT_EQ(loads, 2);
+}
+
+struct TopTurns {
+    const char* name;
+    int bursts;    // gestures, the wheel still for longer than its quiet between them
+    int notches;   // turns in each
+    double gap;    // seconds between turns of a burst
+    double answer; // seconds the refresh takes
+    int refreshes;
+};
+
+class WheelAtTheTopTest : public WheelListTest, public ::testing::WithParamInterface<TopTurns> {};
+
+// Turning up at the top refreshes at most once a gesture: the turns that go on over the refresh,
+// in the same gesture or in ones that begin while it runs or while the content settles back from
+// it (a busy machine splits a spin into several), start nothing; a notch or three at a time pull
+// too little.
+TEST_P(WheelAtTheTopTest, TurningUpAtTheTopRefreshesOnceAGesture) {
+    const TopTurns& c = GetParam();
+    answerSeconds = c.answer;
+    for (int burst = 0; burst < c.bursts; ++burst) {
+        for (int i = 0; i < c.notches; ++i) {
+            input.wheel({160, 240}, 0, -Input::wheelStep);
+            runUntilIdle();
+            advance(c.gap);
+        }
+        advance(Input::wheelQuietSeconds + 0.05);
+    }
+    advance(2);
+    EXPECT_EQ(refreshes, c.refreshes);
+    EXPECT_EQ(table->headerState(), RefreshState::Idle);
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, WheelAtTheTopTest,
+                         ::testing::Values(TopTurns{"tenNotchesAs80ms", 1, 10, 0.08, 0.05, 1},
+                                           TopTurns{"fortyNotchesAs80ms", 1, 40, 0.08, 0.05, 1},
+                                           TopTurns{"fortyNotchesSlowAnswer", 1, 40, 0.08, 1.5, 1},
+                                           TopTurns{"splitIntoBurstsOfFour", 10, 4, 0.01, 0.05, 1},
+                                           TopTurns{"splitIntoBurstsOfSix", 6, 6, 0.01, 0.4, 1},
+                                           TopTurns{"slowNotches", 10, 1, 0, 0.05, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing refreshes while a load is under way, nor loads while a refresh is.
+TEST_F(WheelListTest, NeitherEndStartsWhileTheOtherRuns) {
+    held = true;
+    turn(60, 0.03);
+    ASSERT_EQ(loads, 1);
+    ASSERT_TRUE(table->isLoadingMore());
+    table->setContentOffset({0, 0});
+    turn(10, 0.03, -Input::wheelStep);
+    EXPECT_EQ(refreshes, 0);
+    releaseAnswers();
+    advance(1);
+
+    table->setContentOffset({0, 0});
+    held = true;
+    turn(10, 0.03, -Input::wheelStep);
+    ASSERT_EQ(refreshes, 1);
+    ASSERT_TRUE(table->isRefreshing());
+    turn(80, 0.03);
+    EXPECT_EQ(loads, 1);
+    releaseAnswers();
 }
 
 // Rows that each offer one action, recording which ran.

@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
-// A widget that shows its one child (the page) through a window of its own size: the child
-// keeps the page's size and lies at an offset, so only the part of the page the host shows live is
-// drawn and takes input. It asks for no size of its own: the overlay gives it its size request.
+// A widget that shows its one child (the page) over the page's place, but for the holes where the
+// app draws over the page (a toast, an alert): there the page is neither drawn (the app's drawing
+// beneath shows) nor takes the pointer (it goes to the app), and everywhere else it is live. The
+// child keeps the page's size at the widget's origin. It asks for no size of its own: the overlay
+// gives it its size request.
 struct PellakPageClip {
     GtkWidget parent;
     GtkWidget* child;
@@ -28,12 +30,73 @@ struct PellakPageClip {
     int y;
     int width;
     int height;
+    // Relative to the page; owned (made in init, freed in finalize).
+    std::vector<kit::host::WidgetPlace>* holes;
 };
 struct PellakPageClipClass {
     GtkWidgetClass parent;
 };
 
 G_DEFINE_TYPE(PellakPageClip, pellak_page_clip, GTK_TYPE_WIDGET)
+
+namespace {
+
+bool inHole(const PellakPageClip& clip, double x, double y) {
+    for (const auto& hole : *clip.holes) {
+        if (x >= hole.x && x < hole.x + hole.width && y >= hole.y && y < hole.y + hole.height) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The parts of the width x height area outside every hole.
+std::vector<kit::host::WidgetPlace> partsOutside(int width, int height,
+                                                 const std::vector<kit::host::WidgetPlace>& holes) {
+    std::vector<kit::host::WidgetPlace> parts{{0, 0, width, height}};
+    for (const auto& hole : holes) {
+        std::vector<kit::host::WidgetPlace> next;
+        for (const auto& part : parts) {
+            const int left = std::max(part.x, hole.x),
+                      right = std::min(part.x + part.width, hole.x + hole.width);
+            const int top = std::max(part.y, hole.y),
+                      bottom = std::min(part.y + part.height, hole.y + hole.height);
+            if (left >= right || top >= bottom) {
+                next.push_back(part);
+                continue;
+            }
+            if (top > part.y) {
+                next.push_back({part.x, part.y, part.width, top - part.y});
+            }
+            if (bottom < part.y + part.height) {
+                next.push_back({part.x, bottom, part.width, part.y + part.height - bottom});
+            }
+            if (left > part.x) {
+                next.push_back({part.x, top, left - part.x, bottom - top});
+            }
+            if (right < part.x + part.width) {
+                next.push_back({right, top, part.x + part.width - right, bottom - top});
+            }
+        }
+        parts = std::move(next);
+    }
+    return parts;
+}
+
+// The page widget's own answer to whether it holds a point, before the holes were cut.
+gboolean (*pageContains)(GtkWidget*, double, double) = nullptr;
+
+// The page takes no pointer in a hole of its clip (the widget lies at the clip's origin).
+gboolean pageContainsOutsideHoles(GtkWidget* widget, double x, double y) {
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent && G_TYPE_CHECK_INSTANCE_TYPE(parent, pellak_page_clip_get_type()) &&
+        inHole(*reinterpret_cast<PellakPageClip*>(parent), x, y)) {
+        return FALSE;
+    }
+    return pageContains ? pageContains(widget, x, y) : TRUE;
+}
+
+} // namespace
 
 static void pellak_page_clip_dispose(GObject* object) {
     auto* clip = reinterpret_cast<PellakPageClip*>(object);
@@ -42,6 +105,13 @@ static void pellak_page_clip_dispose(GObject* object) {
         clip->child = nullptr;
     }
     G_OBJECT_CLASS(pellak_page_clip_parent_class)->dispose(object);
+}
+
+static void pellak_page_clip_finalize(GObject* object) {
+    auto* clip = reinterpret_cast<PellakPageClip*>(object);
+    delete clip->holes;
+    clip->holes = nullptr;
+    G_OBJECT_CLASS(pellak_page_clip_parent_class)->finalize(object);
 }
 
 static void pellak_page_clip_measure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural,
@@ -60,16 +130,45 @@ static void pellak_page_clip_size_allocate(GtkWidget* widget, int, int, int) {
     }
 }
 
+static void pellak_page_clip_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+    auto* clip = reinterpret_cast<PellakPageClip*>(widget);
+    if (!clip->child) {
+        return;
+    }
+    if (clip->holes->empty()) {
+        gtk_widget_snapshot_child(widget, clip->child, snapshot);
+        return;
+    }
+    for (const auto& part :
+         partsOutside(gtk_widget_get_width(widget), gtk_widget_get_height(widget), *clip->holes)) {
+        const graphene_rect_t area =
+            GRAPHENE_RECT_INIT(float(part.x), float(part.y), float(part.width), float(part.height));
+        gtk_snapshot_push_clip(snapshot, &area);
+        gtk_widget_snapshot_child(widget, clip->child, snapshot);
+        gtk_snapshot_pop(snapshot);
+    }
+}
+
+static gboolean pellak_page_clip_contains(GtkWidget* widget, double x, double y) {
+    auto* clip = reinterpret_cast<PellakPageClip*>(widget);
+    return x >= 0 && y >= 0 && x < gtk_widget_get_width(widget) && y < gtk_widget_get_height(widget) &&
+           !inHole(*clip, x, y);
+}
+
 static void pellak_page_clip_class_init(PellakPageClipClass* type) {
     G_OBJECT_CLASS(type)->dispose = pellak_page_clip_dispose;
+    G_OBJECT_CLASS(type)->finalize = pellak_page_clip_finalize;
     GTK_WIDGET_CLASS(type)->measure = pellak_page_clip_measure;
     GTK_WIDGET_CLASS(type)->size_allocate = pellak_page_clip_size_allocate;
+    GTK_WIDGET_CLASS(type)->snapshot = pellak_page_clip_snapshot;
+    GTK_WIDGET_CLASS(type)->contains = pellak_page_clip_contains;
 }
 
 static void pellak_page_clip_init(PellakPageClip* clip) {
     clip->child = nullptr;
     clip->x = clip->y = 0;
     clip->width = clip->height = 1;
+    clip->holes = new std::vector<kit::host::WidgetPlace>();
     gtk_widget_set_overflow(GTK_WIDGET(clip), GTK_OVERFLOW_HIDDEN);
 }
 
@@ -104,6 +203,13 @@ public:
         GtkWidget* clip = GTK_WIDGET(clip_);
         clip_->child = page_.widget();
         gtk_widget_set_parent(page_.widget(), clip);
+        // The page's widgets take no pointer where the app draws over them (the class's answer,
+        // once for all of them).
+        auto* pageClass = GTK_WIDGET_GET_CLASS(page_.widget());
+        if (pageClass->contains != pageContainsOutsideHoles) {
+            pageContains = pageClass->contains;
+            pageClass->contains = pageContainsOutsideHoles;
+        }
         gtk_widget_set_halign(clip, GTK_ALIGN_START);
         gtk_widget_set_valign(clip, GTK_ALIGN_START);
         gtk_widget_set_visible(clip, FALSE);
@@ -156,25 +262,36 @@ public:
             gtk_widget_set_visible(clip, FALSE);
             return;
         }
+        // The whole page shows live but where the app draws over it, not only the largest part
+        // nothing covers: a tap anywhere beside a toast reaches the page.
         const WidgetPlace& page = placement->page;
-        const WidgetPlace& live = *placement->live;
         page_.setZoom(placement->zoom);
-        gtk_widget_set_margin_start(clip, page.x + live.x);
-        gtk_widget_set_margin_top(clip, page.y + live.y);
-        gtk_widget_set_size_request(clip, std::max(1, live.width), std::max(1, live.height));
+        gtk_widget_set_margin_start(clip, page.x);
+        gtk_widget_set_margin_top(clip, page.y);
+        gtk_widget_set_size_request(clip, std::max(1, page.width), std::max(1, page.height));
         gtk_widget_set_size_request(page_.widget(), std::max(1, page.width), std::max(1, page.height));
-        if (clip_->x != -live.x || clip_->y != -live.y || clip_->width != page.width ||
-            clip_->height != page.height) {
-            clip_->x = -live.x;
-            clip_->y = -live.y;
+        if (clip_->x != 0 || clip_->y != 0 || clip_->width != page.width || clip_->height != page.height) {
+            clip_->x = 0;
+            clip_->y = 0;
             clip_->width = std::max(1, page.width);
             clip_->height = std::max(1, page.height);
             gtk_widget_queue_allocate(clip);
+        }
+        if (!sameHoles(*clip_->holes, placement->covers)) {
+            *clip_->holes = placement->covers;
+            gtk_widget_queue_draw(clip);
         }
         gtk_widget_set_visible(clip, TRUE);
     }
 
 private:
+    static bool sameHoles(const std::vector<WidgetPlace>& a, const std::vector<WidgetPlace>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const WidgetPlace& p, const WidgetPlace& q) {
+                              return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
+                          });
+    }
+
     // The part of the page as it is drawn now, rendered by the window's renderer.
     bool read(const WidgetPlace& part, PagePixels& out) {
         GtkWidget* widget = page_.widget();

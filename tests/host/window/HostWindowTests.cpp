@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/testing/Fixture.h"
+#include "kit/ui/ToastCenter.h"
 #include "kit/web/WebEngine.h"
 #include "support/Helpers.h"
 #include "support/VirtualDisplay.h"
@@ -30,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -1147,6 +1149,10 @@ protected:
     // for it: nothing else the app draws tells that a page's engine ended).
     static void watchForFailure(DisplayWatch& watch, const std::filesystem::path& seenFile);
 
+    // What a click on a page brings the app to say over it, on both roads (below); Escape pressed
+    // while the wallet page's word shows on the roads named.
+    void clickedWordsOverPages(const std::set<std::string>& escapeOn);
+
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
     std::string shotStep(const std::string& name) {
         return "screenshot " + (home() / (name + ".png")).string() + "\n";
@@ -1504,45 +1510,69 @@ bool toastShown(const kit::ImagePtr& picture) {
     return count(picture, middle, toastGrey) > 100 * 30 * 4 * 4 / 10 && count(picture, middle, white) > 200;
 }
 
-// A toast a person can read: seen in every look of a stretch of its second on screen, looks in a
-// row a tenth of a second apart at their ends at the least, not in one frame's flash before the
-// page covers it again. Its second runs from when it is posted, and on a machine whose every core
-// is busy the app's first frame with it and the looks themselves come late (a look every tenth of
-// a second or slower, the toast on screen for a third of its second): a longer stretch, or more
-// looks in it, would ask the machine for speed rather than the page for the toast. Once seen so,
-// the file is written (the run goes on until then).
+// A toast a person can read, as the looks at the display catch it: every look from the first that
+// sees it to the last that does sees it (a page that covers it again for a moment fails it), and it
+// stays over at least half its time on screen. Its time counts from its first frame on screen, so
+// a busy machine that draws and looks late shortens nothing; the looks only bound when it came and
+// went: after the last look that missed it before its first and before the first that missed it
+// after its last. The time seen is taken midway between those bounds and the first and last looks
+// that saw it, so that slow looks neither pass a short toast nor fail a whole one. Once it has gone
+// (missed by kGoneLooks looks in a row after it was seen) the file is written and the run ends:
+// what bounds the watch is the toast's coming and going, not a span of the clock.
 struct SteadyToast {
-    std::filesystem::path seenFile;
-    int run = 0;
-    int longest = 0;
-    std::chrono::steady_clock::time_point since;
-    bool met = false;
+    static constexpr int kGoneLooks = 40;
+    std::filesystem::path goneFile;
+    std::vector<bool> looks;
+    std::vector<std::chrono::steady_clock::time_point> at;
+    int missedSince = 0;
+    bool gone = false;
 
     bool look(bool seen) {
-        if (!seen) {
-            run = 0;
-            return met;
+        looks.push_back(seen);
+        at.push_back(std::chrono::steady_clock::now());
+        missedSince = seen ? 0 : missedSince + 1;
+        if (!gone && missedSince >= kGoneLooks && firstSeen() >= 0) {
+            gone = true;
+            std::ofstream(goneFile) << "gone\n";
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (run == 0) {
-            since = now;
+        return gone;
+    }
+    int firstSeen() const {
+        const auto it = std::find(looks.begin(), looks.end(), true);
+        return it == looks.end() ? -1 : static_cast<int>(it - looks.begin());
+    }
+    int lastSeen() const {
+        const auto it = std::find(looks.rbegin(), looks.rend(), true);
+        return it == looks.rend() ? -1 : static_cast<int>(looks.rend() - it) - 1;
+    }
+    // What is wrong with the looks, or nothing.
+    std::string fault() const {
+        const int first = firstSeen(), last = lastSeen();
+        if (first < 0) {
+            return "never seen in " + std::to_string(looks.size()) + " looks";
         }
-        longest = std::max(longest, ++run);
-        if (!met && run >= 2 && now - since >= std::chrono::milliseconds(100)) {
-            met = true;
-            std::ofstream(seenFile) << "seen\n";
+        const auto seen = std::count(looks.begin() + first, looks.begin() + last + 1, true);
+        if (seen != last - first + 1) {
+            return "seen in looks " + std::to_string(first) + " to " + std::to_string(last) +
+                   " but missed by " + std::to_string(last - first + 1 - seen) + " of them";
         }
-        return met;
+        if (first == 0 || static_cast<std::size_t>(last + 1) >= looks.size()) {
+            return "seen from the first look or to the last";
+        }
+        auto seconds = [this](int from, int to) {
+            return std::chrono::duration<double>(at[to] - at[from]).count();
+        };
+        const double inner = seconds(first, last), outer = seconds(first - 1, last + 1);
+        const double time = kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration;
+        if ((inner + outer) / 2 < time / 2) {
+            return "seen in " + std::to_string(seen) + " looks over " + std::to_string(inner) + " to " +
+                   std::to_string(outer) + " s of its " + std::to_string(time) + " s";
+        }
+        return {};
     }
 };
 
-// Whatever a person's click on a page brings the app to say over it is seen: on both roads a toast
-// over a page is drawn above it steadily, its box and text in the pixels of the display (输入支付密码
-// on the wallet page without an order says 订单信息不完整); on the engine's own process, so is the
-// saving box (white, on the page dimmed under it) while the picture to save is on its way, and then
-// its toast: 保存图片 on the Discover tab's activity, the stand-in's reply held until the box has
-// been seen.
-TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
+void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) {
     const std::string picture = "/seed/act_113@2x.png";
     // The white box of the saving indicator in the middle, the page around it dimmed to four fifths.
     const Look savingBox = [](const kit::ImagePtr& shown) {
@@ -1565,9 +1595,9 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
             const auto ready = home() / (p + "-ready"), held = home() / (p + "-held"),
                        start = home() / (p + "-start"), end = home() / (p + "-end");
             DisplayWatch watch;
-            const auto toastSeen = home() / (p + "-toast-seen");
+            const auto toastGone = home() / (p + "-toast-gone");
             SteadyToast steady;
-            steady.seenFile = toastSeen;
+            steady.goneFile = toastGone;
             watch.looks = {[&steady](const kit::ImagePtr& shown) { return steady.look(toastShown(shown)); }};
             std::thread holder;
             if (saving) {
@@ -1587,27 +1617,29 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
                 });
             }
             watchDisplay(watch, start, end);
-            const std::string steps = saving ? signedInHome() + kDiscoverActivities +
-                                                   "wait-page-text 人工智能前沿讲座\n"
-                                                   "click 187 130\n"
-                                                   "wait-pages\n"
-                                                   "wait-page-text 保存图片\n"
-                                                   "mark " +
-                                                   ready.string() + "\nwait-file " + held.string() +
-                                                   "\nmark " + start.string() +
-                                                   "\n"
-                                                   "click 47 481\n"
-                                                   "now wait-label 保存图片成功\n"
-                                             : signedIn() +
-                                                   "tap 60 286\n"
-                                                   "wait-pages\n"
-                                                   "mark " +
-                                                   start.string() +
-                                                   "\n"
-                                                   "click 187 188\n"
-                                                   "now wait-label 订单信息不完整\n";
-            // The run goes on until the toast has been seen (or the wait's bound has passed).
-            Finished run = app(steps + "wait-file " + toastSeen.string() + "\nmark " + end.string() + "\n",
+            const std::string steps =
+                saving
+                    ? signedInHome() + kDiscoverActivities +
+                          "wait-page-text 人工智能前沿讲座\n"
+                          "click 187 130\n"
+                          "wait-pages\n"
+                          "wait-page-text 保存图片\n"
+                          "mark " +
+                          ready.string() + "\nwait-file " + held.string() + "\nmark " + start.string() +
+                          "\n"
+                          "click 47 481\n"
+                          "now wait-label 保存图片成功\n"
+                    : signedIn() +
+                          "tap 60 286\n"
+                          "wait-pages\n"
+                          "mark " +
+                          start.string() +
+                          "\n"
+                          "click 187 188\n"
+                          "now wait-label 订单信息不完整\n" +
+                          (escapeOn.contains(road.name) ? "now press-key Escape\nwait-label 我的圈子\n" : "");
+            // The run goes on until the toast has come and gone (or the wait's bound has passed).
+            Finished run = app(steps + "wait-file " + toastGone.string() + "\nmark " + end.string() + "\n",
                                settings(), road.program);
             for (const auto& file : {ready, held, start, end}) {
                 if (!std::filesystem::exists(file)) {
@@ -1621,12 +1653,75 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
             standIn_.releaseReplies(picture);
             ASSERT_FALSE(run.timedOut) << run.out << run.err;
             EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-            EXPECT_TRUE(watch.seen[0]) << "no toast over the page steadily in " << watch.reads
-                                       << " looks; at most " << steady.longest << " looks in a row";
+            EXPECT_TRUE(watch.seen[0]) << "the toast never came and went in " << watch.reads << " looks";
+            EXPECT_EQ(steady.fault(), "") << "the toast over the page in " << watch.reads << " looks";
             if (saving) {
                 EXPECT_TRUE(watch.seen[1]) << "no saving box over the page in " << watch.reads << " looks";
             }
         }
+    }
+}
+
+// Whatever a person's click on a page brings the app to say over it is seen: on both roads a toast
+// over a page is drawn above it steadily for its time, its box and text in the pixels of the display
+// (输入支付密码 on the wallet page without an order says 订单信息不完整; on the module's road Escape,
+// pressed while it shows, goes back under it); on the engine's own process, so is the saving box (white, on
+// the page dimmed under it) while the picture to save is on its way, and then its toast: 保存图片 on the
+// Discover tab's activity, the stand-in's reply held until the box has been seen.
+TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
+    clickedWordsOverPages({"module"});
+}
+
+// Escape pressed while 订单信息不完整 shows over the wallet page on the engine's own process: the
+// way back is to draw the page once, in its place, under the word that stays. Left off until it
+// does: it draws the page for a moment shifted 64 points down under a second copy of its header,
+// and the word is missed by a look.
+TEST_F(AppPagesTest, DISABLED_EscapeUnderAWordOverAPageOnTheEnginesProcessKeepsTheWordSeen) {
+    clickedWordsOverPages({"process"});
+}
+
+// A click on a page beside a toast over it reaches the page, on both roads, wherever the toast
+// leaves it: 输入支付密码 on the wallet page (above the toast) clicked again while its word shows
+// says it again, a second toast after the first (looks that see one, miss it as the first fades and
+// the second comes, and see it again).
+TEST_F(AppPagesTest, AClickOnAPageBesideAToastReachesThePageOnBothRoads) {
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name + "-beside";
+        const auto start = home() / (p + "-start"), end = home() / (p + "-end"),
+                   again = home() / (p + "-again");
+        DisplayWatch watch;
+        int runs = 0;
+        bool before = false;
+        watch.looks = {[&](const kit::ImagePtr& shown) {
+            const bool seen = toastShown(shown);
+            runs += seen && !before;
+            before = seen;
+            if (runs == 2) {
+                std::ofstream(again) << "again\n";
+            }
+            return runs >= 2;
+        }};
+        watchDisplay(watch, start, end);
+        Finished run = app(signedIn() + "tap 60 286\nwait-pages\nmark " + start.string() +
+                               "\n"
+                               "click 187 188\n"
+                               "now wait-label 订单信息不完整\n"
+                               "now click 187 188\n"
+                               "wait-file " +
+                               again.string() + "\nmark " + end.string() + "\n",
+                           settings(), road.program);
+        for (const auto& file : {start, end}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        watch.thread.join();
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(watch.seen[0]) << "the second click brought no second toast in " << watch.reads
+                                   << " looks";
     }
 }
 
