@@ -183,6 +183,13 @@ TEST_F(HostFrameTest, WindowsDrawByLevelWithTheStatusBarBetween) {
     normal->addSubview(spinner);
     spinner->startAnimating();
     EXPECT_TRUE(frame().second);
+    // Under a window that paints the whole screen, nothing is drawn: the spinner there asks for
+    // no frame, and the screen is the covering window's alone.
+    alert->setHidden(false);
+    auto [hidden, hiddenMoving] = frame();
+    EXPECT_FALSE(hiddenMoving);
+    EXPECT_EQ(count(hidden, Rect(0, 0, 320, 568), Color::redColor()), 320 * 568);
+    alert->setHidden(true);
     spinner->stopAnimating();
     EXPECT_FALSE(frame().second);
 }

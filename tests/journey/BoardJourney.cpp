@@ -280,8 +280,10 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     EXPECT_EQ(kit::testing::lastToast(), "输入不能为空！请重新输入");
     EXPECT_EQ(sent("rest/schoolMarket/queryCommodity").size(), lists.size());
 
-    // The field is still open; Escape closes the search alone: the bar and its title come back
-    // over the same list, and nothing is sent.
+    // Escape with the field open closes the search alone: the bar and its title come back over
+    // the same list, and nothing is sent.
+    ASSERT_TRUE(kit::testing::tap(search));
+    settle();
     ASSERT_FALSE(shows("校园集市"));
     ASSERT_TRUE(kit::testing::press(kit::testing::Key::Escape));
     settle();

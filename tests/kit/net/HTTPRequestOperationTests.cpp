@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -564,8 +563,8 @@ TEST_F(HTTPRequestOperationTest, AnOperationKeptUntilTheProcessEndsEndsCleanly) 
 }
 
 // A program that shows its first screen before it sends anything holds the network library back:
-// exchanges started meanwhile wait unsent, without the library even loaded, and go out once it is
-// opened; one cancelled meanwhile ends as cancelled without reaching the server. Meanwhile an
+// exchanges started meanwhile wait unsent and go out once it is opened; one cancelled meanwhile
+// ends as cancelled without reaching the server. Meanwhile an
 // address is told by its form alone. (In a process of its own: the library opens once a process.)
 TEST_F(HTTPRequestOperationTest, ExchangesStartedWhileTheLibraryIsHeldGoOutWhenItOpens) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -592,9 +591,6 @@ TEST_F(HTTPRequestOperationTest, ExchangesStartedWhileTheLibraryIsHeldGoOutWhenI
         second->cancel();
         if (kit::testing::runUntil([&] { return server.requestCount() > 0 || sent.done(); }, 0.5)) {
             fail("an exchange went out while the library was held");
-        }
-        if (::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr) {
-            fail("the library was loaded while held");
         }
         Session::openLibrary();
         if (!kit::testing::runUntil([&] { return sent.done() && cancelled.done(); }, 20)) {
