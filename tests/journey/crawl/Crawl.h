@@ -122,10 +122,13 @@ public:
     // What the walk asks of the servers: the requests they received so far, each by its server and
     // route (a tap that sends one did something); a switch that has them refuse every request, or
     // answer again; and a mark of all they keep, which differs once anything they keep changed.
+    // Beside them, a mark of all the device keeps, a line a store ("the user defaults: ...", "the
+    // secure store: ...", "the object store: ..."), whose line differs once that store changed.
     struct Servers {
         std::function<std::vector<std::string>()> sent;
         std::function<void(Refusing)> refuse;
         std::function<std::string()> kept;
+        std::function<std::string()> held;
     };
 
     Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);
