@@ -242,6 +242,10 @@ private:
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
 
+    // ---- A pass: the pictures opened (Viewer.cpp) ----
+    static kit::ImagePtr pictureTapped(const Target& target);
+    void checkViewer(const Road& road, const kit::ImagePtr& tapped);
+
     // ---- A pass: the toggles refused (Toggles.cpp) ----
     void refuseToggle(const Road& road, const Target& target);
 
@@ -268,6 +272,7 @@ private:
                      const std::string& option = {});
     void takeRefusedSteps();
     std::string fillInputs();
+    static bool typedShown(const std::string& typed, const Sight& sight);
     static std::size_t failurePicturesDrawn();
     bool takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture = false);
     bool choosePicture(const std::string& screen);

@@ -104,6 +104,20 @@ std::string Crawl::fillInputs() {
     return typed ? kTyped : std::string();
 }
 
+// Whether the text typed is still held by an input drawn, or drawn on the screen.
+bool Crawl::typedShown(const std::string& typed, const Sight& sight) {
+    for (const auto& drawn : drawnViews()) {
+        auto field = std::dynamic_pointer_cast<kit::TextField>(drawn.view);
+        auto text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
+        if (!isEmptyArea(drawn.visible) && ((field && field->text().find(typed) != std::string::npos) ||
+                                            (text && text->text().find(typed) != std::string::npos))) {
+            return true;
+        }
+    }
+    return std::any_of(sight.texts.begin(), sight.texts.end(),
+                       [&](const std::string& shown) { return shown.find(typed) != std::string::npos; });
+}
+
 // How many pictures that tell of a failure are drawn (Crawler.h).
 std::size_t Crawl::failurePicturesDrawn() {
     std::size_t count = 0;
@@ -279,11 +293,10 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
             }
         }
     }
-    // What the person typed stays on the screen the step was taken on, to be sent again.
+    // What the person typed stays on the screen the step was taken on, to be sent again: in its
+    // input (a password's too, drawn as dots) or drawn (a message kept to be sent again).
     if (!typed.empty() && after.screen == before.screen && !after.alert &&
-        !heldOnRefusal(before.screen, "typed") &&
-        std::none_of(after.texts.begin(), after.texts.end(),
-                     [&](const std::string& text) { return text.find(typed) != std::string::npos; })) {
+        !heldOnRefusal(before.screen, "typed") && !typedShown(typed, after)) {
         fail(next, servers + ", \"" + after.title + "\" no longer shows what was typed");
     }
     if (said.empty()) {
