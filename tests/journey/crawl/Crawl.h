@@ -28,8 +28,8 @@
 //    run of keys went past its bound;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
-//    by pixels and by what its page reads; every alert, overlay and prompt at start-up is tried
-//    with Escape before its own way out is tapped;
+//    by pixels and by what its page reads; every alert, what a tap lays over the screen and each
+//    prompt at start-up is tried with Escape before its own way out is tapped;
 //  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
 //    reads blank, "not found" or English (the tests' engine draws no page: its document is read),
 //    and what a page takes to be drawn and to work (its pictures, styles and scripts) is served;

@@ -141,7 +141,8 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         rest();
     }
     Sight after = look();
-    if (picture && !after.alert) {
+    // A viewer is laid over the screen (a screen pushed, a club's page, shows pictures of its own).
+    if (picture && !after.alert && overlaysShown() > laidOver) {
         checkViewer(next, picture);
     }
     noteShownScreens(screens_); // a sheet over the screen, taken for its keyboard, included
