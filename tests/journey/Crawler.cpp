@@ -5,6 +5,9 @@
 #include "support/ScreenPng.h"
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/SecureStore.h"
+#include "kit/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +84,7 @@ protected:
                                          standIn.setFailingAll(refusing == Crawl::Refusing::WithServerError);
                                          standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
                                      },
-                                     [this] { return keptMark(); }};
+                                     [this] { return keptMark(); }, [this] { return heldMark(); }};
         return {role, me, startAnew, servers, [this] {
                     kit::testing::cancelNetworkWork();
                     standIn.stop();
@@ -125,6 +128,25 @@ protected:
             mark += entry.path().filename().string() + ":" + std::to_string(entry.file_size(error)) + " ";
         }
         return mark;
+    }
+
+    // A mark of all the device keeps, a line a store: the user defaults, the secure store, and the
+    // object store's file with the changes written beside it. Any change changes its line.
+    std::string heldMark() const {
+        std::string mark;
+        for (const auto& [name, store] : {std::pair<const char*, const kit::ValueStore*>{
+                                              "the user defaults", &kit::UserDefaults::standard()},
+                                          {"the secure store", &kit::SecureStore::standard()}}) {
+            const auto written = kit::json::write(kit::Value(store->dictionaryRepresentation())).value_or("");
+            mark += std::string(name) + ": " + std::to_string(std::hash<std::string>{}(written)) + "\n";
+        }
+        mark += "the object store:";
+        for (const char* name : {"Pellak3.sqlite", "Pellak3.sqlite-wal"}) {
+            const std::string bytes = kit::FileManager::readText(home() / "Documents" / name).value_or("");
+            mark +=
+                " " + std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+        }
+        return mark + "\n";
     }
 };
 

@@ -122,8 +122,39 @@ inline const std::vector<std::string_view> kFailurePictures = {
 // Texts that tell a person a step went through: after a refused step none may be toasted, put in
 // an alert or drawn anew.
 inline const std::vector<std::string_view> kSuccessWords = {
-    "成功", "已保存", "已发送", "已删除", "已申请", "已报名", "已发表",
+    "成功",   "已保存", "已发送", "已删除", "已申请", "已报名", "已发表", "已提交", "已发布", "已收藏",
+    "已加入", "已举报", "已清空", "已售出", "已下架", "已招领", "已找回", "已拒绝", "已通过", "已完成",
 };
+
+// What a refused step changes on the device on purpose, by the class of the screen it is taken on:
+// the store whose line changes ("the object store", "the user defaults", "the secure store"), or
+// "typed" for the text typed for the step, which leaves its input. Any other refused step leaves the
+// device as it was, what was typed included.
+struct HeldOnRefusal {
+    std::string_view screen;
+    std::string_view what;
+    std::string_view why;
+};
+
+inline const std::vector<HeldOnRefusal> kHeldOnRefusal = {
+    {"ZBChatViewController", "the object store",
+     "a message the servers did not take is kept in the conversation with its resend control, to be sent "
+     "again; the text typed is in it"},
+    {"MessageMainController", "the object store",
+     "a conversation is the person's own: deleting it deletes it on the device, whatever the servers say"},
+    {"CircleDetailViewController", "typed", "the comment bar empties as it sends, whatever the answer"},
+    {"MarketDetailCon", "typed", "the comment bar empties as it sends, whatever the answer"},
+    {"FindLostDetailCon", "typed", "the comment bar empties as it sends, whatever the answer"},
+};
+
+inline bool heldOnRefusal(std::string_view screen, std::string_view what) {
+    for (const auto& entry : kHeldOnRefusal) {
+        if (entry.screen == screen && entry.what == what) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Words holding one of those above whose tap only opens a screen, the first step of something that
 // changes data at its own end (by a control the words above keep the walk from): taken out of a

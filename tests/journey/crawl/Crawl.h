@@ -18,11 +18,18 @@
 //    count of views the same or one more, the opening being a view);
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
-//  - a step refused by the servers sends each request once, changes nothing they keep, says why
-//    on the screen and shows nothing that reads as success;
+//  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;
+//  - a picture of a strip or grid opens the viewer at that picture;
+//  - a step refused by the servers sends each request once, changes nothing they keep nor the
+//    device keeps (its user defaults, secure store and object store), keeps what was typed for it,
+//    says why on the screen and shows nothing that reads as success; a toggle (a collection, a
+//    like) and its undoing, refused, end drawn as before and say why;
+//  - every field met, on the screens expanded and those only looked at, says at most once that a
+//    run of keys went past its bound;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
-//    by pixels and by what its page reads;
+//    by pixels and by what its page reads; every alert, what a tap lays over the screen and each
+//    prompt at start-up is tried with Escape before its own way out is tapped;
 //  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
 //    reads blank, "not found" or English (the tests' engine draws no page: its document is read),
 //    and what a page takes to be drawn and to work (its pictures, styles and scripts) is served;
@@ -38,10 +45,12 @@
 //
 // The crawl stands in files of its passes, each a set of Crawl's members: the walk (Walk.cpp), the
 // rows (Rows.cpp), the marks (Marks.cpp), the lists pulled down (PullDown.cpp), the steps refused
-// (Refusals.cpp) and the walks with the servers failing or gone (Offline.cpp), over the screen's
-// reading (Reading.h) and what every pass shares: the run and its findings (Crawl.cpp), the checks
-// of a screen met (Checks.cpp) and the ways about the app (Moving.cpp). Where the walk calls each
-// pass is marked "A pass" there; the role's walks run in the order Crawler.cpp gives them.
+// (Refusals.cpp), the toggles refused (Toggles.cpp), the kinds marked (Kinds.cpp), the pictures
+// opened (Viewer.cpp), the prompts at start-up (Prompts.cpp) and the walks with the servers failing
+// or gone (Offline.cpp), over the screen's reading (Reading.h) and what every pass shares: the run
+// and its findings (Crawl.cpp), the checks of a screen met (Checks.cpp) and the ways about the app
+// (Moving.cpp). Where the walk calls each pass is marked "A pass" there; the role's walks run in
+// the order Crawler.cpp gives them.
 
 #include "Reading.h"
 
@@ -122,10 +131,13 @@ public:
     // What the walk asks of the servers: the requests they received so far, each by its server and
     // route (a tap that sends one did something); a switch that has them refuse every request, or
     // answer again; and a mark of all they keep, which differs once anything they keep changed.
+    // Beside them, a mark of all the device keeps, a line a store ("the user defaults: ...", "the
+    // secure store: ...", "the object store: ..."), whose line differs once that store changed.
     struct Servers {
         std::function<std::vector<std::string>()> sent;
         std::function<void(Refusing)> refuse;
         std::function<std::string()> kept;
+        std::function<std::string()> held;
     };
 
     Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);
@@ -239,6 +251,10 @@ private:
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
 
+    // ---- A pass: the pictures opened (Viewer.cpp) ----
+    static kit::ImagePtr pictureTapped(const Target& target);
+    void checkViewer(const Road& road, const kit::ImagePtr& tapped);
+
     // ---- A pass: the toggles refused (Toggles.cpp) ----
     void refuseToggle(const Road& road, const Target& target);
 
@@ -265,6 +281,7 @@ private:
                      const std::string& option = {});
     void takeRefusedSteps();
     std::string fillInputs();
+    static bool typedShown(const std::string& typed, const Sight& sight);
     static std::size_t failurePicturesDrawn();
     bool takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture = false);
     bool choosePicture(const std::string& screen);

@@ -300,22 +300,7 @@ std::string Crawl::goBackOnce(const std::string& shown) {
 }
 
 std::optional<Sight> Crawl::leave(const Road& road, const Sight& before, const Sight& after, bool first) {
-    // What lies over the screen opened (a dialog, a chooser, a panel) is tried with Escape before
-    // its own way out is tapped: it closes one level, the overlay first.
-    std::string way;
-    if (const auto laidOver = kit::shownOverlay(); laidOver && !after.keyboard) {
-        press(Key::Escape);
-        rest();
-        if (kit::shownOverlay() == laidOver && closeItem()) {
-            fail(road,
-                 "Escape does not close what lies over \"" + after.title + "\", which draws its way out");
-        } else if (backToSame(before, look())) {
-            way = "Escape";
-        }
-    }
-    if (way.empty()) {
-        way = goBackOnce(after.signature);
-    }
+    std::string way = goBackOnce(after.signature);
     rest();
     // What covered the screen (a dialog, a chooser) closed and the screen is still there, drawn
     // otherwise: its own way back next.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,20 @@ std::string Crawl::fillInputs() {
     return typed ? kTyped : std::string();
 }
 
+// Whether the text typed is still held by an input drawn, or drawn on the screen.
+bool Crawl::typedShown(const std::string& typed, const Sight& sight) {
+    for (const auto& drawn : drawnViews()) {
+        auto field = std::dynamic_pointer_cast<kit::TextField>(drawn.view);
+        auto text = std::dynamic_pointer_cast<kit::TextView>(drawn.view);
+        if (!isEmptyArea(drawn.visible) && ((field && field->text().find(typed) != std::string::npos) ||
+                                            (text && text->text().find(typed) != std::string::npos))) {
+            return true;
+        }
+    }
+    return std::any_of(sight.texts.begin(), sight.texts.end(),
+                       [&](const std::string& shown) { return shown.find(typed) != std::string::npos; });
+}
+
 // How many pictures that tell of a failure are drawn (Crawler.h).
 std::size_t Crawl::failurePicturesDrawn() {
     std::size_t count = 0;
@@ -144,6 +159,7 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
     const std::size_t toastsBefore = toastHistory().size();
     std::size_t sentBefore = servers_.sent().size();
     std::string kept = servers_.kept();
+    std::string held = servers_.held();
     const std::size_t laidOver = overlaysShown();
     std::set<std::string> drawnBefore;
     for (const auto& shown : targetsDrawn()) {
@@ -185,6 +201,7 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
     if (fromSheet) {
         sentBefore = servers_.sent().size();
         kept = servers_.kept();
+        held = servers_.held();
         servers_.refuse(refusing);
         if (!choose(step.option)) {
             return false;
@@ -235,6 +252,15 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
                     describe(next).c_str());
         return false;
     }
+    // Nor what the device keeps: each store as it was.
+    std::istringstream wasHeld(held);
+    std::istringstream nowHeld(servers_.held());
+    for (std::string was, now; std::getline(wasHeld, was) && std::getline(nowHeld, now);) {
+        const std::string store = was.substr(0, was.find(':'));
+        if (was != now && !heldOnRefusal(before.screen, store)) {
+            fail(next, servers + ", " + store + " on the device changed");
+        }
+    }
     // What the screen says now: the toasts since the step, the alert on top, the texts drawn anew
     // on the screen or its page (not those the person typed, nor a time or a count), a picture
     // that tells of a failure drawn anew.
@@ -266,6 +292,12 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
                 fail(next, servers + ", the step shows \"" + text + "\"");
             }
         }
+    }
+    // What the person typed stays on the screen the step was taken on, to be sent again: in its
+    // input (a password's too, drawn as dots) or drawn (a message kept to be sent again).
+    if (!typed.empty() && after.screen == before.screen && !after.alert &&
+        !heldOnRefusal(before.screen, "typed") && !typedShown(typed, after)) {
+        fail(next, servers + ", \"" + after.title + "\" no longer shows what was typed");
     }
     if (said.empty()) {
         fail(next, servers + ", the step says nothing of it on \"" + after.title + "\"");

@@ -115,6 +115,8 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
     const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
     const std::size_t laidOver = overlaysShown();
+    // The picture of a strip or grid tapped, which opens the viewer at itself.
+    const auto picture = inStrip && target.option.empty() ? pictureTapped(target) : nullptr;
     // A control that may be a tab of the screen, showing other rows in place: the rows drawn
     // before it, to tell those it shows anew.
     const bool mayShowRows =
@@ -139,6 +141,10 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         rest();
     }
     Sight after = look();
+    // A viewer is laid over the screen (a screen pushed, a club's page, shows pictures of its own).
+    if (picture && !after.alert && overlaysShown() > laidOver) {
+        checkViewer(next, picture);
+    }
     noteShownScreens(screens_); // a sheet over the screen, taken for its keyboard, included
     noteGates(after);
     if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
