@@ -1784,7 +1784,10 @@ private:
         view.setDelegate(asked);
         const std::string straight = "http://" + ownHost + "%5C@" + otherHost + "/x?verify=" + token;
         view.loadRequest(straight);
-        if (!waitUntil([&] { return !asked->refused.empty() && !view.isLoading(); })) {
+        // Refused, or (where it was not) gone to the other host.
+        if (!waitUntil([&] {
+                return (!asked->refused.empty() || !server_.requests("/x").empty()) && !view.isLoading();
+            })) {
             giveUp("the engine asks about " + straight);
         }
         reportToken("straight " + straight, token);
