@@ -16,7 +16,8 @@
 // address the engine does not show never goes on); the view goes back several pages in one move.
 // A command is no load: no start or end is told for it. A move through the history goes on only
 // when the app or the top document asked for it (a sub-frame's history.back() is refused), and an
-// ask is spent on its own move or dropped. No page saves a file: every download is refused.
+// ask is spent on its own move or dropped; a sub-frame's history functions move nothing without a
+// gesture in it, not even within the top document. No page saves a file: every download is refused.
 // Scripts are evaluated for the app without waiting: the answer reaches it through the run loop when
 // the page gives it, on either road, and a page whose own script holds its thread holds nothing of
 // the app's. The document's ready state and address are the engine's
