@@ -16,8 +16,9 @@
 // address the engine does not show never goes on); the view goes back several pages in one move.
 // A command is no load: no start or end is told for it. A move through the history goes on only
 // when the app or the top document asked for it (a sub-frame's history.back() is refused), and an
-// ask is spent on its own move or dropped. No page saves a file: every download is refused. Nor
-// does a page print (no print dialog opens), go to full screen or take the pointer, and every
+// ask is spent on its own move or dropped; a sub-frame's history functions move nothing without a
+// gesture in it, not even within the top document. No page saves a file: every download is refused.
+// Nor does a page print (no print dialog opens), go to full screen or take the pointer, and every
 // permission it asks for is answered no by the app, never left to the engine's default.
 // Scripts are evaluated for the app without waiting: the answer reaches it through the run loop when
 // the page gives it, on either road, and a page whose own script holds its thread holds nothing of

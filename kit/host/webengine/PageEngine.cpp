@@ -418,6 +418,22 @@ constexpr const char* kTraversalWrapper = R"((function () {
 constexpr const char* kTraversalListener = R"(document.addEventListener('pellak-traversal', function (event) {
   window.webkit.messageHandlers.traversal.postMessage(Number(event.detail) | 0);
 }, true);)";
+// Nor does the engine ask anything for a move within the top document (to an entry the top pushed),
+// which a sub-frame's history.back() makes as well when the top moved last. So a sub-frame's
+// history functions (of its own script world, wrapped before any of its scripts runs, with what
+// they call taken then) move nothing without the person's gesture in it: a frame moves only its
+// own history, and only when the person asks. A move of no entries (a reload of itself) goes on.
+constexpr const char* kFrameHistoryGuard = R"((function () {
+  if (window.top === window) { return; }
+  var apply = Reflect.apply, proto = History.prototype;
+  var back = proto.back, forward = proto.forward, go = proto.go;
+  var activation = typeof UserActivation === 'function' ? navigator.userActivation : null;
+  var active = activation ? Object.getOwnPropertyDescriptor(UserActivation.prototype, 'isActive').get : null;
+  function asked() { return !!active && apply(active, activation, []) === true; }
+  proto.back = {back() { if (asked()) { return apply(back, this, arguments); } }}.back;
+  proto.forward = {forward() { if (asked()) { return apply(forward, this, arguments); } }}.forward;
+  proto.go = {go(delta) { if (!(delta | 0) || asked()) { return apply(go, this, arguments); } }}.go;
+})();)";
 // A move within a document (the top's or a sub-frame's) asks the engine nothing: every document
 // tells, when the engine has moved it through the history, by the same handler (a move of no
 // entries), so that the ask it spent is dropped.
@@ -432,6 +448,8 @@ void addTraversalScripts(WebKitWebView* web, GCallback heard, gpointer data) {
     webkit_user_content_manager_register_script_message_handler(content, kTraversalHandler, kEngineWorld);
     WebKitUserScript* scripts[] = {
         webkit_user_script_new(kTraversalWrapper, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_new(kFrameHistoryGuard, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
         webkit_user_script_new_for_world(kTraversalListener, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kEngineWorld, nullptr,

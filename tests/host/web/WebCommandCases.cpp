@@ -28,6 +28,9 @@
 // engine nothing, beside the same pages with an idle frame:
 //   history after: own-dialog frame=stayed idle=stayed app-dialog frame=stayed idle=stayed
 //   own-nowhere frame=stayed idle=stayed      (on one line)
+// and the sub-frame's moves with no click (history.back(), history.go(-1), through a frame of its
+// own, with a function borrowed from one) while the top stays on an entry it pushed itself:
+//   history pushed: back=stayed go=stayed child=stayed child-borrowed=stayed idle=stayed
 // and what pages that save files from timers (an <a download> of the top over a file that is
 // there and one of its sub-frame, an attachment, endless downloads of the top and the sub-frame)
 // left in the download folder, new files and files that changed or went:
@@ -194,6 +197,13 @@ constexpr const char* kPageScript =
     "    var rest = text.substring(4); var at = rest.indexOf(':');"
     "    arm(rest.substring(0, at), rest.substring(at + 1));"
     "  } else if (text === 'history:back') { history.back(); tell('went-back'); }"
+    "  else if (text === 'history:go') { history.go(-1); tell('went-back'); }"
+    "  else if (text.indexOf('history:child') === 0) {"
+    "    var child = document.createElement('iframe'); document.body.appendChild(child);"
+    "    if (text === 'history:child') { child.contentWindow.history.back(); }"
+    "    else { child.contentWindow.History.prototype.back.call(history); }"
+    "    tell('went-back');"
+    "  }"
     "  else if (text === 'own:push') { window.dialog = 'open'; history.pushState({dialog: 1}, ''); }"
     "  else if (text === 'own:dialog') {"
     "    window.dialog = 'open'; history.pushState({dialog: 1}, '');"
@@ -1075,6 +1085,53 @@ private:
         return moved ? "moved to " + view->documentURL().value_or("none") : "stayed";
     }
 
+    // The top pushes an entry of its own (a dialog opens) and stays on it; then its sub-frame tries
+    // to go back, with no click (history.back(), history.go(-1), through a frame of its own, or
+    // with a function borrowed from one), or nothing happens (an idle frame): the top stays where
+    // it is, its dialog open.
+    std::string framePushedBack(const std::shared_ptr<kit::WebView>& view, const std::string& way) {
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        show(*view, own("/page"));
+        show(*view, own("/framed"), "frame:/frame");
+        auto top = [&view](const char* name) {
+            return answerOf(*view, std::string("String(window.") + name + ")");
+        };
+        answerOf(*view, "postMessage('own:push', '*'); 0");
+        if (!waitUntil([&] { return top("dialog") == "open"; })) {
+            giveUp("the top pushes a history entry");
+        }
+        const auto at = view->documentURL();
+        const auto moves = judge->moves.size();
+        if (way != "idle") {
+            answerOf(*view, "theFrame.postMessage('history:" + way + "', '*'); 0");
+            if (!waitUntil([&] {
+                    return view->documentURL() != at || top("dialog") != "open" ||
+                           answerOf(*view, "String(window.frameAt)") == "frame:went-back";
+                })) {
+                giveUp("the sub-frame goes back (" + way + ") from the top's pushed entry");
+            }
+        }
+        settle(*view, *judge, 0);
+        if (!waitUntil([&] { return !view->isLoading(); })) {
+            giveUp("the page settles after the sub-frame's " + way);
+        }
+        // (The frame's own new frame is asked about as about:blank, where the engine does not tell
+        // whose frame navigates: that moves no document of the top.)
+        std::string asked;
+        for (auto it = judge->moves.begin() + static_cast<std::ptrdiff_t>(moves); it != judge->moves.end();
+             ++it) {
+            if (*it != "about:blank") {
+                asked += " " + *it;
+            }
+        }
+        const bool moved = !asked.empty() || view->documentURL() != at || top("dialog") != "open";
+        view->setDelegate(nullptr);
+        return moved ? "moved to " + view->documentURL().value_or("none") + " dialog " + top("dialog") +
+                           " asked" + asked
+                     : "stayed";
+    }
+
     void runHistory() {
         auto view = makeView();
         std::string line = "history:";
@@ -1086,6 +1143,11 @@ private:
         for (const char* first : {"own-dialog", "app-dialog", "own-nowhere"}) {
             line += std::string(" ") + first + " frame=" + frameBackAfter(view, first, true) +
                     " idle=" + frameBackAfter(view, first, false);
+        }
+        std::printf("%s\n", line.c_str());
+        line = "history pushed:";
+        for (const char* way : {"back", "go", "child", "child-borrowed", "idle"}) {
+            line += std::string(" ") + way + "=" + framePushedBack(view, way);
         }
         std::printf("%s\n", line.c_str());
         view->removeFromSuperview();

@@ -678,6 +678,12 @@ TEST_P(BrowserEngineRoadTest,
                            "idle=stayed own-nowhere frame=stayed idle=stayed\n"),
               std::string::npos)
         << run.out;
+    // A frame moves only its own history: with no click, none of its ways back moves the top off
+    // an entry the top pushed itself.
+    EXPECT_NE(run.out.find("history pushed: back=stayed go=stayed child=stayed child-borrowed=stayed "
+                           "idle=stayed\n"),
+              std::string::npos)
+        << run.out;
     // No page saves a file, whatever starts the download (the top's or a sub-frame's <a download>
     // clicked by a timer, an attachment, an endless download): nothing new in the folder the engine
     // would save to (the home folder here), the file that was there unchanged, nothing grows.
