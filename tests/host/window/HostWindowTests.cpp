@@ -1918,15 +1918,16 @@ void expectFailurePage(const kit::ImagePtr& ended) {
 // What runs an open page ends: on the process road the engine's process (pellak-web), on the
 // module road the engine's own web process. The page shows the app's failure at once (its words,
 // its 重新加载 and the temporary bar with the way back), with no toast, not a white window for good.
-// On the process road a click on 重新加载 as soon as the failure page is drawn loads the page again
-// in the process started next.
+// A click on 重新加载 as soon as the failure page is drawn loads the page again: on the process road
+// in the process started next, on the module road in the engine's next web process.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
         const std::string p = road.name;
         const auto marker = home() / (p + "-shown.png"), killedFile = home() / (p + "-killed"),
-                   seenFile = home() / (p + "-failure-seen"), endFile = home() / (p + "-end");
+                   seenFile = home() / (p + "-failure-seen"), endFile = home() / (p + "-end"),
+                   againFile = home() / (p + "-again-seen");
         std::atomic<int> killed{0};
         std::thread killer([&] {
             if (!awaitFile(marker)) {
@@ -1940,27 +1941,36 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
         });
         DisplayWatch watch;
         watchForFailure(watch, seenFile);
+        // The wallet page drawn again after the failure page (its button live where the failure
+        // page has none), whose first sight writes `againFile`.
+        watch.looks.push_back([seenFile, againFile](const kit::ImagePtr& shown) {
+            const bool again = std::filesystem::exists(seenFile) && !failurePageShown(shown) &&
+                               count(shown, {40, 170, 295, 36}, teal) > 295 * 36 * 4 * 8 / 10;
+            if (again && !std::filesystem::exists(againFile)) {
+                std::ofstream(againFile) << "seen\n";
+            }
+            return again;
+        });
         watchDisplay(watch, killedFile, endFile);
-        // On the process road 重新加载 is clicked as soon as the failure page is drawn, as a person
-        // clicks it. Pages are read only in the engine's own process: on the module's road the app's
-        // settling is waited for.
+        // 重新加载 is clicked as soon as the failure page is drawn, as a person clicks it. Pages are
+        // read only in the engine's own process: on the module's road the app's settling is waited
+        // for, and the page drawn again is seen on the display.
         const bool read = road.name == "process";
-        Finished run = app(signedIn() +
-                               "tap 60 286\n"
-                               "wait-pages\n"
-                               "screenshot " +
-                               marker.string() + "\n" + "wait-file " + killedFile.string() + "\nwait-file " +
-                               seenFile.string() + "\n" +
-                               // The failure page says the page stopped: the network is fine.
-                               (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
-                               "wait-idle\n" + shotStep(p + "-ended") +
-                               (read ? "click 187 217\n"
-                                       "wait-page-text 输入支付密码\n"
-                                       "wait-pages\n"
-                                       "wait-idle\n" +
-                                           shotStep(p + "-again")
-                                     : std::string()),
-                           settings(), road.program);
+        Finished run =
+            app(signedIn() +
+                    "tap 60 286\n"
+                    "wait-pages\n"
+                    "screenshot " +
+                    marker.string() + "\n" + "wait-file " + killedFile.string() + "\nwait-file " +
+                    seenFile.string() + "\n" +
+                    // The failure page says the page stopped: the network is fine.
+                    (read ? "pointer 187 300\nwait-page-text 页面已停止运行，请重新加载\n" : "") +
+                    "wait-idle\n" + shotStep(p + "-ended") + "click 187 217\n" +
+                    (read ? "wait-page-text 输入支付密码\n" : "wait-file " + againFile.string() + "\n") +
+                    "wait-pages\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-again"),
+                settings(), road.program);
         for (const auto& file : {marker, killedFile, endFile}) {
             if (!std::filesystem::exists(file)) {
                 std::ofstream(file) << "ended\n";
@@ -1980,11 +1990,9 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
         ASSERT_TRUE(ended);
         expectFailurePage(ended);
         // 重新加载 took the click: the wallet page again, its button live.
-        if (read) {
-            auto again = shot(p + "-again");
-            ASSERT_TRUE(again);
-            EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
-        }
+        auto again = shot(p + "-again");
+        ASSERT_TRUE(again);
+        EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
     }
 }
 
