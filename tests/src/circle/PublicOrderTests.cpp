@@ -12,6 +12,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/YYPlaceholderTextView.h"
 
