@@ -5,6 +5,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
@@ -485,13 +486,11 @@ private:
             return;
         }
         const std::uint64_t generation = ++idleGeneration_;
-        std::weak_ptr<Connection> weak = shared_from_this();
-        dispatch::after(kEngineIdleSeconds, [weak, generation] {
-            auto self = weak.lock();
-            if (self && self->idleGeneration_ == generation && self->engines_.empty()) {
-                self->retire();
-            }
-        });
+        dispatch::after(kEngineIdleSeconds, kit::weakly(shared_from_this(), [generation](Connection& me) {
+                            if (me.idleGeneration_ == generation && me.engines_.empty()) {
+                                me.retire();
+                            }
+                        }));
     }
 
     void retire() {

@@ -10,6 +10,7 @@
 #include "kit/web/WebFileAccess.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
@@ -163,18 +164,13 @@ std::string WebView::title() const {
     return WebEngine::cutTitle(engine_->title());
 }
 void WebView::documentTitle(std::function<void(const std::string&)> completion, double bound) {
-    std::weak_ptr<WebView> weak = sharedAs<WebView>();
     listen([this](WebEngine::Answer done) { engine_->readDocumentTitle(std::move(done)); },
            [completion = std::move(completion)](const std::string& title) {
                if (completion) {
                    completion(WebEngine::cutTitle(title));
                }
            },
-           bound,
-           [weak] {
-               auto view = weak.lock();
-               return view ? view->title() : std::string();
-           });
+           bound, kit::weakly(sharedAs<WebView>(), [](const WebView& view) { return view.title(); }));
 }
 std::string WebView::documentReadyState() const {
     return engine_->documentReadyState();
@@ -227,18 +223,21 @@ void WebView::listen(const std::function<void(WebEngine::Answer)>& ask,
     };
     auto listening = std::make_shared<Listening>();
     listening->completion = std::move(completion);
-    std::weak_ptr<WebView> weak = sharedAs<WebView>();
-    auto hear = [listening, weak](const std::string& answer) {
-        auto completion = std::move(listening->completion);
-        listening->completion = nullptr;
-        if (listening->bound) {
-            listening->bound->invalidate();
-            listening->bound.reset();
-        }
-        if (completion && !weak.expired()) {
-            completion(answer);
-        }
-    };
+    // The bound's timer stops at the first answer whether or not the view still lives; the
+    // completion is heard only while it does.
+    auto hear = kit::weaklyAfter(
+        [listening] {
+            if (listening->bound) {
+                listening->bound->invalidate();
+                listening->bound.reset();
+            }
+        },
+        sharedAs<WebView>(),
+        [listening](WebView&, const std::string& answer) {
+            if (auto completion = std::exchange(listening->completion, nullptr)) {
+                completion(answer);
+            }
+        });
     listening->bound = Timer::scheduledTimer(
         std::max(bound, 0.0), false, [hear, late = std::move(late)] { hear(late ? late() : std::string()); });
     ask([listening, hear](const std::string& answer) {
