@@ -29,6 +29,14 @@ protected:
     // Ends on the home tab.
     void enterAsGuest() {
         start();
+        ASSERT_NO_FATAL_FAILURE(becomeGuest());
+        ASSERT_TRUE(kit::testing::tapTab("首页"));
+        settle();
+        standIn.clearRequests();
+    }
+
+    // The signed-in person logs out and taps 随便看看; the screen left is the guest's first.
+    void becomeGuest() {
         logOut();
         ASSERT_TRUE(tapOn("随便看看"));
         settle();
@@ -36,9 +44,6 @@ protected:
         for (int i = 0; i < 3 && !isDrawn("首页") && backArrowDrawn(); ++i) {
             ASSERT_TRUE(goBack());
         }
-        ASSERT_TRUE(kit::testing::tapTab("首页"));
-        settle();
-        standIn.clearRequests();
     }
 
     static bool loadFailed() { return isDrawnPart("加载数据失败") || toasted("加载数据失败"); }
@@ -126,13 +131,7 @@ TEST_F(GuestJourney, TheDiscoverTabsActivityPageSignsTheStudentUpAndAsksAGuestTo
         ASSERT_TRUE(goBack());
     }
 
-    logOut();
-    ASSERT_TRUE(tapOn("随便看看"));
-    settle();
-    ASSERT_NO_FATAL_FAILURE(putOffUpdate());
-    for (int i = 0; i < 3 && !isDrawn("首页") && backArrowDrawn(); ++i) {
-        ASSERT_TRUE(goBack());
-    }
+    ASSERT_NO_FATAL_FAILURE(becomeGuest());
     ASSERT_NO_FATAL_FAILURE(openLecture());
     EXPECT_TRUE(page::shows("登录后可以报名、收藏和评论")) << page::html();
     EXPECT_FALSE(page::shows("报名审核中")) << page::html();
