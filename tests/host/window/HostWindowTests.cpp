@@ -2066,9 +2066,9 @@ int engineProcessesUnderTest() {
         std::string state;
         pid_t parent = 0;
         rest >> state >> parent;
-        if (state != "Z") {
-            processes[std::stoi(pid)] = {parent, line.substr(open + 1, close - open - 1)};
-        }
+        // One that ended still links its children to the test until they are handed on.
+        processes[std::stoi(pid)] = {parent,
+                                     state == "Z" ? std::string() : line.substr(open + 1, close - open - 1)};
     }
     int found = 0;
     for (const auto& [pid, process] : processes) {
@@ -2104,11 +2104,13 @@ TEST_F(AppPagesTest, TheEnginesProcessesGoAWhileAfterTheLastPageAndTheNextPageOp
             // A bound against a hang only: the processes go once the app's own while has passed.
             const auto deadline =
                 Clock::now() + std::chrono::seconds(static_cast<int>(300 * kit::testing::kHangGuardStretch));
-            while (engineProcessesUnderTest() > 0 && Clock::now() < deadline) {
+            int left = engineProcessesUnderTest();
+            while (left > 0 && Clock::now() < deadline) {
                 pollfd none{-1, 0, 0};
                 poll(&none, 0, 200);
+                left = engineProcessesUnderTest();
             }
-            std::ofstream(gone) << (engineProcessesUnderTest() == 0 ? "gone\n" : "stayed\n");
+            std::ofstream(gone) << (left == 0 ? "gone\n" : "stayed\n");
         });
         Finished run = app(signedIn() +
                                "tap 60 286\n"
