@@ -72,13 +72,16 @@ public:
     // through its history, then closes. With no page behind the one shown and no screen to close
     // (a tab's first page), nothing goes back and the key is not taken. The page is not waited on:
     // one that has not answered within kPageBackAnswerSeconds (busy, or its engine stopped) is left
-    // the screen's own way, and taps nothing once that time has passed.
+    // the screen's own way, and taps nothing once that time has passed. The bound is long enough
+    // for an engine slowed by a busy machine to answer: left earlier, a page that went forward
+    // (a sign-up that brought it again) would be stepped back through instead of closed as its link
+    // asks.
     bool goBackByKey() override;
     // The function that finds the page's drawn back link (a bridge command that goes back or
     // closes), taps it and answers its address; "" when the page draws none, or when it runs after
     // the time given (milliseconds since 1970, the page's clock).
     static const char* const kTapPageBackScript;
-    static constexpr double kPageBackAnswerSeconds = 0.5;
+    static constexpr double kPageBackAnswerSeconds = 2;
     // Closes the screen; a screen that cannot close (a tab's root) steps back one page instead,
     // which is the way out of a page opened inside it.
     void closeWebCon();
