@@ -64,6 +64,8 @@ struct Parser {
     std::vector<Step> steps;
     std::string error;
     int line = 0;
+    // How long a step waits for the app when it names no bound of its own (wait-bound).
+    double bound = kScriptDefaultWait;
 
     bool fail(const std::string& message) {
         error = "line " + std::to_string(line) + ": " + message;
@@ -75,6 +77,7 @@ struct Parser {
         step.kind = kind;
         step.line = line;
         step.point = point;
+        step.seconds = bound;
         steps.push_back(std::move(step));
     }
 
@@ -206,9 +209,17 @@ struct Parser {
             steps.back().key = key;
             return true;
         }
+        if (command == "wait-bound") {
+            auto value = w.size() == 2 ? scriptNumber(w[1]) : std::nullopt;
+            if (!value || *value <= 0 || *value > kScriptMaximumWait) {
+                return fail("wait-bound takes seconds above 0 and at most 600");
+            }
+            bound = *value;
+            return true;
+        }
         if (command == "wait-idle" || command == "wait-pages" || command == "wait-page-end") {
             const std::string name(command);
-            double seconds = kScriptDefaultWait;
+            double seconds = bound;
             if (w.size() > 2) {
                 return fail(name + " takes at most one number");
             }
@@ -234,7 +245,6 @@ struct Parser {
             }
             add(command == "wait-label" ? StepKind::WaitLabel : StepKind::WaitPageText);
             steps.back().text = std::string(rest);
-            steps.back().seconds = kScriptDefaultWait;
             return true;
         }
         if (command == "wait-file") {
@@ -243,7 +253,6 @@ struct Parser {
             }
             add(StepKind::WaitFile);
             steps.back().text = std::string(w[1]);
-            steps.back().seconds = kScriptDefaultWait;
             return true;
         }
         if (command == "screenshot" || command == "mark") {

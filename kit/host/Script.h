@@ -31,7 +31,7 @@
 //   press-key NAME       Return, BackSpace, Escape, End or a Ctrl chord of key's pressed and
 //                        released through the display, reaching whatever the display hands the key
 //                        to (End: a page there scrolls to its end)
-//   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
+//   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 30, at most
 //                        600); failing to settle fails the script
 //   wait-label TEXT      waits (30 seconds at most, or as long as a wait-idle just before it
 //                        allows) until a label showing exactly the rest of the line is on screen
@@ -56,9 +56,12 @@
 //   mark FILE            writes an empty file at once, settled or not (as wait-label, it waits
 //                        only for the last change to be drawn): where a test acts while the app
 //                        cannot settle, a reply it waits for being held back
+//   wait-bound SECONDS   the bound (above 0, at most 600) of every later step that names none of
+//                        its own, in place of the defaults above: a machine whose every core is
+//                        busy takes many times as long
 //   quit                 closes the window
 //
-// Before every step the window waits, up to 10 seconds, until the app is idle: the first frame
+// Before every step the window waits, up to 30 seconds, until the app is idle: the first frame
 // has been drawn, nothing is due on the run loop or within the next 0.3 seconds, nothing on
 // screen moves (but an indicator spinning in its place while no request runs: it waits for nothing
 // that could come), no wheel gesture is under way, the last change has been drawn (and the pages
@@ -106,6 +109,9 @@ enum class StepKind {
     Quit
 };
 
+// Generous: it only stops a script whose app never settles, and a loaded machine is slow.
+inline constexpr double kScriptDefaultWait = 30;
+
 struct Step {
     StepKind kind = StepKind::Quit;
     int line = 0;     // where it came from, for messages
@@ -114,7 +120,7 @@ struct Step {
     std::string text; // type; the file typed, of a screenshot, a mark or waited for; the label or page text
                       // waited for
     Key key = Key::Return;
-    double seconds = 0; // the bound of a wait
+    double seconds = kScriptDefaultWait; // how long the step waits for the app at most
     // Taken right after the step before it, without waiting for the app to settle: a tap's lift,
     // which a finger held down while the app settles would turn into a long press.
     bool atOnce = false;
@@ -123,8 +129,6 @@ struct Step {
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;
 inline constexpr std::size_t kScriptMaximumLine = 4096;
 inline constexpr std::size_t kScriptMaximumSteps = 10000;
-// Generous: it only stops a script whose app never settles, and a loaded machine is slow.
-inline constexpr double kScriptDefaultWait = 30;
 inline constexpr double kScriptMaximumWait = 600;
 
 struct Script {

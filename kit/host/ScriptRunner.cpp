@@ -117,7 +117,7 @@ bool ScriptRunner::advance() {
             // Every other step waits for idle first; "wait-idle SECONDS" is only that wait.
             const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
                                step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile || looks;
-            const double bound = waits ? step.seconds : kScriptDefaultWait;
+            const double bound = step.seconds;
             if (scriptNow() - stepStarted_ > bound) {
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%g", bound);

@@ -1134,11 +1134,11 @@ constexpr const char* kStudentSignsIn =
     "wait-label 给重要的考试设一个倒计时吧\ntap 187 330\nwait-idle\n";
 
 // The steps as the app takes them on a busy machine: each waits first for the app to settle up to a
-// bound that only stops a hang, and so does a bare "wait-idle" (the window's own bounds, 10 s before
-// a step and 30 s for a label, are what a busy machine can take); a mark is made settled or not.
+// bound that only stops a hang, and so does every wait that names no bound (the window's own, 30 s,
+// is what a busy machine can take); a mark is made settled or not.
 std::string stretched(const std::string& steps) {
     const std::string hangBound = std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch));
-    std::string out;
+    std::string out = "wait-bound " + hangBound + "\n";
     std::istringstream lines(steps);
     for (std::string line; std::getline(lines, line);) {
         if (line == "wait-idle") {

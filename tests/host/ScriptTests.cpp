@@ -101,6 +101,30 @@ TEST(HostScript, PageStepsAreReadWithTheirValues) {
     EXPECT_EQ(s[3].seconds, kit::host::kScriptDefaultWait);
 }
 
+// A bound set for the script holds for every later step that names none of its own: the waits and
+// the settling before a tap alike; a bound a step names is its own.
+TEST(HostScript, AScriptsBoundHoldsForTheStepsAfterItThatNameNone) {
+    Script script = parseScript("tap 1 2\n"
+                                "wait-bound 120\n"
+                                "tap 1 2\n"
+                                "wait-label 找回密码\n"
+                                "wait-page-text 通知详情\n"
+                                "wait-file out/ready\n"
+                                "wait-idle\n"
+                                "wait-pages 5\n");
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    using K = StepKind;
+    EXPECT_EQ(kinds(script),
+              (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Release, K::WaitLabel,
+                                     K::WaitPageText, K::WaitFile, K::WaitIdle, K::WaitPages, K::Quit}));
+    const auto& s = script.steps;
+    EXPECT_EQ(s[0].seconds, kit::host::kScriptDefaultWait);
+    for (std::size_t i = 2; i <= 7; ++i) {
+        EXPECT_EQ(s[i].seconds, 120) << i;
+    }
+    EXPECT_EQ(s[8].seconds, 5);
+}
+
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
     Script script = parseScript("drag 0 100 0 0");
     ASSERT_TRUE(script.error.empty()) << script.error;
@@ -163,6 +187,11 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait-idle 1 2", "at most one number"},
         {"wait-pages 0", "wait-pages takes seconds"},
         {"wait-pages 1 2", "wait-pages takes at most one number"},
+        {"wait-bound", "wait-bound takes seconds"},
+        {"wait-bound 0", "wait-bound takes seconds"},
+        {"wait-bound 601", "wait-bound takes seconds"},
+        {"wait-bound 1 2", "wait-bound takes seconds"},
+        {"wait-bound nan", "wait-bound takes seconds"},
         {"screenshot", "screenshot takes one file"},
         {"screenshot a b", "screenshot takes one file"},
         {"quit now", "quit takes nothing"},

@@ -208,6 +208,10 @@ protected:
         std::string out;
         std::istringstream lines(text);
         const std::string hangBound = std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch));
+        // Every step's wait is a guard against a hang, the steps taken at once ("now") included.
+        if (!asWritten) {
+            out += "wait-bound " + hangBound + "\n";
+        }
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("now ", 0) == 0) {
                 out += line.substr(4) + "\n";
