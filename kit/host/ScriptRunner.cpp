@@ -114,9 +114,8 @@ bool ScriptRunner::advance() {
             }
         }
         if (!ready) {
-            // Every other step waits for idle first; "wait-idle SECONDS" is only that wait.
-            const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
-                               step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile || looks;
+            // Every other step waits for idle first, as long as its bound; "wait-idle SECONDS" is
+            // only that wait.
             const double bound = step.seconds;
             if (scriptNow() - stepStarted_ > bound) {
                 char seconds[32];
