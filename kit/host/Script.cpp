@@ -236,15 +236,16 @@ struct Parser {
             steps.back().seconds = seconds;
             return true;
         }
-        if (command == "wait-label" || command == "wait-page-text") {
+        if (command == "wait-label" || command == "wait-label-anew" || command == "wait-page-text") {
             std::size_t at = static_cast<std::size_t>(command.data() - text.data()) + command.size();
             std::string_view rest = at < text.size() ? text.substr(at + 1) : std::string_view();
             if (rest.empty() || !text::isValidUtf8(rest)) {
                 return fail(std::string(command) + " needs the " +
-                            (command == "wait-label" ? "label's" : "page's") + " text (UTF-8)");
+                            (command == "wait-page-text" ? "page's" : "label's") + " text (UTF-8)");
             }
-            add(command == "wait-label" ? StepKind::WaitLabel : StepKind::WaitPageText);
+            add(command == "wait-page-text" ? StepKind::WaitPageText : StepKind::WaitLabel);
             steps.back().text = std::string(rest);
+            steps.back().anew = command == "wait-label-anew";
             return true;
         }
         if (command == "wait-file") {

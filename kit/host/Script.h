@@ -36,6 +36,8 @@
 //   wait-label TEXT      waits (30 seconds at most, or as long as a wait-idle just before it
 //                        allows) until a label showing exactly the rest of the line is on screen
 //                        and drawn, settled or not (a toast shows for a moment)
+//   wait-label-anew TEXT waits as wait-label, for a label showing the text that no wait for a label
+//                        found before (the same word shown again: a second toast after the first)
 //   wait-pages [SECONDS] waits as wait-idle (or as long as a wait-idle just before it allows), and
 //                        also until no page is loading (a page's load ends when the page and what
 //                        it holds have arrived, or it failed)
@@ -124,6 +126,8 @@ struct Step {
     // Taken right after the step before it, without waiting for the app to settle: a tap's lift,
     // which a finger held down while the app settles would turn into a long press.
     bool atOnce = false;
+    // A wait for a label that no earlier wait for a label found.
+    bool anew = false;
 };
 
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;

@@ -22,8 +22,16 @@ double scriptNow() {
 }
 
 // A label showing exactly the text, on screen.
-bool labelShown(const std::string& text) {
+// A label on screen showing exactly the text, but one of those met before (when given); null when
+// there is none.
+std::shared_ptr<const Object>
+labelShown(const std::string& text, const std::vector<std::weak_ptr<const Object>>* metBefore = nullptr) {
     const Rect screen({0, 0}, Screen::main().bounds().size);
+    std::shared_ptr<const Object> found;
+    auto met = [&](const View& view) {
+        return metBefore && std::any_of(metBefore->begin(), metBefore->end(),
+                                        [&](const auto& before) { return before.lock().get() == &view; });
+    };
     std::function<bool(const View&)> visit = [&](const View& view) {
         if (view.isHidden() || view.alpha() < 0.01) {
             return false;
@@ -32,7 +40,9 @@ bool labelShown(const std::string& text) {
             const auto shown = label->attributedText()
                                    ? std::optional<std::string>(label->attributedText()->string())
                                    : label->text();
-            if (shown && *shown == text && view.transformToRoot().apply(view.bounds()).intersects(screen)) {
+            if (shown && *shown == text && view.transformToRoot().apply(view.bounds()).intersects(screen) &&
+                !met(view)) {
+                found = view.shared_from_this();
                 return true;
             }
         }
@@ -45,10 +55,10 @@ bool labelShown(const std::string& text) {
     };
     for (const auto& window : Application::shared().windows()) {
         if (window && !window->isHidden() && visit(*window)) {
-            return true;
+            break;
         }
     }
-    return false;
+    return found;
 }
 
 } // namespace
@@ -81,7 +91,7 @@ void ScriptRunner::fail(int line, const std::string& why) {
 bool ScriptRunner::awaitedShown(const Step& step) const {
     switch (step.kind) {
     case StepKind::WaitLabel:
-        return labelShown(step.text);
+        return labelShown(step.text) != nullptr;
     case StepKind::WaitPages:
     case StepKind::WaitPageEnd:
     case StepKind::WaitPageText:
@@ -95,6 +105,14 @@ bool ScriptRunner::awaitedShown(const Step& step) const {
     }
 }
 
+bool ScriptRunner::labelMet(const Step& step) {
+    auto label = labelShown(step.text, step.anew ? &labelsMet_ : nullptr);
+    if (label) {
+        labelsMet_.push_back(label);
+    }
+    return label != nullptr;
+}
+
 bool ScriptRunner::advance() {
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_];
@@ -104,7 +122,7 @@ bool ScriptRunner::advance() {
         const bool drawn = window_.changesDrawn();
         const bool looks = step.kind == StepKind::WaitPageEnd || step.kind == StepKind::WaitPageText;
         bool ready = step.atOnce                        ? true
-                     : step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
+                     : step.kind == StepKind::WaitLabel ? drawn && labelMet(step)
                      : step.kind == StepKind::Mark      ? drawn
                                                         : window_.idle() && awaitedShown(step);
         if (ready && looks) {

@@ -3,11 +3,13 @@
 // what it asks of the window, and why a script that cannot go on failed. The window answers
 // through ScriptedWindow and calls advance() on a short timer until it returns false.
 
+#include "kit/foundation/Object.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/host/Script.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,9 @@ public:
 
 private:
     bool awaitedShown(const Step& step) const;
+    // Whether the label the step waits for is on screen (for wait-label-anew, another than those
+    // met before); the one found is met.
+    bool labelMet(const Step& step);
     bool pageSeen(const Step& step);
     bool perform(const Step& step);
 
@@ -86,6 +91,8 @@ private:
     std::optional<std::size_t> lookSeen_;
     // Why the last look of the step did not see what it waited for, when it is asked again.
     std::string lookMissed_;
+    // The labels the waits for a label found.
+    std::vector<std::weak_ptr<const Object>> labelsMet_;
 };
 
 } // namespace kit::host

@@ -102,12 +102,14 @@ TEST(HostScript, PageStepsAreReadWithTheirValues) {
 }
 
 // A bound set for the script holds for every later step that names none of its own: the waits and
-// the settling before a tap alike; a bound a step names is its own.
+// the settling before a tap alike; a bound a step names is its own. A wait for a label met anew is
+// a wait for a label.
 TEST(HostScript, AScriptsBoundHoldsForTheStepsAfterItThatNameNone) {
     Script script = parseScript("tap 1 2\n"
                                 "wait-bound 120\n"
                                 "tap 1 2\n"
                                 "wait-label 找回密码\n"
+                                "wait-label-anew 找回 密码\n"
                                 "wait-page-text 通知详情\n"
                                 "wait-file out/ready\n"
                                 "wait-idle\n"
@@ -115,14 +117,17 @@ TEST(HostScript, AScriptsBoundHoldsForTheStepsAfterItThatNameNone) {
     ASSERT_TRUE(script.error.empty()) << script.error;
     using K = StepKind;
     EXPECT_EQ(kinds(script),
-              (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Release, K::WaitLabel,
+              (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Release, K::WaitLabel, K::WaitLabel,
                                      K::WaitPageText, K::WaitFile, K::WaitIdle, K::WaitPages, K::Quit}));
     const auto& s = script.steps;
     EXPECT_EQ(s[0].seconds, kit::host::kScriptDefaultWait);
-    for (std::size_t i = 2; i <= 7; ++i) {
+    for (std::size_t i = 2; i <= 8; ++i) {
         EXPECT_EQ(s[i].seconds, 120) << i;
     }
-    EXPECT_EQ(s[8].seconds, 5);
+    EXPECT_EQ(s[9].seconds, 5);
+    EXPECT_FALSE(s[4].anew);
+    EXPECT_TRUE(s[5].anew);
+    EXPECT_EQ(s[5].text, "找回 密码");
 }
 
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
@@ -211,6 +216,7 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait-page-text \xff\xfe", "wait-page-text needs the page's text"},
         {"wait-label", "wait-label needs the label's text"},
         {"wait-label \xff", "wait-label needs the label's text"},
+        {"wait-label-anew", "wait-label-anew needs the label's text"},
         {"wait-file", "wait-file takes one file"},
         {"mark", "mark takes one file"},
         {std::string("tap 1 2\ntap 1\0 2", 16), "line 2: holds a NUL byte"},

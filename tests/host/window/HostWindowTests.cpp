@@ -1692,46 +1692,20 @@ TEST_F(AppPagesTest, DISABLED_EscapeUnderAWordOverAPageOnTheEnginesProcessKeepsT
 
 // A click on a page beside a toast over it reaches the page, on both roads, wherever the toast
 // leaves it: 输入支付密码 on the wallet page (above the toast) clicked again while its word shows
-// says it again, a second toast after the first (looks that see one, miss it as the first fades and
-// the second comes, and see it again).
+// says it again, a second toast after the first (another label showing the same word).
 TEST_F(AppPagesTest, AClickOnAPageBesideAToastReachesThePageOnBothRoads) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
-        const std::string p = road.name + "-beside";
-        const auto start = home() / (p + "-start"), end = home() / (p + "-end"),
-                   again = home() / (p + "-again");
-        DisplayWatch watch;
-        int runs = 0;
-        bool before = false;
-        watch.looks = {[&](const kit::ImagePtr& shown) {
-            const bool seen = toastShown(shown);
-            runs += seen && !before;
-            before = seen;
-            if (runs == 2) {
-                std::ofstream(again) << "again\n";
-            }
-            return runs >= 2;
-        }};
-        watchDisplay(watch, start, end);
-        Finished run = app(signedIn() + "tap 60 286\nwait-pages\nmark " + start.string() +
-                               "\n"
-                               "click 187 188\n"
-                               "now wait-label 订单信息不完整\n"
-                               "now click 187 188\n"
-                               "wait-file " +
-                               again.string() + "\nmark " + end.string() + "\n",
+        Finished run = app(signedIn() + "tap 60 286\n"
+                                        "wait-pages\n"
+                                        "click 187 188\n"
+                                        "now wait-label 订单信息不完整\n"
+                                        "now click 187 188\n"
+                                        "now wait-label-anew 订单信息不完整\n",
                            settings(), road.program);
-        for (const auto& file : {start, end}) {
-            if (!std::filesystem::exists(file)) {
-                std::ofstream(file) << "ended\n";
-            }
-        }
-        watch.thread.join();
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_TRUE(watch.seen[0]) << "the second click brought no second toast in " << watch.reads
-                                   << " looks";
     }
 }
 
