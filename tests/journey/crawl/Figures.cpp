@@ -7,6 +7,7 @@
 #include "Crawl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -298,8 +299,11 @@ void Crawl::checkFiguresHeld(const std::string& signature) {
         if (kind == drawn->second.end()) {
             return false;
         }
-        if (std::none_of(kind->second.begin(), kind->second.end(),
-                         [&](const auto& count) { return count.second == figure.value; })) {
+        if (std::any_of(kind->second.begin(), kind->second.end(),
+                        [&](const auto& count) { return count.second == figure.value; })) {
+            std::printf("crawler %s: %s reads %s as \"%s\" does on a tab of its own\n", role_.c_str(),
+                        describe(figure.road).c_str(), figure.text.c_str(), figure.title.c_str());
+        } else {
             fail(figure.road, figure.what + " reads " + figure.text + ", and \"" + figure.title +
                                   "\" it opens reads " + kind->second.front().first + " on a tab of its own");
         }
