@@ -252,8 +252,10 @@ private:
     static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
-    void noteFiguresShown(const Sight& sight);
+    void noteFiguresShown(const Road& road, const Sight& sight);
     void checkFiguresHeld(const std::string& signature);
+    void takeRemovals();
+    void takeRemoval(const Road& road);
 
     // ---- A pass: the pictures opened (Viewer.cpp) ----
     static kit::ImagePtr pictureTapped(const Target& target);
@@ -347,6 +349,7 @@ private:
     };
     std::map<std::string, std::vector<FigureHeld>> figuresHeld_;
     std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, long>>>> figuresShown_;
+    std::map<std::string, Road> countedScreens_; // screens heading a list with its count, by signature
     Road lastRoad_; // the road of the last step taken: what it leaves over the screen is its own
     int taps_ = 0;
     int pageTaps_ = 0;

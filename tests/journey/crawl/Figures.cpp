@@ -3,12 +3,19 @@
 // up) the same, of views the same or one more, the detail's opening being a view itself; and so
 // does a date, read in any of the app's forms. A count of people the detail shows on one of its
 // tabs only (a club's members) is held against the row once the walk has looked at that tab.
+//
+// A screen that counts what it lists (a club's members, a post's comments) under a heading and
+// offers to remove one of them there, directly or in its edit mode, reads one less once one is
+// removed: taken at the walk's end with the servers answering, once a screen, on the last item it
+// offers that is not the person's own, when the walk no longer needs the data as it found it.
 
 #include "Crawl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -172,6 +179,36 @@ bool drawsRowsWords(const std::vector<std::string>& row, const std::vector<std::
     return false;
 }
 
+// The count heading a list the screen draws (of members, of comments), where it is the one
+// count of its kind drawn: the list it heads lies on its line and below.
+struct Heading {
+    Count count;
+    kit::Rect frame;
+};
+
+std::optional<Heading> listCount() {
+    std::vector<Heading> found;
+    for (const auto& drawn : drawnTexts()) {
+        if (isEmptyArea(drawn.frame)) {
+            continue;
+        }
+        for (auto& count : countsIn({drawn.text})) {
+            if (count.kind == "members" || count.kind == "comments") {
+                found.push_back(Heading{std::move(count), drawn.frame});
+            }
+        }
+    }
+    if (found.size() != 1) {
+        return std::nullopt;
+    }
+    return found.front();
+}
+
+// Whether a control's words remove an item: a delete, or the cross an edit mode lays over it.
+bool removes(const std::string& words) {
+    return words == "×" || words.find("删除") != std::string::npos || words.find("移除") != std::string::npos;
+}
+
 } // namespace
 
 // The prices written in the texts, as written ("￥35.00").
@@ -269,11 +306,15 @@ void Crawl::checkFigures(const Road& road, const std::vector<std::string>& figur
     }
 }
 
-// Notes the counts of people a screen draws, as it opened or on one of its tabs, and holds the
-// rows that opened it against them.
-void Crawl::noteFiguresShown(const Sight& sight) {
+// Notes the screens that count what they list, and the counts of people a screen draws, as it opened or on
+// one of its tabs, and holds the rows that opened it against them.
+void Crawl::noteFiguresShown(const Road& road, const Sight& sight) {
     std::vector<std::string> shown = sight.texts;
     shown.insert(shown.end(), sight.pageTexts.begin(), sight.pageTexts.end());
+    // A screen that heads what it lists with its count: its first road, for a removal at the end.
+    if (!sight.alert && sight.page.empty() && !options_.serversFail && listCount()) {
+        countedScreens_.try_emplace(sight.signature, road);
+    }
     std::map<std::string, std::vector<std::pair<std::string, long>>> drawn;
     for (const auto& count : countsIn(shown)) {
         if (ofPeople(count.kind)) {
@@ -309,6 +350,101 @@ void Crawl::checkFiguresHeld(const std::string& signature) {
         }
         return true;
     });
+}
+
+// Takes a removal on each screen noted that counts what it lists, with the servers answering.
+void Crawl::takeRemovals() {
+    for (const auto& [signature, road] : countedScreens_) {
+        takeRemoval(road);
+    }
+}
+
+void Crawl::takeRemoval(const Road& road) {
+    if (!reach(road)) {
+        return;
+    }
+    rest();
+    const auto heading = listCount();
+    if (!heading) {
+        return;
+    }
+    const std::string title = look(false).title;
+    auto onList = [&](const Target& target) { return target.point.y >= heading->frame.y() - 4; };
+    // The removals offered on the list, the last first (the list's end: its plainest items), each
+    // with the texts drawn about it, its item's name among them.
+    auto offered = [&] {
+        std::vector<Target> out;
+        for (const auto& target : targetsDrawn()) {
+            if (onList(target) && removes(target.tap.words) && target.option.empty()) {
+                out.insert(out.begin(), target);
+            }
+        }
+        return out;
+    };
+    Road next = road;
+    auto removals = offered();
+    if (removals.empty()) {
+        // An edit mode that lays a removal over each item, by its toggle on the heading's line.
+        for (const auto& target : targetsDrawn()) {
+            if (target.tap.kind == "button" && target.tap.words == "编辑" && onList(target) &&
+                target.point.y < heading->frame.y() + heading->frame.height() + 4) {
+                next.push_back(target.tap);
+                act(target);
+                rest();
+                removals = offered();
+                break;
+            }
+        }
+    }
+    auto own = [&](const Target& target) {
+        for (const auto& drawn : drawnTexts()) {
+            const kit::Point at = centre(drawn.frame);
+            if (std::abs(at.x - target.point.x) < 50 && at.y > target.point.y - 10 &&
+                at.y < target.point.y + 90 && !options_.me.empty() &&
+                drawn.text.find(options_.me) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::erase_if(removals, own);
+    if (removals.empty()) {
+        return;
+    }
+    const Target& removal = removals.front();
+    next.push_back(removal.tap);
+    lastRoad_ = next;
+    const std::size_t sentBefore = servers_.sent().size();
+    ++taps_;
+    act(removal);
+    rest();
+    // Asked to confirm: confirmed.
+    if (const auto alert = visibleAlert(); alert && alert->buttonTitles.size() > 1) {
+        for (const auto& option : alert->buttonTitles) {
+            if (!closesAlert(option)) {
+                next.push_back(Tap{"option", option, 0});
+                tapAlertButton(option);
+                rest();
+                break;
+            }
+        }
+    }
+    if (servers_.sent().size() == sentBefore) {
+        std::printf("crawler %s: %s sent the servers nothing to remove\n", role_.c_str(),
+                    describe(next).c_str());
+        return;
+    }
+    const auto after = listCount();
+    if (!after || after->count.kind != heading->count.kind) {
+        fail(next, "after a removal on \"" + title + "\", its count " + heading->count.text +
+                       " is drawn no longer");
+    } else if (after->count.value != heading->count.value - 1) {
+        fail(next, "after a removal on \"" + title + "\", its count reads " + after->count.text + ", from " +
+                       heading->count.text);
+    } else {
+        std::printf("crawler %s: %s reads %s after a removal, from %s\n", role_.c_str(),
+                    describe(next).c_str(), after->count.text.c_str(), heading->count.text.c_str());
+    }
 }
 
 } // namespace pellak::testing::crawl
