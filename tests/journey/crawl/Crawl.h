@@ -16,7 +16,8 @@
 //    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
 //    its tab by it; the prices, counts (of comments, likes, people) and days a row draws read the
 //    same on the screen it opens, or on its other tabs (a count of views the same or one more, the
-//    opening being a view; a day in any of the app's forms);
+//    opening being a view; a day in any of the app's forms); a screen that heads a list with its
+//    count (a club's members) reads one less once an item is removed there, at the walk's end;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;
