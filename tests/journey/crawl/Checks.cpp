@@ -187,6 +187,7 @@ std::string Crawl::pageProblem(const std::string& address) {
 // A screen seen for the first time: every check, and its picture saved. Answers whether it
 // was new.
 bool Crawl::visit(const Road& road, const Sight& sight, bool walkOn) {
+    noteFiguresShown(road, sight);
     const auto taps = static_cast<std::size_t>(
         std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
     // A screen first met from a tab's row shown in place is looked at and left; met again where
@@ -237,6 +238,7 @@ void Crawl::save(const Sight& sight) {
 // What the screen shows further down, or as one of its tabs shows it: the checks of a screen
 // seen, and its picture saved, named with the note.
 void Crawl::checkShown(const Road& road, const Sight& shown, const std::string& note) {
+    noteFiguresShown(road, shown);
     checkTexts(road, shown, {});
     for (const auto& problem : kit::render::lookProblems()) {
         if (!knownLookProblem(problem)) {

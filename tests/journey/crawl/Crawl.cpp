@@ -71,6 +71,10 @@ void Crawl::takeRefused() {
     const auto started = std::chrono::steady_clock::now();
     if (options_.refusedSteps) {
         takeRefusedSteps();
+        // A pass at the end, with the servers answering: the counts after a removal.
+        if (!options_.serversFail) {
+            takeRemovals();
+        }
     }
     seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words, %zu of their "

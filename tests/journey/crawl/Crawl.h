@@ -14,8 +14,10 @@
 //    control is one the app leaves inert on purpose);
 //  - a row, or a control inside a row (a head, a name), that opens a screen opens one showing the
 //    row's own item or person; a row marked unread, opened, loses its mark and lowers the count on
-//    its tab by it; the prices and counts a row draws read the same on the screen it opens (a
-//    count of views the same or one more, the opening being a view);
+//    its tab by it; the prices, counts (of comments, likes, people) and days a row draws read the
+//    same on the screen it opens, or on its other tabs (a count of views the same or one more, the
+//    opening being a view; a day in any of the app's forms); a screen that heads a list with its
+//    count (a club's members) reads one less once an item is removed there, at the walk's end;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;
@@ -63,6 +65,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellak::testing::crawl {
@@ -250,6 +253,10 @@ private:
     static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
                       const std::string& what);
+    void noteFiguresShown(const Road& road, const Sight& sight);
+    void checkFiguresHeld(const std::string& signature);
+    void takeRemovals();
+    void takeRemoval(const Road& road);
 
     // ---- A pass: the pictures opened (Viewer.cpp) ----
     static kit::ImagePtr pictureTapped(const Target& target);
@@ -330,6 +337,20 @@ private:
     std::set<std::string> togglesRefused_; // the toggles taken with the servers refusing, by screen and kind
     std::set<std::string> fieldsTyped_;    // the fields typed past their bounds, by screen and place
     std::set<std::string> gatesMet_;       // the words of the gates' alerts met
+    // A count of people a row drew that the screen it opened leaves out, held (by the screen's
+    // signature) until the walk looks at that screen's other tabs; and the counts of people each
+    // screen drew when last looked at, by their kind.
+    struct FigureHeld {
+        Road road;
+        std::string what;
+        std::string title;
+        std::string kind;
+        long value = 0;
+        std::string text;
+    };
+    std::map<std::string, std::vector<FigureHeld>> figuresHeld_;
+    std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, long>>>> figuresShown_;
+    std::map<std::string, Road> countedScreens_; // screens heading a list with its count, by signature
     Road lastRoad_; // the road of the last step taken: what it leaves over the screen is its own
     int taps_ = 0;
     int pageTaps_ = 0;
