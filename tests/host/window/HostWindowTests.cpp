@@ -2007,89 +2007,6 @@ void AppPagesTest::watchForFailure(DisplayWatch& watch, const std::filesystem::p
                    }};
 }
 
-// The engine's process never says it runs (a stand-in that sleeps): once the process is given up
-// the wallet page shows its failure page (in the engine loaded into the app, the module), with no
-// toast, and the page opened again loads there.
-TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpenedAgain) {
-    const auto program = appAlone("sleeping-engine");
-    std::ofstream(program.parent_path() / "pellak-web") << "#!/bin/bash\nexec sleep 100000 <&- >&- 2>&-\n";
-    std::filesystem::permissions(program.parent_path() / "pellak-web", std::filesystem::perms::owner_all);
-    const auto waiting = home() / "waiting.png", seenFile = home() / "failure-seen", endFile = home() / "end";
-    DisplayWatch watch;
-    watchForFailure(watch, seenFile);
-    watchDisplay(watch, waiting, endFile);
-    Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
-                           seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
-                           "press-key Escape\n"
-                           "wait-label 我的圈子\n"
-                           "tap 60 286\n"
-                           "wait-pages\n"
-                           "wait-idle\n" +
-                           shotStep("again"),
-                       settings(), program.string());
-    for (const auto& file : {waiting, endFile}) {
-        if (!std::filesystem::exists(file)) {
-            std::ofstream(file) << "ended\n";
-        }
-    }
-    watch.thread.join();
-    killDescendants("sleep", 2);
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.err.find("did not run (it did not start in time)"), std::string::npos) << run.err;
-    auto failed = shot("failed"), again = shot("again");
-    ASSERT_TRUE(failed && again);
-    EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
-    expectFailurePage(failed);
-    EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
-}
-
-// The processes named so (as the system names them: their first 15 bytes) that run under this test,
-// at any depth; those that ended and wait to be reaped aside.
-std::vector<pid_t> processesUnderTest(const std::set<std::string>& names) {
-    std::map<pid_t, std::pair<pid_t, std::string>> processes;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        // One that ended still links its children to the test until they are handed on.
-        processes[std::stoi(pid)] = {parent,
-                                     state == "Z" ? std::string() : line.substr(open + 1, close - open - 1)};
-    }
-    std::vector<pid_t> found;
-    for (const auto& [pid, process] : processes) {
-        if (!names.count(process.second)) {
-            continue;
-        }
-        for (pid_t up = process.first; up > 1;) {
-            if (up == getpid()) {
-                found.push_back(pid);
-                break;
-            }
-            const auto it = processes.find(up);
-            up = it == processes.end() ? 0 : it->second.first;
-        }
-    }
-    return found;
-}
-
-int engineProcessesUnderTest() {
-    return static_cast<int>(processesUnderTest({"pellak-web", "WebKitWebProces", "WebKitNetworkPr"}).size());
-}
-
 // The page screen's loading bar as the display shows it while the wallet page's engine is held
 // back, look after look: the screen counts as shown once its temporary bar lies at rest (the
 // teal bar whole, its back arrow white), and from then every look must find the loading bar's
@@ -2148,6 +2065,97 @@ struct HeldBarLooks {
         return {};
     }
 };
+
+// The engine's process never says it runs (a stand-in that sleeps): the page screen shows its
+// loading bar in every look until, once the process is given up, the wallet page shows its failure
+// page (in the engine loaded into the app, the module), with no toast; the page opened again loads
+// there.
+TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpenedAgain) {
+    const auto program = appAlone("sleeping-engine");
+    std::ofstream(program.parent_path() / "pellak-web") << "#!/bin/bash\nexec sleep 100000 <&- >&- 2>&-\n";
+    std::filesystem::permissions(program.parent_path() / "pellak-web", std::filesystem::perms::owner_all);
+    const auto waiting = home() / "waiting.png", seenFile = home() / "failure-seen", endFile = home() / "end";
+    DisplayWatch watch;
+    watchForFailure(watch, seenFile);
+    HeldBarLooks held;
+    watch.band = kit::Rect{0, 20, 375, 380};
+    watch.looks.push_back([&held](const kit::ImagePtr& shown) {
+        held.looks.push_back(HeldBarLooks::of(shown));
+        return false;
+    });
+    watchDisplay(watch, waiting, endFile);
+    Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
+                           seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
+                           "press-key Escape\n"
+                           "wait-label 我的圈子\n"
+                           "tap 60 286\n"
+                           "wait-pages\n"
+                           "wait-idle\n" +
+                           shotStep("again"),
+                       settings(), program.string());
+    for (const auto& file : {waiting, endFile}) {
+        if (!std::filesystem::exists(file)) {
+            std::ofstream(file) << "ended\n";
+        }
+    }
+    watch.thread.join();
+    killDescendants("sleep", 2);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("did not run (it did not start in time)"), std::string::npos) << run.err;
+    auto failed = shot("failed"), again = shot("again");
+    ASSERT_TRUE(failed && again);
+    EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
+    EXPECT_EQ(held.fault(), "") << watch.reads << " looks";
+    expectFailurePage(failed);
+    EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+}
+
+// The processes named so (as the system names them: their first 15 bytes) that run under this test,
+// at any depth; those that ended and wait to be reaped aside.
+std::vector<pid_t> processesUnderTest(const std::set<std::string>& names) {
+    std::map<pid_t, std::pair<pid_t, std::string>> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        // One that ended still links its children to the test until they are handed on.
+        processes[std::stoi(pid)] = {parent,
+                                     state == "Z" ? std::string() : line.substr(open + 1, close - open - 1)};
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, process] : processes) {
+        if (!names.count(process.second)) {
+            continue;
+        }
+        for (pid_t up = process.first; up > 1;) {
+            if (up == getpid()) {
+                found.push_back(pid);
+                break;
+            }
+            const auto it = processes.find(up);
+            up = it == processes.end() ? 0 : it->second.first;
+        }
+    }
+    return found;
+}
+
+int engineProcessesUnderTest() {
+    return static_cast<int>(processesUnderTest({"pellak-web", "WebKitWebProces", "WebKitNetworkPr"}).size());
+}
 
 // The first page of a launch, its engine late: the person sees the page screen's loading bar from
 // the screen's first frame and in every look until the page has drawn, on both roads. On the
