@@ -157,9 +157,6 @@ void VornWebViewController::loadView() {
     loadingBar_ = kit::create<kit::View>();
     loadingBar_->setFrame({{0, 0}, {root->bounds().size.width, kBarHeight}});
     loadingBar_->setBackgroundColor(loadingBarColor());
-    if (isStaus) {
-        loadingBar_->setHidden(true);
-    }
     setUpNavigationButtons();
 }
 
@@ -309,6 +306,10 @@ void VornWebViewController::removeTempNavBar() {
     if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
         bar->removeFromSuperview();
     }
+    // A page right under the status strip shows no bar over its own header.
+    if (isStaus && loadingBar_) {
+        loadingBar_->setHidden(true);
+    }
 }
 
 // ---- Navigation decisions and loads -----------------------------------------------------------
@@ -345,9 +346,15 @@ bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::Web
                 request.url.substr(0, request.url.size() - parts->fragment.size() - 1);
             samePageJump = webView_->request() && withoutFragment == *webView_->request();
         }
+        // The engine's first word of the load the screen asked for (or of where it leads) goes on
+        // with the bar shown since the screen's first frame, rather than taking it away until the
+        // load starts.
+        const bool askedLoadUnstarted = progress_.maxLoadCount == 0 && progress_.loadingProgress > 0;
         if (!samePageJump) {
             url_ = request.url;
-            resetLoadProgress();
+            if (!askedLoadUnstarted) {
+                resetLoadProgress();
+            }
         }
     }
     return decideNavigation(request);
@@ -840,14 +847,24 @@ void VornWebViewController::startLoadProgress() {
         return;
     }
     const double width = view()->bounds().size.width;
-    // Along the page's top, or along the foot of the bar laid over it when there is one.
+    // Along the page's top, or along the foot of the bar laid over it when there is one (above
+    // it: the bar comes back over a page that failed). A page right under the status strip shows
+    // it only there, while the page itself has yet to show: a person sees the load from the
+    // screen's first frame, however late the engine is.
     double top = webView_ ? webView_->frame().minY() : 0;
-    if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
-        top = std::max(top, bar->frame().maxY() - loadingBar_->frame().size.height);
+    const auto tempBar = view()->viewWithTag(kTempNavBarTag);
+    if (tempBar) {
+        top = std::max(top, tempBar->frame().maxY() - loadingBar_->frame().size.height);
     }
-    loadingBar_->setFrame({{-width, top}, {width, loadingBar_->frame().size.height}});
+    // At its first value at once, not grown from nothing: the screen's first frame may come late
+    // (the engine made on the way), its push over by then.
+    loadingBar_->setFrame({{width * static_cast<double>(kStartProgress) - width, top},
+                           {width, loadingBar_->frame().size.height}});
     loadingBar_->setAlpha(1);
-    if (showLoadingBar && !loadingBar_->superview()) {
+    loadingBar_->setHidden(isStaus && !tempBar);
+    if (showLoadingBar && tempBar) {
+        view()->insertSubviewAbove(loadingBar_, tempBar);
+    } else if (showLoadingBar && !loadingBar_->superview()) {
         view()->addSubview(loadingBar_);
     }
     setLoadingProgress(static_cast<double>(kStartProgress));

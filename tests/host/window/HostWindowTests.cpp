@@ -1985,9 +1985,69 @@ void AppPagesTest::watchForFailure(DisplayWatch& watch, const std::filesystem::p
                    }};
 }
 
-// The engine's process never says it runs (a stand-in that sleeps): once the process is given up
-// the wallet page shows its failure page (in the engine loaded into the app, the module), with no
-// toast, and the page opened again loads there.
+// The page screen's loading bar as the display shows it while the wallet page's engine is held
+// back, look after look: the screen counts as shown once its temporary bar lies at rest (the
+// teal bar whole, its back arrow white), and from then every look must find the loading bar's
+// blue along the bar's foot, until the page or its failure page is drawn, or (the engine let go)
+// the temporary bar has gone as the page loaded. (On the process road the page's process draws
+// what it loaded a frame after the load's end: one look may show white there.)
+struct HeldBarLooks {
+    struct Look {
+        bool screen = false;
+        bool bar = false;
+        bool ended = false;
+        // Taken while the engine was held.
+        bool held = true;
+    };
+    std::vector<Look> looks;
+
+    static Look of(const kit::ImagePtr& shown) {
+        const kit::Color temporaryBar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+        const auto blue = [](auto c) { return c.blue() > 0.9 && c.red() < 0.15 && c.green() < 0.6; };
+        Look look;
+        look.screen =
+            count(shown, {60, 24, 300, 36}, [&](auto c) { return near(c, temporaryBar); }) >
+                300 * 36 * 4 * 9 / 10 &&
+            count(shown, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }) > 20;
+        look.bar = count(shown, {0, 62, 30, 2}, blue) > 30 * 2 * 4 * 8 / 10;
+        look.ended =
+            failurePageShown(shown) || count(shown, {40, 170, 295, 36}, teal) > 295 * 36 * 4 * 8 / 10;
+        return look;
+    }
+    int screenLooks() const {
+        return static_cast<int>(
+            std::count_if(looks.begin(), looks.end(), [](const Look& l) { return l.screen; }));
+    }
+    // The page or its failure seen after the screen.
+    bool ended() const {
+        const auto first = std::find_if(looks.begin(), looks.end(), [](const Look& l) { return l.screen; });
+        return std::any_of(first, looks.end(), [](const Look& l) { return l.ended; });
+    }
+    // What is wrong with the looks, or nothing.
+    std::string fault() const {
+        const auto first = std::find_if(looks.begin(), looks.end(), [](const Look& l) { return l.screen; });
+        if (first == looks.end()) {
+            return "the page screen never seen in " + std::to_string(looks.size()) + " looks";
+        }
+        const auto end =
+            std::find_if(first, looks.end(), [](const Look& l) { return l.ended || (!l.held && !l.screen); });
+        if (end == looks.end()) {
+            return "neither the page nor its failure seen in " + std::to_string(looks.size()) + " looks";
+        }
+        for (auto it = first; it != end; ++it) {
+            if (!it->screen || !it->bar) {
+                return "look " + std::to_string(it - first) + " of " + std::to_string(end - first) +
+                       " from the screen's first: " + (it->screen ? "no loading bar" : "no page screen");
+            }
+        }
+        return {};
+    }
+};
+
+// The engine's process never says it runs (a stand-in that sleeps): the page screen shows its
+// loading bar in every look until, once the process is given up, the wallet page shows its failure
+// page (in the engine loaded into the app, the module), with no toast; the page opened again loads
+// there.
 TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpenedAgain) {
     const auto program = appAlone("sleeping-engine");
     std::ofstream(program.parent_path() / "pellak-web") << "#!/bin/bash\nexec sleep 100000 <&- >&- 2>&-\n";
@@ -1995,6 +2055,12 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
     const auto waiting = home() / "waiting.png", seenFile = home() / "failure-seen", endFile = home() / "end";
     DisplayWatch watch;
     watchForFailure(watch, seenFile);
+    HeldBarLooks held;
+    watch.band = kit::Rect{0, 20, 375, 380};
+    watch.looks.push_back([&held](const kit::ImagePtr& shown) {
+        held.looks.push_back(HeldBarLooks::of(shown));
+        return false;
+    });
     watchDisplay(watch, waiting, endFile);
     Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
                            seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
@@ -2018,14 +2084,14 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
     auto failed = shot("failed"), again = shot("again");
     ASSERT_TRUE(failed && again);
     EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
+    EXPECT_EQ(held.fault(), "") << watch.reads << " looks";
     expectFailurePage(failed);
     EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
 }
 
 // The processes named so (as the system names them: their first 15 bytes) that run under this test,
 // at any depth; those that ended and wait to be reaped aside.
-int engineProcessesUnderTest() {
-    const std::set<std::string> names = {"pellak-web", "WebKitWebProces", "WebKitNetworkPr"};
+std::vector<pid_t> processesUnderTest(const std::set<std::string>& names) {
     std::map<pid_t, std::pair<pid_t, std::string>> processes;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
@@ -2048,14 +2114,14 @@ int engineProcessesUnderTest() {
         processes[std::stoi(pid)] = {parent,
                                      state == "Z" ? std::string() : line.substr(open + 1, close - open - 1)};
     }
-    int found = 0;
+    std::vector<pid_t> found;
     for (const auto& [pid, process] : processes) {
         if (!names.count(process.second)) {
             continue;
         }
         for (pid_t up = process.first; up > 1;) {
             if (up == getpid()) {
-                ++found;
+                found.push_back(pid);
                 break;
             }
             const auto it = processes.find(up);
@@ -2063,6 +2129,116 @@ int engineProcessesUnderTest() {
         }
     }
     return found;
+}
+
+int engineProcessesUnderTest() {
+    return static_cast<int>(processesUnderTest({"pellak-web", "WebKitWebProces", "WebKitNetworkPr"}).size());
+}
+
+// The first page of a launch, its engine late: the person sees the page screen's loading bar from
+// the screen's first frame and in every look until the page has drawn, on both roads. On the
+// process road the engine's process is held before it starts; on the module road (which has no
+// process of its own) the engine's web processes are stopped as they appear. Either is let go
+// once the screen has been seen held for kHeldLooks looks. (The wallet page lies right under the
+// status strip: its bar showed nothing at all.)
+TEST_F(AppPagesTest, ThePagesLoadingBarShowsFromItsFirstFrameWhileTheEngineIsLateOnBothRoads) {
+    constexpr int kHeldLooks = 20;
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        const bool process = road.name == "process";
+        const auto program = appAlone(p + "-held-engine");
+        const auto folder = program.parent_path();
+        const auto gate = home() / (p + "-engine-gate");
+        if (process) {
+            // A stand-in for the engine's process that waits for a line on a pipe before it becomes
+            // the real one.
+            ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << std::strerror(errno);
+            const auto real = std::filesystem::path(PELLAK_APP).parent_path() / "pellak-web";
+            std::ofstream(folder / "pellak-web") << "#!/bin/bash\nread line < '" << gate.string()
+                                                 << "'\nexec '" << real.string() << "' \"$@\"\n";
+            std::filesystem::permissions(folder / "pellak-web", std::filesystem::perms::owner_all);
+        }
+        const auto ready = home() / (p + "-ready"), released = home() / (p + "-released"),
+                   endedFile = home() / (p + "-ended"), endFile = home() / (p + "-end");
+        std::atomic<bool> letGo{false};
+        std::vector<pid_t> stopped;
+        std::thread holder([&] {
+            // The module's engine: each of its web processes stopped as soon as it is seen, until let go.
+            // The app gone (its processes no longer under the test), they are let go too.
+            while (!process && !letGo && !std::filesystem::exists(endFile)) {
+                const auto now = processesUnderTest({"WebKitWebProces"});
+                if (std::any_of(stopped.begin(), stopped.end(), [&](pid_t pid) {
+                        return std::find(now.begin(), now.end(), pid) == now.end();
+                    })) {
+                    break;
+                }
+                for (const pid_t pid : now) {
+                    if (std::find(stopped.begin(), stopped.end(), pid) == stopped.end()) {
+                        kill(pid, SIGSTOP);
+                        stopped.push_back(pid);
+                    }
+                }
+            }
+            for (const pid_t pid : stopped) {
+                kill(pid, SIGCONT);
+            }
+        });
+        int gateEnd = -1;
+        const auto release = [&] {
+            if (letGo.exchange(true)) {
+                return;
+            }
+            if (process) {
+                // (Opened for reading too, the line waits in the pipe for a reader yet to come.)
+                gateEnd = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+                if (gateEnd >= 0) {
+                    (void)!write(gateEnd, "go\n", 3);
+                }
+            }
+            std::ofstream(released) << "released\n";
+        };
+        HeldBarLooks held;
+        DisplayWatch watch;
+        watch.band = kit::Rect{0, 20, 375, 215};
+        // (Every look is taken: the watch stops asking a look that has answered yes.)
+        watch.looks = {[&](const kit::ImagePtr& shown) {
+            held.looks.push_back(HeldBarLooks::of(shown));
+            held.looks.back().held = !letGo;
+            if (held.screenLooks() >= kHeldLooks) {
+                release();
+            }
+            if (held.ended() && !std::filesystem::exists(endedFile)) {
+                std::ofstream(endedFile) << "ended\n";
+            }
+            return false;
+        }};
+        watchDisplay(watch, ready, endFile);
+        Finished run =
+            app(signedIn() + "mark " + ready.string() + "\ntap 60 286\nwait-file " + released.string() +
+                    "\nwait-pages\nwait-file " + endedFile.string() + "\nmark " + endFile.string() + "\n",
+                settings(), program.string());
+        for (const auto& file : {ready, endFile}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        watch.thread.join();
+        release();
+        holder.join();
+        if (gateEnd >= 0) {
+            close(gateEnd);
+        }
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        if (!process) {
+            EXPECT_FALSE(stopped.empty()) << "no web process of the engine was held";
+        }
+        EXPECT_GE(held.screenLooks(), kHeldLooks);
+        EXPECT_TRUE(held.ended()) << run.err;
+        EXPECT_EQ(held.fault(), "") << watch.reads << " looks";
+    }
 }
 
 // Once the person left the last page the engine's processes go, a while later (none is left under

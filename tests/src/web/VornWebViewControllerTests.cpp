@@ -599,8 +599,10 @@ public:
 };
 
 // A launch's first page waits for its engine: the bar tells of the load from the screen's first
-// frame. The engine never comes and is given up: the failure page shows in the engine made next,
-// saying the page stopped, with no toast, and its 重新加载 loads the page there.
+// frame, also on a page laid right under the status strip (whose bar shows only while the page
+// itself has yet to show), and the engine's first word of that load leaves it where it was. The
+// engine never comes and is given up: the failure page shows in the engine made next, saying the
+// page stopped, with no toast, and its 重新加载 loads the page there.
 TEST_F(VornWebViewControllerTest, APageWhoseEngineNeverComesShowsItsBarThenTheFailurePage) {
     kit::HeadlessWebEngine::setPage(kOwnPage, {});
     bool first = true;
@@ -614,48 +616,63 @@ TEST_F(VornWebViewControllerTest, APageWhoseEngineNeverComesShowsItsBarThenTheFa
     struct Uninstall {
         ~Uninstall() { kit::WebEngine::setFactory(nullptr); }
     } uninstall;
-    auto screen = VornWebViewController::initWithURL(kOwnPage);
-    navigation->pushViewController(screen, false);
-    kit::testing::runUntilIdle();
-    auto* late = dynamic_cast<LateEngine*>(&screen->webView()->engine());
-    ASSERT_NE(late, nullptr);
-    EXPECT_EQ(late->asked, std::vector<std::string>{kOwnPage});
-    EXPECT_FLOAT_EQ(screen->loadingProgressState().loadingProgress, 0.1f);
-    auto bar = screen->loadingBarView();
-    EXPECT_EQ(bar->superview(), screen->view());
-    EXPECT_GT(bar->frame().maxX(), 0);
-    EXPECT_EQ(bar->alpha(), 1);
-    // Drawn: the bar's blue along the foot of the bar laid over the page.
-    kit::testing::advance(1);
-    auto drawn = kit::render::snapshotScreen(1);
-    ASSERT_TRUE(drawn);
-    int blue = 0;
-    for (int x = 0; x < 30; ++x) {
-        const kit::Color c = drawn->colorAt(x, 63);
-        blue += c.blue() > 0.9 && c.red() < 0.15 ? 1 : 0;
+    // The bar's blue along the foot of the bar laid over the page, as drawn.
+    const auto barDrawn = [] {
+        auto drawn = kit::render::snapshotScreen(1);
+        int blue = 0;
+        for (int x = 0; drawn && x < 30; ++x) {
+            const kit::Color c = drawn->colorAt(x, 63);
+            blue += c.blue() > 0.9 && c.red() < 0.15 ? 1 : 0;
+        }
+        return blue > 25;
+    };
+    for (const bool underStrip : {false, true}) {
+        SCOPED_TRACE(underStrip ? "under the status strip" : "plain");
+        first = true;
+        auto screen = VornWebViewController::initWithURL(kOwnPage);
+        screen->isStaus = underStrip;
+        navigation->pushViewController(screen, false);
+        kit::testing::runUntilIdle();
+        auto* late = dynamic_cast<LateEngine*>(&screen->webView()->engine());
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(late->asked, std::vector<std::string>{kOwnPage});
+        EXPECT_FLOAT_EQ(screen->loadingProgressState().loadingProgress, 0.1f);
+        auto bar = screen->loadingBarView();
+        EXPECT_EQ(bar->superview(), screen->view());
+        EXPECT_GT(bar->frame().maxX(), 0);
+        EXPECT_EQ(bar->alpha(), 1);
+        kit::testing::advance(1);
+        EXPECT_TRUE(barDrawn()) << bar->frame().origin.x << "," << bar->frame().origin.y;
+        // The engine, late, decides on the load the screen asked for: the bar stays.
+        EXPECT_TRUE(screen->webViewShouldStartLoad(*screen->webView(), {kOwnPage, kOwnPage, true},
+                                                   kit::WebViewNavigationType::Other));
+        kit::testing::advance(1);
+        EXPECT_FLOAT_EQ(screen->loadingProgressState().loadingProgress, 0.1f);
+        EXPECT_TRUE(barDrawn()) << bar->frame().origin.x << "," << bar->frame().origin.y;
+
+        const auto toasts = kit::testing::toastHistory().size();
+        late->gone = true;
+        screen->webViewDidFailLoad(*screen->webView(),
+                                   kit::Error::withDescription(kit::WebEngine::kEndedErrorDomain,
+                                                               kit::WebEngine::kEndedCode,
+                                                               "it did not start in time"));
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        ASSERT_TRUE(screen->showsLoadFailure());
+        auto* next = kit::HeadlessWebEngine::of(*screen->webView());
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(dynamic_cast<LateEngine*>(next), nullptr);
+        EXPECT_NE(next->documentText().find(VornWebViewController::kPageEndedText), std::string::npos);
+        EXPECT_EQ(kit::testing::toastHistory().size(), toasts) << kit::testing::lastToast().value_or("");
+
+        next->pageNavigates(kOwnPage, true, kit::WebViewNavigationType::LinkClicked);
+        kit::testing::runUntilIdle();
+        EXPECT_FALSE(screen->showsLoadFailure());
+        EXPECT_EQ(screen->webView()->documentURL(), kOwnPage);
+        EXPECT_FALSE(screen->webView()->isLoading());
+        // Once the page shows, one right under the strip has no bar over its own header.
+        EXPECT_EQ(bar->isHidden(), underStrip);
     }
-    EXPECT_GT(blue, 25) << bar->frame().origin.x << "," << bar->frame().origin.y;
-
-    const auto toasts = kit::testing::toastHistory().size();
-    late->gone = true;
-    screen->webViewDidFailLoad(*screen->webView(),
-                               kit::Error::withDescription(kit::WebEngine::kEndedErrorDomain,
-                                                           kit::WebEngine::kEndedCode,
-                                                           "it did not start in time"));
-    kit::testing::runUntilIdle();
-    kit::testing::advance(1);
-    ASSERT_TRUE(screen->showsLoadFailure());
-    auto* next = kit::HeadlessWebEngine::of(*screen->webView());
-    ASSERT_NE(next, nullptr);
-    ASSERT_EQ(dynamic_cast<LateEngine*>(next), nullptr);
-    EXPECT_NE(next->documentText().find(VornWebViewController::kPageEndedText), std::string::npos);
-    EXPECT_EQ(kit::testing::toastHistory().size(), toasts) << kit::testing::lastToast().value_or("");
-
-    next->pageNavigates(kOwnPage, true, kit::WebViewNavigationType::LinkClicked);
-    kit::testing::runUntilIdle();
-    EXPECT_FALSE(screen->showsLoadFailure());
-    EXPECT_EQ(screen->webView()->documentURL(), kOwnPage);
-    EXPECT_FALSE(screen->webView()->isLoading());
 }
 
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
