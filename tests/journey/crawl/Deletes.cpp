@@ -148,7 +148,7 @@ void Crawl::takeDelete(const RefusedStep& step, std::set<std::string>& lists) {
         }
     }
     if (alike < 2) {
-        std::printf("crawler %s: %s deletes the one row of its list; not taken\n", role_.c_str(),
+        std::printf("crawler %s: %s deletes the one row of its kind in its list; not taken\n", role_.c_str(),
                     describe(next).c_str());
         return;
     }

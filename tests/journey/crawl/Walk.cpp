@@ -114,6 +114,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
     const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
+    // What the tap may read: one item, or those the row marks unread.
     itemsOpened_ += mark.value_or(1);
     const std::size_t laidOver = overlaysShown();
     // The picture of a strip or grid tapped, which opens the viewer at itself.
