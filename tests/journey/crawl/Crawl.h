@@ -19,7 +19,8 @@
 //    count of views the same or one more, the opening being a view);
 //  - a count drawn as a badge (a home tile's, a row's, a tab's, the user centre's) never rises, and
 //    falls by no more than the items opened since it was read (a tap opens one, or those a row
-//    marks unread): it shows what remains, and goes only at zero;
+//    marks unread; a tab or tile, those its rows no longer count): it shows what remains, and goes
+//    only at zero;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;

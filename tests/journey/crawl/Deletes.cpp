@@ -1,7 +1,8 @@
 // The deletes: in each list of two rows or more where the walk met a delete (a row's swiped 删除, a
 // delete button in a row, the option a row's control offers), one taken at the walk's end with the
 // servers answering. The row deleted goes from the screen and from what the servers serve for the
-// list, read again as the app read them from its start; the other rows stay in both.
+// list, read again as the app read them from its start; the other rows stay in both. A delete the
+// device does alone (a conversation's) was done by the steps refused already, and is gone.
 
 #include "Crawl.h"
 
