@@ -357,6 +357,8 @@ void AppMainController::viewWillAppear(bool animated) {
     }
     timeLabel->setAttributedText(AppMainObject::timeText(kit::Date::now(), timeLabel->font()));
     layoutGrid();
+    // The notice tile's badge, hidden as the tile is tapped, shows again what remains unread.
+    refreshNoticeBadge();
     if (isTOfind) {
         isTOfind = false;
         if (auto tabs = tabBarController()) {

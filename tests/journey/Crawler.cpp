@@ -2,6 +2,7 @@
 // each in a shard of its own.
 
 #include "crawl/Crawl.h"
+#include "standin/StandInClient.h"
 #include "support/ScreenPng.h"
 
 #include "kit/foundation/FileManager.h"
@@ -60,6 +61,8 @@ protected:
     // the phone and password typed into the login screen's fields, the prompts that follow passed
     // (each tried with Escape first). Ends on the tab bar.
     void signIn(const std::string& phone, const std::string& password) {
+        phone_ = phone;
+        password_ = password;
         launch();
         if (waitDrawn("跳过", 4)) {
             kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
@@ -84,7 +87,8 @@ protected:
                                          standIn.setFailingAll(refusing == Crawl::Refusing::WithServerError);
                                          standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
                                      },
-                                     [this] { return keptMark(); }, [this] { return heldMark(); }};
+                                     [this] { return keptMark(); }, [this] { return heldMark(); },
+                                     [this](std::size_t from, std::size_t to) { return served(from, to); }};
         return {role, me, startAnew, servers, [this] {
                     kit::testing::cancelNetworkWork();
                     standIn.stop();
@@ -109,6 +113,53 @@ protected:
         crawl::walkFailing(run);
         answering.takeRefused();
         crawl::walkOffline(run);
+    }
+
+    // The reads among the requests sent from the first given to the last (as requestsSent counts
+    // them), each asked of the stand-in again with its own fields and for the same person, in a
+    // session of their own: the replies' texts, decrypted where the app decrypts them.
+    std::string served(std::size_t from, std::size_t to) {
+        standin::testing::Client client(standIn);
+        if (session_.empty()) {
+            session_ = client.token();
+            client.login(phone_, password_, session_);
+        }
+        std::string out;
+        std::size_t at = 0;
+        for (const auto& request : standIn.requests()) {
+            const std::string named = request.route.empty() ? request.path : request.route;
+            if (named.find("userMessage/push") != std::string::npos) {
+                continue;
+            }
+            if (at++ < from || at > to) {
+                continue;
+            }
+            // The servers of data, whose replies a list is made of.
+            const auto& families = standin::allFamilies();
+            const auto family = std::find_if(families.begin(), families.end(), [&](standin::Family f) {
+                return request.family == standin::familyName(f) && f != standin::Family::Page &&
+                       f != standin::Family::Image && f != standin::Family::Upload &&
+                       f != standin::Family::Weather && f != standin::Family::Lookup;
+            });
+            if (family == families.end()) {
+                continue;
+            }
+            const bool indexed = *family == standin::Family::Route || *family == standin::Family::Buy;
+            standin::testing::Fields fields;
+            std::string path = request.path;
+            for (const auto& [name, value] : request.fields) {
+                if (indexed && name == "r") {
+                    path += "?r=" + value;
+                } else {
+                    fields.emplace_back(name, value);
+                }
+            }
+            const auto answer = request.method == "GET" ? client.get(*family, path, fields, session_)
+                                                        : client.post(*family, path, fields, session_);
+            const auto opened = standin::testing::decrypted(answer);
+            out += (opened.is_discarded() ? answer.body : opened.dump()) + "\n";
+        }
+        return out;
     }
 
     // A mark of all the stand-in keeps: its state file with the changes written beside it (the
@@ -148,6 +199,10 @@ protected:
         }
         return mark + "\n";
     }
+
+    std::string phone_;
+    std::string password_;
+    std::string session_; // the person's session of the reads asked again
 };
 
 TEST_F(Crawler, Student) {

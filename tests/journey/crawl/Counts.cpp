@@ -1,6 +1,9 @@
 // The counts drawn as badges (on the home tiles, the rows, the user centre, the tabs): what a count
 // counts, read, stays read. Nothing arrives on the walk by itself, so no count reads more than it
-// read last, also once the app started anew and counted again from what it keeps.
+// read last, also once the app started anew and counted again from what it keeps. And a count falls
+// only as its items are read: a tap opens one item at most, or the items a row marks unread (or, for
+// a count not a row's, those the rows beside it no longer count), so no count falls by more than was
+// opened since it was last read; one that does hides what remains.
 
 #include "Crawl.h"
 
@@ -96,20 +99,39 @@ bool Crawl::countsShown(const std::string& screen) const {
 }
 
 // Each count drawn on the screen against what it read last: it may go down as the person reads,
-// never up.
+// by what they read, never up.
 void Crawl::checkCounts(const Road& road, const std::string& screen) {
     if (options_.serversFail) {
         return;
     }
-    for (const auto& [place, count] : countsDrawn(screen)) {
+    const auto drawn = countsDrawn(screen);
+    // What the rows here tell was read since: a screen one row opens may show, and read, the items
+    // of others too (every comment, whichever row of comments opened it). A count not a row's (a
+    // tab's, a tile's) may fall by that much.
+    auto ofARow = [](const std::string& place) {
+        return place.find(" › row \"") != std::string::npos || place.find(" › cell \"") != std::string::npos;
+    };
+    long rowsRead = 0;
+    for (const auto& [place, count] : drawn) {
+        if (const auto last = counts_.find(place); last != counts_.end() && ofARow(place)) {
+            rowsRead += std::max(0L, last->second - count);
+        }
+    }
+    for (const auto& [place, count] : drawn) {
         const auto [last, first] = counts_.try_emplace(place, count);
+        const long read = std::max(itemsOpened_ - openedWhenCounted_[place], ofARow(place) ? 0L : rowsRead);
         if (!first && count > last->second) {
             fail(road, "the count on " + place + " reads " + std::to_string(count) + ", up from " +
                            std::to_string(last->second) +
                            (countedAnew_ ? " before the app started anew and counted again from what it keeps"
                                          : " when last read"));
+        } else if (!first && last->second - count > read) {
+            fail(road, "the count on " + place + " reads " + std::to_string(count) + ", down from " +
+                           std::to_string(last->second) + " though " + std::to_string(read) +
+                           " of its items at most were opened since: it no longer shows what remains");
         }
         last->second = count;
+        openedWhenCounted_[place] = itemsOpened_;
     }
     countedAnew_ = false;
 }

@@ -76,6 +76,10 @@ void Crawl::takeRefused() {
             takeRemovals();
         }
     }
+    // A pass at the walk's end, the data changed for good: the deletes taken.
+    if (options_.refusedSteps && !options_.serversFail) {
+        takeDeletes();
+    }
     seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words, %zu of their "
                 "steps refused), %d lists pulled down, %zu pages, %.0f s\n",

@@ -6,7 +6,8 @@
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
 // (Crawler.h) are left alone on the walk; at its end the steps of most of them (a delete, a save, a
-// send, an application) are taken, with the servers refusing every request. A tab of a screen that shows
+// send, an application) are taken, with the servers refusing every request, and then one delete in
+// each list of two rows or more with the servers answering. A tab of a screen that shows
 // other rows in place (a club's activities beside its photos) has those rows walked as the screen's own are,
 // each from the screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again,
 // so the walk goes on over the data as it found it. The crawler checks:
@@ -18,6 +19,10 @@
 //    same on the screen it opens, or on its other tabs (a count of views the same or one more, the
 //    opening being a view; a day in any of the app's forms); a screen that heads a list with its
 //    count (a club's members) reads one less once an item is removed there, at the walk's end;
+//  - a count drawn as a badge (a home tile's, a row's, a tab's, the user centre's) never rises, and
+//    falls by no more than the items opened since it was read (a tap opens one, or those a row
+//    marks unread; a tab or tile, those its rows no longer count): it shows what remains, and goes
+//    only at zero;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;
@@ -26,6 +31,9 @@
 //    device keeps (its user defaults, secure store and object store), keeps what was typed for it,
 //    says why on the screen and shows nothing that reads as success; a toggle (a collection, a
 //    like) and its undoing, refused, end drawn as before and say why;
+//  - in each list of two rows or more a delete was met in, one delete, taken at the walk's end with
+//    the servers answering, takes that row away, on the screen and from what the servers serve for
+//    the list (its reads asked again), and leaves the others in both;
 //  - every field met, on the screens expanded and those only looked at, says at most once that a
 //    run of keys went past its bound;
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
@@ -47,12 +55,12 @@
 //
 // The crawl stands in files of its passes, each a set of Crawl's members: the walk (Walk.cpp), the
 // rows (Rows.cpp), the marks (Marks.cpp), the lists pulled down (PullDown.cpp), the steps refused
-// (Refusals.cpp), the toggles refused (Toggles.cpp), the kinds marked (Kinds.cpp), the pictures
-// opened (Viewer.cpp), the prompts at start-up (Prompts.cpp) and the walks with the servers failing
-// or gone (Offline.cpp), over the screen's reading (Reading.h) and what every pass shares: the run
-// and its findings (Crawl.cpp), the checks of a screen met (Checks.cpp) and the ways about the app
-// (Moving.cpp). Where the walk calls each pass is marked "A pass" there; the role's walks run in
-// the order Crawler.cpp gives them.
+// (Refusals.cpp), the deletes taken (Deletes.cpp), the toggles refused (Toggles.cpp), the kinds
+// marked (Kinds.cpp), the pictures opened (Viewer.cpp), the prompts at start-up (Prompts.cpp) and
+// the walks with the servers failing or gone (Offline.cpp), over the screen's reading (Reading.h)
+// and what every pass shares: the run and its findings (Crawl.cpp), the checks of a screen met
+// (Checks.cpp) and the ways about the app (Moving.cpp). Where the walk calls each pass is marked "A pass"
+// there; the role's walks run in the order Crawler.cpp gives them.
 
 #include "Reading.h"
 
@@ -141,6 +149,10 @@ public:
         std::function<void(Refusing)> refuse;
         std::function<std::string()> kept;
         std::function<std::string()> held;
+        // What the servers serve now for the reads among the requests sent (from the first given
+        // to the second, as sent counts them): each asked again as the app asked it, for the same
+        // person, their replies' texts together.
+        std::function<std::string(std::size_t, std::size_t)> served;
     };
 
     Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);
@@ -295,6 +307,10 @@ private:
     // How the servers answer between the steps: as they do on this walk.
     Refusing answering() const;
 
+    // ---- A pass: the deletes taken (Deletes.cpp) ----
+    void takeDeletes();
+    void takeDelete(const RefusedStep& step, std::set<std::string>& lists);
+
     std::string role_;
     std::function<void()> startAnew_;
     Servers servers_;
@@ -334,6 +350,10 @@ private:
     // started anew since (it counted again from what it keeps).
     std::map<std::string, long> counts_;
     bool countedAnew_ = false;
+    // The items the taps opened so far, each one at most or the count a row marked unread, and how
+    // many were opened when each count was last read.
+    long itemsOpened_ = 0;
+    std::map<std::string, long> openedWhenCounted_;
     std::set<std::string> togglesRefused_; // the toggles taken with the servers refusing, by screen and kind
     std::set<std::string> fieldsTyped_;    // the fields typed past their bounds, by screen and place
     std::set<std::string> gatesMet_;       // the words of the gates' alerts met

@@ -114,6 +114,8 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     // A row's unread mark, and the count on the tab the road starts from: reading lowers both.
     const auto mark = row && target.option.empty() ? unreadMark(target) : std::nullopt;
     const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
+    // What the tap may read: one item, or those the row marks unread.
+    itemsOpened_ += mark.value_or(1);
     const std::size_t laidOver = overlaysShown();
     // The picture of a strip or grid tapped, which opens the viewer at itself.
     const auto picture = inStrip && target.option.empty() ? pictureTapped(target) : nullptr;
@@ -274,7 +276,7 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         auto back = leave(next, before, after, first);
         // A pass over the screen come back to: the counts it draws, read again.
         if (back && countsShown(before.title)) {
-            checkCounts(road, before.title);
+            checkCounts(next, before.title);
         }
         // A pass over the screen the tap opened and left: the unread marks'.
         if (back && mark) {

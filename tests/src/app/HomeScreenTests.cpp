@@ -417,6 +417,28 @@ TEST_F(HomeScreenTest, TilesShowNewAndRecruitmentLabelsAndTheNoticeBadge) {
     EXPECT_TRUE(cells[0]->schoolNumberLable->isHidden());
 }
 
+// The notice tile's badge goes as the tile is tapped, and shows what remains unread once the home
+// screen shows again: one notice read of two leaves "1", not nothing.
+TEST_F(HomeScreenTest, TheNoticeTileTappedShowsWhatRemainsUnreadOnReturn) {
+    defaults().setInteger(2, "noSeeSchoolMessage");
+    home->contentArray = {module("100", "100")};
+    home->tileView()->reloadData();
+    kit::testing::runUntilIdle();
+    const auto badge = home->tileView()->cells[0]->schoolNumberLable;
+    ASSERT_TRUE(kit::testing::tap(home->tileView()->cells[0]->tapView));
+    kit::testing::advance(1);
+    EXPECT_TRUE(badge->isHidden());
+
+    // The notices' page, where one notice of the two is read.
+    stack->pushViewController(kit::create<kit::ViewController>(), false);
+    kit::testing::advance(1);
+    defaults().setInteger(1, "noSeeSchoolMessage");
+    stack->popToRootViewController(false);
+    kit::testing::advance(1);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->text(), "1");
+}
+
 TEST_F(HomeScreenTest, TappingATileOpensWhatTheRouterSays) {
     defaults().removeObjectForKey("userType");
     home->contentArray = {module("202", "202"), module("203", "203")};

@@ -93,14 +93,17 @@ TEST_F(ServedRepliesTest, EveryModelHasTheShapeTheStandInSendsForTheAppsRequest)
             }
             fields.emplace_back(name, value);
         }
-        SCOPED_TRACE("the row before handed out " + lastId);
+        SCOPED_TRACE("the last row handed out " + lastId);
         const std::string method = model.method;
         const auto answer = method == "GET" ? client.get(model.family, model.target, fields, token)
                                             : client.post(model.family, model.target, fields, token);
         ASSERT_EQ(answer.status, 200) << answer.body;
         // The route API server's replies come encrypted.
         const auto reply = answer.header("sk").empty() ? answer.value : standin::testing::decrypted(answer);
-        lastId = handedOutId(reply);
+        // The id the last row handed out, for the steps on that row after it (an edit, then a delete).
+        if (auto id = handedOutId(reply); !id.empty()) {
+            lastId = std::move(id);
+        }
         if (reply.is_object() && reply.contains("data") && reply["data"].is_object()) {
             lastAddress = reply["data"].value("ip", "");
         }
