@@ -56,6 +56,20 @@ protected:
         return out;
     }
 
+    // The JSON text the stand-in answered each of the last `count` requests with, as requestsSent
+    // names them.
+    std::vector<std::string> answersSent(std::size_t count) const {
+        std::vector<std::string> out;
+        for (const auto& request : standIn.requests()) {
+            if ((request.route.empty() ? request.path : request.route).find("userMessage/push") ==
+                std::string::npos) {
+                out.push_back(request.reply);
+            }
+        }
+        out.erase(out.begin(), out.end() - static_cast<long>(std::min(count, out.size())));
+        return out;
+    }
+
     // The app started as from the desktop and signed in on its drawn screens: the guide skipped,
     // the phone and password typed into the login screen's fields, the prompts that follow passed
     // (each tried with Escape first). Ends on the tab bar.
@@ -84,7 +98,8 @@ protected:
                                          standIn.setFailingAll(refusing == Crawl::Refusing::WithServerError);
                                          standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
                                      },
-                                     [this] { return keptMark(); }, [this] { return heldMark(); }};
+                                     [this] { return keptMark(); }, [this] { return heldMark(); },
+                                     [this](std::size_t count) { return answersSent(count); }};
         return {role, me, startAnew, servers, [this] {
                     kit::testing::cancelNetworkWork();
                     standIn.stop();

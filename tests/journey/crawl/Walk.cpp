@@ -485,6 +485,7 @@ void Crawl::expand(const Road& road) {
     // left, the lists pulled down.
     trySwipes(road, here, current);
     pullLists(road, here, current);
+    scrollLists(road, here, current);
     typePastBounds(road, here, current);
 
     // One screenful further down: the rows and controls under the fold (a detail's comments),
