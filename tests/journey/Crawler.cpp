@@ -56,14 +56,18 @@ protected:
         return out;
     }
 
-    // The JSON text the stand-in answered each of the last `count` requests with, as requestsSent
-    // names them.
-    std::vector<std::string> answersSent(std::size_t count) const {
-        std::vector<std::string> out;
+    // Each of the last `count` requests the stand-in received, as requestsSent names them: its
+    // fields as one text, and the JSON text it was answered with.
+    std::vector<std::pair<std::string, std::string>> answersSent(std::size_t count) const {
+        std::vector<std::pair<std::string, std::string>> out;
         for (const auto& request : standIn.requests()) {
             if ((request.route.empty() ? request.path : request.route).find("userMessage/push") ==
                 std::string::npos) {
-                out.push_back(request.reply);
+                std::string fields;
+                for (const auto& [name, value] : request.fields) {
+                    fields += name + "=" + value + "&";
+                }
+                out.emplace_back(std::move(fields), request.reply);
             }
         }
         out.erase(out.begin(), out.end() - static_cast<long>(std::min(count, out.size())));

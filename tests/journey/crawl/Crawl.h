@@ -141,9 +141,9 @@ public:
         std::function<void(Refusing)> refuse;
         std::function<std::string()> kept;
         std::function<std::string()> held;
-        // The JSON text each of the last `count` requests sent was answered with ("" for a file's),
-        // in the order sent names them.
-        std::function<std::vector<std::string>(std::size_t count)> answered;
+        // Each of the last `count` requests sent, in the order sent names them: its fields as sent
+        // (one text), and the JSON text it was answered with ("" for a file's).
+        std::function<std::vector<std::pair<std::string, std::string>>(std::size_t count)> answered;
     };
 
     Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);

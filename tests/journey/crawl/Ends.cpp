@@ -238,20 +238,26 @@ void Crawl::scrollToEnd(const Road& road, const std::shared_ptr<kit::RefreshTabl
                            list->footerText() + "\"");
     }
 
-    // The records answered, by the route and the place in the reply they lie at; a reply answered
-    // again the same (a page loaded twice) counts once.
-    std::map<std::string, std::vector<std::vector<std::set<std::string>>>> answered;
-    std::set<std::string> replies;
+    // The records answered, by the route and the place in the reply they lie at; a request sent
+    // again the same (a page loaded twice) counts once, as last answered.
+    std::map<std::string, std::string> latest;
+    std::vector<std::string> requests; // in the order first sent
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const std::string& request = sent[sent.size() - answers.size() + i];
-        if (!dataServer(request.substr(0, request.find(' '))) ||
-            !replies.insert(request + "\n" + answers[i]).second) {
-            continue;
+        if (dataServer(request.substr(0, request.find(' ')))) {
+            const std::string key = request + "\n" + answers[i].first;
+            if (!latest.contains(key)) {
+                requests.push_back(key);
+            }
+            latest[key] = answers[i].second;
         }
+    }
+    std::map<std::string, std::vector<std::vector<std::set<std::string>>>> answered;
+    for (const auto& key : requests) {
         std::vector<Records> arrays;
-        recordArrays(kit::json::parse(answers[i]), "", arrays, 0);
+        recordArrays(kit::json::parse(latest[key]), "", arrays, 0);
         for (auto& array : arrays) {
-            answered[request + " " + array.path].push_back(std::move(array.texts));
+            answered[key.substr(0, key.find('\n')) + " " + array.path].push_back(std::move(array.texts));
         }
     }
     // The list's records: those of the places where a row drawn holds a text of a record that no
