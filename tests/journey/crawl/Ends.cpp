@@ -346,9 +346,9 @@ void Crawl::scrollToEnd(const Road& road, const std::shared_ptr<kit::RefreshTabl
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (!drawn.contains(r)) {
             fail(scrolled, "a record served is missing from the list scrolled to its end: \"" +
-                               *records[r].texts.begin() + "\" of " + records[r].place + " (" +
-                               std::to_string(records.size()) + " served, " + std::to_string(rows.size()) +
-                               " rows drawn)");
+                               *(records[r].own.empty() ? records[r].texts : records[r].own).begin() +
+                               "\" of " + records[r].place + " (" + std::to_string(records.size()) +
+                               " served, " + std::to_string(rows.size()) + " rows drawn)");
             break;
         }
     }
