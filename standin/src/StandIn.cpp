@@ -355,8 +355,7 @@ struct StandIn::Impl {
             reply.status = 500;
         }
         awaitRelease(request.route);
-        write(reply, out);
-        record(request, reply);
+        record(request, reply, write(reply, out));
     }
 
     // What a server that fails answers: its family's error envelope, or for a host of files a
@@ -392,16 +391,18 @@ struct StandIn::Impl {
         return serverError(family);
     }
 
-    void write(const Reply& reply, httplib::Response& out) {
+    // Answers the JSON text written, before any encryption ("" for a file's bytes).
+    std::string write(const Reply& reply, httplib::Response& out) {
         out.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             out.set_header(name, value);
         }
         if (reply.raw) {
             out.set_content(reply.bytes, reply.contentType.c_str());
-            return;
+            return {};
         }
-        std::string text = state.withAddresses(reply.body.dump());
+        const std::string plain = state.withAddresses(reply.body.dump());
+        std::string text = plain;
         if (reply.encrypted) {
             const std::string key = crypto::randomText(16);
             const std::string sk =
@@ -413,9 +414,10 @@ struct StandIn::Impl {
             }
         }
         out.set_content(text, "application/json;charset=utf-8");
+        return plain;
     }
 
-    void record(const Request& request, const Reply& reply) {
+    void record(const Request& request, const Reply& reply, std::string answered) {
         RecordedRequest entry;
         entry.family = request.family;
         entry.method = request.method;
@@ -424,6 +426,7 @@ struct StandIn::Impl {
         entry.fields = request.fields;
         entry.hadToken = request.header("token").has_value();
         entry.status = reply.status;
+        entry.reply = std::move(answered);
         std::string line = request.family + " " + request.method + " " +
                            (request.route.empty() ? request.path : request.route) + " -> " +
                            std::to_string(reply.status);

@@ -41,6 +41,8 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> fields;
     bool hadToken = false;
     int status = 0;
+    // The JSON text answered, as the app reads it once decrypted ("" for a file's bytes).
+    std::string reply;
 
     std::string field(const std::string& name) const;
 };

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellak::testing {
@@ -57,6 +59,24 @@ protected:
         return out;
     }
 
+    // Each of the last `count` requests the stand-in received, as requestsSent names them: its
+    // fields as one text, and the JSON text it was answered with.
+    std::vector<std::pair<std::string, std::string>> answersSent(std::size_t count) const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& request : standIn.requests()) {
+            if ((request.route.empty() ? request.path : request.route).find("userMessage/push") ==
+                std::string::npos) {
+                std::string fields;
+                for (const auto& [name, value] : request.fields) {
+                    fields += name + "=" + value + "&";
+                }
+                out.emplace_back(std::move(fields), request.reply);
+            }
+        }
+        out.erase(out.begin(), out.end() - static_cast<long>(std::min(count, out.size())));
+        return out;
+    }
+
     // The app started as from the desktop and signed in on its drawn screens: the guide skipped,
     // the phone and password typed into the login screen's fields, the prompts that follow passed
     // (each tried with Escape first). Ends on the tab bar.
@@ -87,8 +107,10 @@ protected:
                                          standIn.setFailingAll(refusing == Crawl::Refusing::WithServerError);
                                          standIn.setRefusingAll(refusing == Crawl::Refusing::InTheirWords);
                                      },
-                                     [this] { return keptMark(); }, [this] { return heldMark(); },
-                                     [this](std::size_t from, std::size_t to) { return served(from, to); }};
+                                     [this] { return keptMark(); },
+                                     [this] { return heldMark(); },
+                                     [this](std::size_t from, std::size_t to) { return served(from, to); },
+                                     [this](std::size_t count) { return answersSent(count); }};
         return {role, me, startAnew, servers, [this] {
                     kit::testing::cancelNetworkWork();
                     standIn.stop();

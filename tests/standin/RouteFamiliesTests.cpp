@@ -155,6 +155,9 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
         SCOPED_TRACE(c.name);
         const json reply = body(send(c.family, c.target, c.fields));
         ASSERT_TRUE(reply.is_object()) << reply.dump();
+        // What the stand-in notes it answered is the reply as the client reads it, decrypted.
+        ASSERT_FALSE(standIn.requests().empty());
+        EXPECT_EQ(json::parse(standIn.requests().back().reply, nullptr, false), reply);
         ASSERT_TRUE(reply.contains(c.member)) << reply.dump();
         EXPECT_EQ(reply[c.member].is_boolean() ? 0 : reply[c.member].get<int>(), c.value) << reply.dump();
         if (!c.list.empty()) {

@@ -25,6 +25,9 @@
 //    only at zero;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
+//  - every list, turned down by the wheel as the desktop window delivers it (kit::host::Input) to
+//    its end once, draws no row twice (unless the servers answered records alike) and every
+//    record the servers answered for it;
 //  - a row that marks its item of a kind (found, lost) opens a screen that marks the same kind;
 //  - a picture of a strip or grid opens the viewer at that picture;
 //  - a step refused by the servers sends each request once, changes nothing they keep nor the
@@ -59,8 +62,9 @@
 // marked (Kinds.cpp), the pictures opened (Viewer.cpp), the prompts at start-up (Prompts.cpp) and
 // the walks with the servers failing or gone (Offline.cpp), over the screen's reading (Reading.h)
 // and what every pass shares: the run and its findings (Crawl.cpp), the checks of a screen met
-// (Checks.cpp) and the ways about the app (Moving.cpp). Where the walk calls each pass is marked "A pass"
-// there; the role's walks run in the order Crawler.cpp gives them.
+// (Checks.cpp) and the ways about the app (Moving.cpp); the lists scrolled to their ends stand in
+// Ends.cpp. Where the walk calls each pass is marked "A pass" there; the role's walks run in the
+// order Crawler.cpp gives them.
 
 #include "Reading.h"
 
@@ -153,6 +157,9 @@ public:
         // to the second, as sent counts them): each asked again as the app asked it, for the same
         // person, their replies' texts together.
         std::function<std::string(std::size_t, std::size_t)> served;
+        // Each of the last `count` requests sent, in the order sent names them: its fields as sent
+        // (one text), and the JSON text it was answered with ("" for a file's).
+        std::function<std::vector<std::pair<std::string, std::string>>(std::size_t count)> answered;
     };
 
     Crawl(std::string role, std::function<void()> startAnew, Servers servers, Options options);
@@ -261,6 +268,11 @@ private:
     void pullDown(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list);
     static std::string rowShownTwice(const std::shared_ptr<kit::RefreshTableView>& list, double length);
 
+    // ---- A pass: the lists scrolled to their ends (Ends.cpp) ----
+    void scrollLists(const Road& road, const Sight& here, std::optional<Sight>& current);
+    void scrollToEnd(const Road& road, const std::shared_ptr<kit::RefreshTableView>& list, bool root,
+                     std::size_t sentFrom);
+
     // ---- A pass: the figures of a row (Figures.cpp) ----
     static std::vector<std::string> pricesIn(const std::vector<std::string>& texts);
     void checkFigures(const Road& road, const std::vector<std::string>& figures, const Sight& opened,
@@ -342,6 +354,7 @@ private:
     std::map<std::string, PictureControl> pictureControls_; // by the screen they are drawn on
     int pulls_ = 0;                                         // the lists pulled down that refreshed
     std::set<std::string> listsPulled_;     // the kinds of lists pulled down, by screen and place
+    std::set<std::string> listsScrolled_;   // the kinds of lists scrolled to their ends, by screen and place
     double seconds_ = 0;                    // the time the walk and its steps took
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
@@ -372,6 +385,7 @@ private:
     std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, long>>>> figuresShown_;
     std::map<std::string, Road> countedScreens_; // screens heading a list with its count, by signature
     Road lastRoad_; // the road of the last step taken: what it leaves over the screen is its own
+    std::size_t sentAtLastTap_ = 0; // the requests sent before the last tap of the road reached last
     int taps_ = 0;
     int pageTaps_ = 0;
     int skipped_ = 0;

@@ -54,6 +54,9 @@ bool Crawl::reach(const Road& road) {
     toRoot();
     passed_.clear();
     for (std::size_t i = 0; i < road.size(); ++i) {
+        if (i + 1 == road.size()) {
+            sentAtLastTap_ = servers_.sent().size();
+        }
         if (i == 0) {
             if (!tapTab(road[0].words)) {
                 return false;

@@ -484,9 +484,10 @@ void Crawl::expand(const Road& road) {
         return;
     }
     // A pass over the screen as the road shows it, each in a file of its own: the rows moved to the
-    // left, the lists pulled down.
+    // left, the lists pulled down, the lists scrolled to their ends.
     trySwipes(road, here, current);
     pullLists(road, here, current);
+    scrollLists(road, here, current);
     typePastBounds(road, here, current);
 
     // One screenful further down: the rows and controls under the fold (a detail's comments),
