@@ -599,29 +599,48 @@ private:
 
     void apply(Slot& slot, const Shape& to) {
         const WidgetPlace& page = to.page;
-        if (!slot.now || !samePlace(slot.now->page, page)) {
+        const bool moves = slot.now && !samePlace(slot.now->page, page);
+        if (moves && (!slot.now->covers.empty() || !to.covers.empty())) {
+            // Moved, the window would lie for a moment over what the app draws above the page at the
+            // new place (a toast staying on screen while the page goes), and the server would paint
+            // the page there, which the app's window, painting no background, shows until the app
+            // draws again. So it moves with what covers it at either place cut out, then takes its
+            // own shape.
+            std::vector<WidgetPlace> both = slot.now->covers;
+            both.insert(both.end(), to.covers.begin(), to.covers.end());
+            cut(slot,
+                {0, 0, std::max(page.width, slot.now->page.width),
+                 std::max(page.height, slot.now->page.height)},
+                both);
+        }
+        if (!slot.now || moves) {
             XMoveResizeWindow(display_, slot.window, page.x, page.y, static_cast<unsigned>(page.width),
                               static_cast<unsigned>(page.height));
         }
-        if (!slot.now || !sameCovers(slot.now->covers, to.covers)) {
-            if (to.covers.empty()) {
-                XShapeCombineMask(display_, slot.window, ShapeBounding, 0, 0, None, ShapeSet);
-            } else {
-                std::vector<XRectangle> rectangles;
-                for (const WidgetPlace& part : subtractPlaces({0, 0, page.width, page.height}, to.covers)) {
-                    rectangles.push_back(XRectangle{static_cast<short>(part.x), static_cast<short>(part.y),
-                                                    static_cast<unsigned short>(part.width),
-                                                    static_cast<unsigned short>(part.height)});
-                }
-                XShapeCombineRectangles(display_, slot.window, ShapeBounding, 0, 0, rectangles.data(),
-                                        static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
-            }
+        if (!slot.now || moves || !sameCovers(slot.now->covers, to.covers)) {
+            cut(slot, {0, 0, page.width, page.height}, to.covers);
         }
         const bool mapped = slot.now.has_value();
         slot.now = to;
         if (!mapped) {
             XMapRaised(display_, slot.window);
         }
+    }
+
+    // Shapes the window to the area less the covers (all of it without covers).
+    void cut(Slot& slot, const WidgetPlace& area, const std::vector<WidgetPlace>& covers) {
+        if (covers.empty()) {
+            XShapeCombineMask(display_, slot.window, ShapeBounding, 0, 0, None, ShapeSet);
+            return;
+        }
+        std::vector<XRectangle> rectangles;
+        for (const WidgetPlace& part : subtractPlaces(area, covers)) {
+            rectangles.push_back(XRectangle{static_cast<short>(part.x), static_cast<short>(part.y),
+                                            static_cast<unsigned short>(part.width),
+                                            static_cast<unsigned short>(part.height)});
+        }
+        XShapeCombineRectangles(display_, slot.window, ShapeBounding, 0, 0, rectangles.data(),
+                                static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
     }
 
     // The part of the page (in its window's pixels) as the engine drew it (read from its picture

@@ -250,6 +250,7 @@ struct NavigationController::Transition {
     bool animated = false;
     bool changes = false; // the top screen changes
     bool shown = false;   // the change happens on screen, so appearance callbacks are due
+    bool slides = false;  // the views slide: an animated change with both views in the stack's view
 };
 
 void NavigationController::transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
@@ -261,6 +262,7 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     step.animated = animated && step.changes;
     placeArrivingView(step);
     beginTransition(step);
+    slideViews(step);
     // Kept by the controller while the transition runs: it must not hold the controller.
     auto finish = kit::weakly(std::static_pointer_cast<NavigationController>(self()),
                               [step](NavigationController& me) { me.endTransition(step); });
@@ -287,9 +289,8 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
 }
 
 // Puts the arriving screen's view in place: below the leaving one on a pop (it is uncovered),
-// below the bars otherwise; an animated change slides the views, the arriving one from the right
-// on a push and from a third of the width to the left on a pop, as the platform does.
-void NavigationController::placeArrivingView(const Transition& step) {
+// below the bars otherwise; where the views slide, at the start of its slide.
+void NavigationController::placeArrivingView(Transition& step) {
     if (!view_ || !step.to) {
         return;
     }
@@ -305,14 +306,38 @@ void NavigationController::placeArrivingView(const Transition& step) {
     }
     v->setHidden(false);
     auto old = step.changes ? fromView : nullptr;
-    if (!step.animated || !old || old->superview() != view_) {
+    step.slides = step.animated && old && old->superview() == view_;
+    if (!step.slides) {
         v->setFrame(final);
         return;
     }
-    double width = view_->bounds().width();
-    Rect oldFrame = old->frame();
-    bool pop = step.kind == Kind::Pop;
-    View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(pop ? -width * 0.3 : width, 0)); });
+    const double width = view_->bounds().width();
+    View::performWithoutAnimation(
+        [&] { v->setFrame(final.offsetBy(step.kind == Kind::Pop ? -width * 0.3 : width, 0)); });
+}
+
+// Slides the views, the arriving one from the right on a push and from a third of the width to the
+// left on a pop, as the platform does. After the will-callbacks: the arriving screen slides to the
+// frame the bars it shows or hides as it appears give it, and the leaving one from where it was (a
+// bar change of the same turn that moved it undone).
+void NavigationController::slideViews(const Transition& step) {
+    auto old = step.from ? step.from->viewIfLoaded() : nullptr;
+    if (!step.slides || !view_ || !old || old->superview() != view_) {
+        return;
+    }
+    auto v = step.to->view();
+    const Rect final = frameForViewController(*step.to);
+    const double width = view_->bounds().width();
+    const bool pop = step.kind == Kind::Pop;
+    View::performWithoutAnimation([&] {
+        for (const auto& [moved, before] : barMoves_) {
+            if (pop && moved.lock() == old) {
+                old->setFrame(before);
+            }
+        }
+        v->setFrame(final.offsetBy(pop ? -width * 0.3 : width, 0));
+    });
+    const Rect oldFrame = old->frame();
     View::animate(transitionDuration, [&] {
         v->setFrame(final);
         old->setFrame(oldFrame.offsetBy(pop ? width : -width * 0.3, 0));
@@ -435,6 +460,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     if (animated) {
         View::animate(kBarAnimationDuration, [this] { layoutContent(); });
     } else {
+        noteBarMove();
         layoutContent();
     }
 }
@@ -448,8 +474,26 @@ void NavigationController::setToolbarHidden(bool hidden, bool animated) {
     if (animated) {
         View::animate(kBarAnimationDuration, [this] { layoutContent(); });
     } else {
+        noteBarMove();
         layoutContent();
     }
+}
+
+// Notes where the top screen's view is before a bar change without animation moves it, for the rest
+// of the turn (the first change of the turn counts: the frame last drawn).
+void NavigationController::noteBarMove() {
+    auto top = topViewController();
+    auto moved = top ? top->viewIfLoaded() : nullptr;
+    if (!moved || !view_ || moved->superview() != view_ ||
+        std::any_of(barMoves_.begin(), barMoves_.end(),
+                    [&](const auto& move) { return move.first.lock() == moved; })) {
+        return;
+    }
+    if (barMoves_.empty()) {
+        dispatch::main(kit::weakly(std::static_pointer_cast<NavigationController>(self()),
+                                   [](NavigationController& me) { me.barMoves_.clear(); }));
+    }
+    barMoves_.emplace_back(moved, moved->frame());
 }
 
 bool NavigationController::shouldPopItem(NavigationBar&, NavigationItem& item) {

@@ -25,6 +25,9 @@
 //     edgesForExtendedLayout includes the top edge and the bar is translucent or the screen's
 //     extendedLayoutIncludesOpaqueBars is set. A shown toolbar ends it 44 points higher, by the
 //     same rule for the bottom edge.
+//   A bar shown or hidden without animation moves the top screen at once; popped in the same turn
+//   (a screen that shows the bar again for the one it reveals, then goes), it slides out from where
+//   it was before that turn's bar change: the person sees it leave from its place.
 // Inside a tab bar controller the controller's view ends above the tab bar, or at the bottom
 // while a screen above the root of the stack has hidesBottomBarWhenPushed (see TabBarController).
 
@@ -34,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -118,7 +122,8 @@ private:
     void transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
                     std::vector<ViewControllerPtr> added, std::vector<ViewControllerPtr> removed, Kind kind,
                     bool animated, std::function<void()> completion);
-    void placeArrivingView(const Transition& step);
+    void placeArrivingView(Transition& step);
+    void slideViews(const Transition& step);
     void beginTransition(const Transition& step);
     void endTransition(const Transition& step);
     void finishPendingTransition();
@@ -127,6 +132,7 @@ private:
     void barsChanged();
     bool canPopInteractively() const;
     bool isOnScreenNow() const;
+    void noteBarMove();
 
     std::vector<ViewControllerPtr> stack_;
     ViewControllerPtr initialRoot_;
@@ -137,6 +143,9 @@ private:
     bool toolbarHidden_ = true;
     std::function<void()> pendingFinish_;
     unsigned long transitionId_ = 0;
+    // The top screens' views bar changes without animation moved this turn, each with its frame
+    // before the first of them.
+    std::vector<std::pair<std::weak_ptr<View>, Rect>> barMoves_;
 };
 
 using NavigationControllerPtr = std::shared_ptr<NavigationController>;

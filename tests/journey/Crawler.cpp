@@ -121,7 +121,7 @@ protected:
     // error, and once more with the servers stopped. The steps that change data for good met by
     // the first two are taken with the servers refusing, with a server error and in their own words.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
-                 const std::string& me) {
+                 const std::string& me, const std::string& payPassword = {}) {
         ASSERT_NO_FATAL_FAILURE(signIn(phone, password));
         crawl::rest();
         const crawl::Run run = runOf(role, me);
@@ -130,7 +130,9 @@ protected:
         // The role's passes, in order. The steps the walk noted are taken after the walk with the
         // servers failing, so that what they leave on the device (a conversation deleted there) is
         // not that walk's.
-        Crawl answering(role, startAnew, servers, {crawl::kExpandedDepth, false, me});
+        Crawl::Options options{crawl::kExpandedDepth, false, me};
+        options.payPassword = payPassword;
+        Crawl answering(role, startAnew, servers, options);
         answering.walk(true);
         crawl::walkFailing(run);
         answering.takeRefused();
@@ -232,7 +234,8 @@ TEST_F(Crawler, Student) {
 }
 
 TEST_F(Crawler, Teacher) {
-    crawlAs("teacher", "13800000002", "jiaoshi123", "王老师");
+    // The seed's pay password is the teacher's alone: the others have set none.
+    crawlAs("teacher", "13800000002", "jiaoshi123", "王老师", "369258");
 }
 
 TEST_F(Crawler, Officer) {

@@ -94,11 +94,17 @@ inline const std::vector<std::string_view> kLastingWords = {
 // refusing every request before any is handled, so that nothing they keep can change: once with a
 // server error, once in their own words (an error code and a message). The step is refused, and
 // the screen must say so. The others stay untaken (a logout, which must go through whatever the
-// servers say; a payment behind its password).
+// servers say), but for the payments below.
 inline const std::vector<std::string_view> kRefusedWords = {
     "删除", "保存", "发送", "发表", "申请", "报名", "确定",
     "发布", "提交", "加入", "举报", "拉黑", "拉入", "清空",
 };
+// The payments, taken as those steps are: through the payment service, and from the wallet behind
+// the pay password, which the walk types on the pad of the sheet the step brings up and sends by
+// the sheet's 完成. A payment behind the password is taken by a person whose pay password the walk
+// knows (the seed's), and is left untaken by one who has set none.
+inline const std::vector<std::string_view> kPaymentWords = {"余额支付", "支付宝支付"};
+inline const std::vector<std::string_view> kPasswordPayments = {"余额支付"};
 // Pictures a control draws in place of words, read as those words: the arrow that sends what a
 // chat's or a comment's input bar holds. With the bar empty it sends nothing and is tapped on the
 // walk; its step, the bar filled, is taken with the servers refusing.
@@ -122,8 +128,9 @@ inline const std::vector<std::string_view> kFailurePictures = {
 // Texts that tell a person a step went through: after a refused step none may be toasted, put in
 // an alert or drawn anew.
 inline const std::vector<std::string_view> kSuccessWords = {
-    "成功",   "已保存", "已发送", "已删除", "已申请", "已报名", "已发表", "已提交", "已发布", "已收藏",
-    "已加入", "已举报", "已清空", "已售出", "已下架", "已招领", "已找回", "已拒绝", "已通过", "已完成",
+    "成功",   "已保存", "已发送", "已删除", "已申请", "已报名", "已发表", "已提交",
+    "已发布", "已收藏", "已加入", "已举报", "已清空", "已售出", "已下架", "已招领",
+    "已找回", "已拒绝", "已通过", "已完成", "已支付", "已付款",
 };
 
 // What a refused step changes on the device on purpose, by the class of the screen it is taken on:

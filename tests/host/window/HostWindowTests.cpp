@@ -1591,6 +1591,12 @@ void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) 
                count(shown, {0, 300, 40, 100}, [](auto c) { return c.red() + c.blue() < 1.7; }) >
                    40 * 100 * 4 * 9 / 10;
     };
+    // Drawn 64 points low, the wallet page's second button (我的订单, from 220 points down) or the
+    // teal header of 我的 it goes back to (down to 253 points) reaches into the band the looks read:
+    // on the way back each screen is drawn in its place.
+    const Look shiftedPage = [](const kit::ImagePtr& shown) {
+        return count(shown, {40, 300, 295, 10}, teal) > 295 * 10 * 4 * 5 / 10;
+    };
     for (const Road& road : roads()) {
         // (The picture is held only once the activity's page has loaded it, which is waited for
         // by the page's text: pages are read only in the engine's own process.)
@@ -1625,6 +1631,8 @@ void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) 
                     }
                     std::ofstream(held) << "held\n";
                 });
+            } else {
+                watch.looks.push_back(shiftedPage);
             }
             watchDisplay(watch, start, end);
             const std::string steps =
@@ -1667,6 +1675,9 @@ void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) 
             EXPECT_EQ(steady.fault(), "") << "the toast over the page in " << watch.reads << " looks";
             if (saving) {
                 EXPECT_TRUE(watch.seen[1]) << "no saving box over the page in " << watch.reads << " looks";
+            } else {
+                EXPECT_FALSE(watch.seen[1])
+                    << "the page drawn 64 points low in one of " << watch.reads << " looks";
             }
         }
     }
@@ -1683,10 +1694,9 @@ TEST_F(AppPagesTest, WhatAClickOnAPageBringsIsDrawnAboveItOnBothRoads) {
 }
 
 // Escape pressed while 订单信息不完整 shows over the wallet page on the engine's own process: the
-// way back is to draw the page once, in its place, under the word that stays. Left off until it
-// does: it draws the page for a moment shifted 64 points down under a second copy of its header,
-// and the word is missed by a look.
-TEST_F(AppPagesTest, DISABLED_EscapeUnderAWordOverAPageOnTheEnginesProcessKeepsTheWordSeen) {
+// way back draws the page once, in its place (the screen shows the bar again for the one it reveals
+// just before it goes), under the word that stays seen in every look while the page slides away.
+TEST_F(AppPagesTest, EscapeUnderAWordOverAPageOnTheEnginesProcessKeepsTheWordSeen) {
     clickedWordsOverPages({"process"});
 }
 

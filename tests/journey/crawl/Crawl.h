@@ -6,8 +6,9 @@
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
 // (Crawler.h) are left alone on the walk; at its end the steps of most of them (a delete, a save, a
-// send, an application) are taken, with the servers refusing every request, and then one delete in
-// each list of two rows or more with the servers answering. A tab of a screen that shows
+// send, an application, a payment behind the person's pay password) are taken, with the servers
+// refusing every request, and then one delete in each list of two rows or more with the servers
+// answering. A tab of a screen that shows
 // other rows in place (a club's activities beside its photos) has those rows walked as the screen's own are,
 // each from the screen as the tab shows it. A toggle the walk tapped (a like, a collection) is tapped again,
 // so the walk goes on over the data as it found it. The crawler checks:
@@ -136,6 +137,9 @@ public:
         // Words of the alerts that must be met on the walk: those of the gates that stop the
         // person.
         std::vector<std::string> gates = {};
+        // The person's pay password, typed for a payment behind it; none: such payments are left
+        // untaken. Never written out: a road names it without its digits.
+        std::string payPassword = {};
     };
 
     // How the servers answer: as they do, or refusing every request before handling it, with a
@@ -316,6 +320,7 @@ private:
     static std::size_t failurePicturesDrawn();
     bool takeRefused(const RefusedStep& step, Refusing refusing, bool withPicture = false);
     bool choosePicture(const std::string& screen);
+    bool typePayPassword(Road& next, const std::set<std::string>& drawnBefore);
     // How the servers answer between the steps: as they do on this walk.
     Refusing answering() const;
 

@@ -298,7 +298,16 @@ std::vector<Target> targetsDrawn() {
         if (!landsOn(centre(drawn.visible), view)) {
             continue;
         }
-        add(kind, firstWords(view, allWords), drawn.visible, drawn);
+        // A view reads by its first words, but by all of them where they name a payment (its row
+        // reads its logo's character first): the walk leaves that step for its end.
+        std::string words = firstWords(view, allWords);
+        if (const std::string all = firstWords(view, true);
+            !allWords &&
+            std::any_of(crawl::kPaymentWords.begin(), crawl::kPaymentWords.end(),
+                        [&](std::string_view word) { return all.find(word) != std::string::npos; })) {
+            words = all;
+        }
+        add(kind, std::move(words), drawn.visible, drawn);
     }
     // Reading order, then each the how-manyth of its kind and words.
     std::stable_sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
@@ -560,7 +569,7 @@ bool lasting(std::string words) {
 }
 
 // Whether a control's words are those of a step the walk takes with the servers refusing
-// (Crawler.h): one of those words, and no other that keeps a step untaken.
+// (Crawler.h): a payment's, or one of those words and no other that keeps a step untaken.
 bool refusedStep(std::string words) {
     for (const auto& [picture, read] : crawl::kStepPictures) {
         if (words == picture) {
@@ -576,7 +585,12 @@ bool refusedStep(std::string words) {
         return std::any_of(list.begin(), list.end(),
                            [&](std::string_view word) { return words.find(word) != std::string::npos; });
     };
-    return holds(crawl::kRefusedWords) && !holds(crawl::kNeverRefused);
+    return holds(crawl::kPaymentWords) || (holds(crawl::kRefusedWords) && !holds(crawl::kNeverRefused));
+}
+
+bool paysBehindPassword(const std::string& words) {
+    return std::any_of(crawl::kPasswordPayments.begin(), crawl::kPasswordPayments.end(),
+                       [&](std::string_view word) { return words.find(word) != std::string::npos; });
 }
 
 // How many characters a text has (not bytes: a Chinese character is three).

@@ -136,6 +136,7 @@ bool scrollDown();
 void act(const Target& target);
 bool lasting(std::string words);
 bool refusedStep(std::string words);
+bool paysBehindPassword(const std::string& words);
 std::size_t characters(const std::string& text);
 std::size_t overlaysShown();
 std::shared_ptr<kit::View> cellOf(const Target& target);

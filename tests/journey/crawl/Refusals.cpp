@@ -24,7 +24,8 @@ namespace pellak::testing::crawl {
 // rest.
 void Crawl::noteLasting(const Road& road, const Sight& here, const Tap& tap, const std::string& alike,
                         const std::string& option) {
-    if (!refusedStep(option.empty() ? tap.words : option)) {
+    if (!refusedStep(option.empty() ? tap.words : option) ||
+        (paysBehindPassword(tap.words) && options_.payPassword.empty())) {
         return;
     }
     const std::string key =
@@ -183,6 +184,11 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
     }
     act(*target);
     rest();
+    const bool payment = paysBehindPassword(step.tap.words);
+    if (payment && !typePayPassword(next, drawnBefore)) {
+        servers_.refuse(answering());
+        return false;
+    }
     // Takes the option of the alert or sheet on top; false when it is not offered.
     auto choose = [&](const std::string& option) {
         next.push_back(Tap{"option", option, 0});
@@ -302,9 +308,55 @@ bool Crawl::takeRefused(const RefusedStep& step, Refusing refusing, bool withPic
     if (said.empty()) {
         fail(next, servers + ", the step says nothing of it on \"" + after.title + "\"");
     }
+    // A payment refused leaves the person on its screen, to pay again, with the sheet gone and the
+    // password typed with it (its boxes empty when it next comes up).
+    if (payment && (after.stacked != before.stacked || after.screen != before.screen)) {
+        fail(next, servers + ", the payment's screen gave way to \"" + after.title + "\"");
+    } else if (payment) {
+        const auto drawn = targetsDrawn();
+        if (std::any_of(drawn.begin(), drawn.end(), [&](const Target& shown) {
+                return shown.tap.words == "完成" && !drawnBefore.contains(placeOf(shown));
+            })) {
+            fail(next, servers + ", the pay sheet stays over \"" + after.title + "\"");
+        }
+    }
     std::printf("crawler %s: %s refused%s: %s\n", role_.c_str(), describe(next).c_str(),
                 refusing == Refusing::InTheirWords ? " in the servers' words" : "",
                 said.empty() ? "" : said.front().c_str());
+    return true;
+}
+
+// Types the person's pay password on the pad of the pay sheet the step brought up, a key at a
+// time, and sends it by the sheet's 完成; false (a fault noted) when no pad or 完成 came with the
+// sheet. The road names the password without its digits.
+bool Crawl::typePayPassword(Road& next, const std::set<std::string>& drawnBefore) {
+    auto drawnAnew = [&](const std::string& words) -> std::optional<Target> {
+        for (auto& shown : targetsDrawn()) {
+            if (shown.tap.kind == "button" && shown.tap.words == words &&
+                !drawnBefore.contains(placeOf(shown))) {
+                return shown;
+            }
+        }
+        return std::nullopt;
+    };
+    next.push_back(Tap{"password", "the pay password typed", 0});
+    for (const char digit : options_.payPassword) {
+        const auto key = drawnAnew(std::string(1, digit));
+        if (!key) {
+            fail(next, "the pay sheet brought no pad to type the pay password on");
+            return false;
+        }
+        act(*key);
+    }
+    rest();
+    const auto done = drawnAnew("完成");
+    if (!done) {
+        fail(next, "the pay sheet offers no 完成 to pay with the password typed");
+        return false;
+    }
+    next.push_back(done->tap);
+    act(*done);
+    rest();
     return true;
 }
 

@@ -193,6 +193,58 @@ TEST_F(NavigationControllerTest, ScreenFramesFollowTheBarRule) {
     EXPECT_EQ(s->view()->frame(), Rect(0, 64, 320, 460));
 }
 
+// A root screen that draws its own header: it hides the bar as it appears.
+class HeaderScreen : public ViewController {
+public:
+    void viewWillAppear(bool animated) override {
+        ViewController::viewWillAppear(animated);
+        if (auto navigation = navigationController()) {
+            navigation->setNavigationBarHidden(true, false);
+        }
+    }
+};
+
+// The frames a view's slide goes from and to.
+std::pair<Rect, Rect> slide(ViewController& screen) {
+    const auto& moving = screen.view()->propertyAnimations();
+    const auto frame = moving.find("frame");
+    if (frame == moving.end()) {
+        return {};
+    }
+    return {std::get<Rect>(frame->second.from), std::get<Rect>(frame->second.to)};
+}
+
+// A screen that shows the bar again for the one it reveals and then goes (the bar moving it down
+// at once, as the rule says) slides out from where it was, not from where the bar put it a moment
+// before; a bar change of an earlier turn, drawn since, is where it leaves from. The screen it
+// reveals, which hides the bar as it appears, slides in to its place under no bar.
+TEST_F(NavigationControllerTest, APopRightAfterTheBarShowsSlidesBothScreensInTheirPlaces) {
+    auto root = kit::create<HeaderScreen>();
+    nav = kit::create<NavigationController>(root);
+    nav->navigationBar()->setTranslucent(false);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    kit::testing::runUntilIdle();
+    for (const bool sameTurn : {true, false}) {
+        SCOPED_TRACE(sameTurn ? "same turn" : "a turn later");
+        auto page = kit::create<ViewController>();
+        nav->pushViewController(page, false);
+        kit::testing::runUntilIdle();
+        ASSERT_EQ(page->view()->frame(), Rect(0, 0, 320, 568));
+        nav->setNavigationBarHidden(false);
+        EXPECT_EQ(page->view()->frame(), Rect(0, 64, 320, 504));
+        if (!sameTurn) {
+            kit::testing::runUntilIdle();
+        }
+        nav->popViewController(true);
+        const Rect from = sameTurn ? Rect(0, 0, 320, 568) : Rect(0, 64, 320, 504);
+        EXPECT_EQ(slide(*page), std::pair(from, from.offsetBy(320, 0)));
+        EXPECT_EQ(slide(*root), std::pair(Rect(-96, 0, 320, 568), Rect(0, 0, 320, 568)));
+        kit::testing::advance(0.3);
+        EXPECT_EQ(root->view()->frame(), Rect(0, 0, 320, 568));
+    }
+}
+
 TEST_F(NavigationControllerTest, BackButtonPopsAndHidesAsTheItemSays) {
     showNavigation();
     auto detail = screen("detail");
