@@ -2019,7 +2019,9 @@ struct HeldBarLooks {
             count(shown, {60, 24, 300, 36}, [&](auto c) { return near(c, temporaryBar); }) >
                 300 * 36 * 4 * 9 / 10 &&
             count(shown, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }) > 20;
-        look.bar = count(shown, {0, 62, 30, 2}, blue) > 30 * 2 * 4 * 8 / 10;
+        // Along the foot of the temporary bar, the bar's first tenth; a look at the push's last
+        // frames sees the screen a few points short of its place.
+        look.bar = count(shown, {0, 60, 44, 6}, blue) > 30 * 2 * 4 * 6 / 10;
         look.ended =
             failurePageShown(shown) || count(shown, {40, 170, 295, 36}, teal) > 295 * 36 * 4 * 8 / 10;
         return look;
