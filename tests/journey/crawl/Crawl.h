@@ -33,8 +33,10 @@
 //  - a picture of a strip or grid opens the viewer at that picture;
 //  - a step refused by the servers sends each request once, changes nothing they keep nor the
 //    device keeps (its user defaults, secure store and object store), keeps what was typed for it,
-//    says why on the screen and shows nothing that reads as success; a toggle (a collection, a
-//    like) and its undoing, refused, end drawn as before and say why;
+//    says why on the screen and shows nothing that reads as success; a payment refused leaves the
+//    person on its screen with its pay sheet gone, and the road names the pay password typed for it
+//    without its digits; a toggle (a collection, a like) and its undoing, refused, end drawn as
+//    before and say why;
 //  - in each list of two rows or more a delete was met in, one delete, taken at the walk's end with
 //    the servers answering, takes that row away, on the screen and from what the servers serve for
 //    the list (its reads asked again), and leaves the others in both;
