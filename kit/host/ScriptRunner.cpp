@@ -21,11 +21,10 @@ double scriptNow() {
     return Clock::current().monotonic();
 }
 
-// A label showing exactly the text, on screen.
-// A label on screen showing exactly the text, but one of those met before (when given); null when
+// A label on screen showing exactly the text, other than those met before (when given); null when
 // there is none.
-std::shared_ptr<const Object>
-labelShown(const std::string& text, const std::vector<std::weak_ptr<const Object>>* metBefore = nullptr) {
+std::shared_ptr<const Object> labelShown(const std::string& text,
+                                         const std::vector<std::weak_ptr<const Object>>* metBefore) {
     const Rect screen({0, 0}, Screen::main().bounds().size);
     std::shared_ptr<const Object> found;
     auto met = [&](const View& view) {
@@ -87,11 +86,9 @@ void ScriptRunner::fail(int line, const std::string& why) {
     window_.scriptFailed(line, why);
 }
 
-// Whether what the step waits for (beyond idle) is there.
+// Whether what the step waits for (beyond idle) is there; a label is met apart (labelMet).
 bool ScriptRunner::awaitedShown(const Step& step) const {
     switch (step.kind) {
-    case StepKind::WaitLabel:
-        return labelShown(step.text) != nullptr;
     case StepKind::WaitPages:
     case StepKind::WaitPageEnd:
     case StepKind::WaitPageText:
