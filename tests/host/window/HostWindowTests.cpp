@@ -1098,6 +1098,9 @@ protected:
         kit::Rect band{0, 300, 375, 100};
         std::vector<char> seen;
         int reads = 0;
+        // When the read the looks are judging was asked for and when its pixels came back: what
+        // they saw was on the display at some moment between the two.
+        std::chrono::steady_clock::time_point asked, answered;
     };
     void watchDisplay(DisplayWatch& watch, const std::filesystem::path& start,
                       const std::filesystem::path& end) {
@@ -1130,11 +1133,14 @@ protected:
             const int top = static_cast<int>(watch.band.minY() * 2),
                       rows = static_cast<int>(watch.band.height() * 2);
             while (place && !std::filesystem::exists(end)) {
+                const auto asked = std::chrono::steady_clock::now();
                 XImage* image = XGetImage(x, root, place->x, place->y + top, 750, static_cast<unsigned>(rows),
                                           AllPlanes, ZPixmap);
                 if (!image) {
                     break;
                 }
+                watch.asked = asked;
+                watch.answered = std::chrono::steady_clock::now();
                 std::vector<std::uint32_t> argb(750 * 1334, 0xffffffffu);
                 for (int y = 0; y < rows && image->bits_per_pixel == 32; ++y) {
                     const auto* row =
@@ -1158,6 +1164,20 @@ protected:
     // page's engine ended) and the failure page, whose first sight writes `seenFile` (the run waits
     // for it: nothing else the app draws tells that a page's engine ended).
     static void watchForFailure(DisplayWatch& watch, const std::filesystem::path& seenFile);
+
+    // A look that writes `seenFile` at its first sight of what `drawn` looks for, once `after` (a
+    // mark of the run's script) exists: the script waits for that file before it reads the
+    // display, since the app's settling does not include the engine in the app having painted.
+    static Look writesOnSight(Look drawn, const std::filesystem::path& seenFile,
+                              const std::filesystem::path& after) {
+        return [drawn = std::move(drawn), seenFile, after](const kit::ImagePtr& shown) {
+            const bool seen = std::filesystem::exists(after) && drawn(shown);
+            if (seen) {
+                std::ofstream(seenFile) << "seen\n";
+            }
+            return seen;
+        };
+    }
 
     // What a click on a page brings the app to say over it, on both roads (below); Escape pressed
     // while the wallet page's word shows on the roads named.
@@ -1523,23 +1543,25 @@ bool toastShown(const kit::ImagePtr& picture) {
 // A toast a person can read, as the looks at the display catch it: every look from the first that
 // sees it to the last that does sees it (a page that covers it again for a moment fails it), and it
 // stays over at least half its time on screen. Its time counts from its first frame on screen, so
-// a busy machine that draws and looks late shortens nothing; the looks only bound when it came and
-// went: after the last look that missed it before its first and before the first that missed it
-// after its last. The time seen is taken midway between those bounds and the first and last looks
-// that saw it, so that slow looks neither pass a short toast nor fail a whole one. Once it has gone
-// (missed by kGoneLooks looks in a row after it was seen) the file is written and the run ends:
-// what bounds the watch is the toast's coming and going, not a span of the clock.
+// a busy machine that draws and looks late shortens nothing. The looks only bound how long it was
+// seen: it came after the look that missed it just before its first (no earlier than that read was
+// asked for) and went before the look that missed it just after its last (no later than that read
+// was answered). A toast gone before half its time is failed once those bounds say so; looks
+// too sparse to tell (a loaded machine's) pass it rather than fail a whole one on a guess. Once it
+// has gone (missed by kGoneLooks looks in a row after it was seen) the file is written and the run
+// ends: what bounds the watch is the toast's coming and going, not a span of the clock.
 struct SteadyToast {
     static constexpr int kGoneLooks = 40;
+    using Moment = std::chrono::steady_clock::time_point;
     std::filesystem::path goneFile;
     std::vector<bool> looks;
-    std::vector<std::chrono::steady_clock::time_point> at;
+    std::vector<std::pair<Moment, Moment>> at; // when each look's read was asked for and answered
     int missedSince = 0;
     bool gone = false;
 
-    bool look(bool seen) {
+    bool look(bool seen, Moment asked, Moment answered) {
         looks.push_back(seen);
-        at.push_back(std::chrono::steady_clock::now());
+        at.emplace_back(asked, answered);
         missedSince = seen ? 0 : missedSince + 1;
         if (!gone && missedSince >= kGoneLooks && firstSeen() >= 0) {
             gone = true;
@@ -1569,14 +1591,14 @@ struct SteadyToast {
         if (first == 0 || static_cast<std::size_t>(last + 1) >= looks.size()) {
             return "seen from the first look or to the last";
         }
-        auto seconds = [this](int from, int to) {
-            return std::chrono::duration<double>(at[to] - at[from]).count();
-        };
-        const double inner = seconds(first, last), outer = seconds(first - 1, last + 1);
+        // At most this long on screen: from the asking of the look before its first to the answer
+        // of the look after its last.
+        const double atMost =
+            std::chrono::duration<double>(at[last + 1].second - at[first - 1].first).count();
         const double time = kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration;
-        if ((inner + outer) / 2 < time / 2) {
-            return "seen in " + std::to_string(seen) + " looks over " + std::to_string(inner) + " to " +
-                   std::to_string(outer) + " s of its " + std::to_string(time) + " s";
+        if (atMost < time / 2) {
+            return "seen in " + std::to_string(seen) + " looks, for at most " + std::to_string(atMost) +
+                   " s of its " + std::to_string(time) + " s";
         }
         return {};
     }
@@ -1614,7 +1636,9 @@ void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) 
             const auto toastGone = home() / (p + "-toast-gone");
             SteadyToast steady;
             steady.goneFile = toastGone;
-            watch.looks = {[&steady](const kit::ImagePtr& shown) { return steady.look(toastShown(shown)); }};
+            watch.looks = {[&steady, &watch](const kit::ImagePtr& shown) {
+                return steady.look(toastShown(shown), watch.asked, watch.answered);
+            }};
             std::thread holder;
             if (saving) {
                 // The reply is let go as soon as the box has been seen.
@@ -1632,7 +1656,25 @@ void AppPagesTest::clickedWordsOverPages(const std::set<std::string>& escapeOn) 
                     std::ofstream(held) << "held\n";
                 });
             } else {
-                watch.looks.push_back(shiftedPage);
+                // The first look that sees it is kept beside the run's other files, for whoever
+                // reads the failure.
+                watch.looks.push_back(
+                    [&, shownFile = std::filesystem::temp_directory_path() /
+                                    ("pellak-shifted-" + p + "-" + std::to_string(getpid()) + ".png")](
+                        const kit::ImagePtr& shown) {
+                        const bool low = shiftedPage(shown);
+                        if (low && !watch.seen[1]) {
+                            const kit::Data png = shown->pngData();
+                            std::ofstream(shownFile, std::ios::binary)
+                                .write(reinterpret_cast<const char*>(png.data()),
+                                       static_cast<std::streamsize>(png.size()));
+                            std::cerr << "the look that saw the page low: " << shownFile.string() << " (look "
+                                      << watch.reads << ", the toast seen in "
+                                      << std::count(steady.looks.begin(), steady.looks.end(), true)
+                                      << " looks so far)\n";
+                        }
+                        return low;
+                    });
             }
             watchDisplay(watch, start, end);
             const std::string steps =
@@ -2073,13 +2115,30 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
         held.looks.push_back(HeldBarLooks::of(shown));
         return false;
     });
+    // The page opened again is read once it is drawn: its first button under the white of its
+    // balance card (where 我的, left just before, has its teal header).
+    const auto reopening = home() / "reopening", drawnAgain = home() / "drawn-again";
+    const kit::Rect firstButton{40, 170, 295, 36}, cardEnd{290, 80, 50, 60};
+    watch.looks.push_back(writesOnSight(
+        [&](const kit::ImagePtr& shown) {
+            auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
+            return count(shown, firstButton, teal) > 295 * 36 * 4 * 8 / 10 &&
+                   count(shown, cardEnd, white) > 50 * 60 * 4 * 9 / 10;
+        },
+        drawnAgain, reopening));
     watchDisplay(watch, waiting, endFile);
     Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
                            seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
                            "press-key Escape\n"
                            "wait-label 我的圈子\n"
+                           "mark " +
+                           reopening.string() +
+                           "\n"
                            "tap 60 286\n"
                            "wait-pages\n"
+                           "wait-file " +
+                           drawnAgain.string() +
+                           "\n"
                            "wait-idle\n" +
                            shotStep("again"),
                        settings(), program.string());
@@ -2098,7 +2157,7 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
     EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
     EXPECT_EQ(held.fault(), "") << watch.reads << " looks";
     expectFailurePage(failed);
-    EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+    EXPECT_GT(count(again, firstButton, teal), 295 * 36 * 4 * 8 / 10) << run.err;
 }
 
 // The processes named so (as the system names them: their first 15 bytes) that run under this test,
@@ -2408,41 +2467,70 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
          }()) {
         SCOPED_TRACE(road.name + " " + page.name);
         std::filesystem::remove_all(home() / "sandbox");
-        // Pages are read only in the engine's own process: on the module's road the app's settling
-        // is waited for.
-        const std::string name = road.name + "-" + page.name;
-        Finished run = app(signedInHome(page.account, page.password) + page.steps + "wait-pages\n" +
-                               (road.name == "process"
-                                    ? "pointer 187 400\nwait-page-text " + std::string(page.pageText) + "\n"
-                                    : std::string()) +
-                               "wait-idle\n" + shotStep(name),
-                           settings(), road.program);
-        ASSERT_FALSE(run.timedOut) << run.out << run.err;
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        auto picture = shot(name);
-        ASSERT_TRUE(picture);
         // The header's ground in each column (a gradient changes along the row), read below the pair.
-        auto ground = [&](int x) { return picture->colorAt(x, 2 * 59); };
-        auto onGround = [&](kit::Rect part, auto test) {
+        auto onGroundOf = [](const kit::ImagePtr& shown, kit::Rect part, auto test) {
             int n = 0;
             for (int y = int(part.minY() * 2); y < int(part.maxY() * 2); ++y) {
                 for (int x = int(part.minX() * 2); x < int(part.maxX() * 2); ++x) {
-                    n += test(picture->colorAt(x, y), ground(x)) ? 1 : 0;
+                    n += test(shown->colorAt(x, y), shown->colorAt(x, 2 * 59)) ? 1 : 0;
                 }
             }
             return n;
         };
+        const kit::Rect title{130, 22, 115, 40};
         const kit::Rect labels[] = {{25, 33.5, 33, 18}, {65.5, 33.5, 33, 18}};
+        auto apart = [](kit::Color c, kit::Color g) { return !near(c, g); };
+        // The label darkens the header under it to about half.
+        auto halved = [](kit::Color c, kit::Color g) {
+            return std::abs(c.red() - g.red() * 0.5) < 0.08 && std::abs(c.green() - g.green() * 0.5) < 0.08 &&
+                   std::abs(c.blue() - g.blue() * 0.5) < 0.08;
+        };
+        // Pages are read only in the engine's own process: on the module's road the display is
+        // watched until the page's header is drawn (its ground, not the white of a page yet
+        // undrawn, under both labels of the pair, and its title).
+        const std::string name = road.name + "-" + page.name;
+        const auto opening = home() / (name + "-opening"), titled = home() / (name + "-titled"),
+                   ended = home() / (name + "-ended");
+        DisplayWatch watch;
+        watch.band = kit::Rect{0, 20, 375, 45};
+        watch.looks = {writesOnSight(
+            [&](const kit::ImagePtr& shown) {
+                const kit::Color ground = shown->colorAt(2 * 187, 2 * 59);
+                return !(ground.red() > 0.95 && ground.green() > 0.95 && ground.blue() > 0.95) &&
+                       std::all_of(std::begin(labels), std::end(labels),
+                                   [&](kit::Rect label) {
+                                       return onGroundOf(shown, label, halved) > 33 * 18 * 4 / 2;
+                                   }) &&
+                       onGroundOf(shown, title, apart) > 300;
+            },
+            titled, opening)};
+        const bool module = road.name != "process";
+        if (module) {
+            watchDisplay(watch, opening, ended);
+        }
+        Finished run =
+            app(signedInHome(page.account, page.password) + "mark " + opening.string() + "\n" + page.steps +
+                    "wait-pages\n" +
+                    (module ? "wait-file " + titled.string() + "\n"
+                            : "pointer 187 400\nwait-page-text " + std::string(page.pageText) + "\n") +
+                    "wait-idle\n" + shotStep(name),
+                settings(), road.program);
+        for (const auto& file : {opening, ended}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        if (watch.thread.joinable()) {
+            watch.thread.join();
+        }
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        auto picture = shot(name);
+        ASSERT_TRUE(picture);
+        auto onGround = [&](kit::Rect part, auto test) { return onGroundOf(picture, part, test); };
         for (const kit::Rect label : labels) {
             // The label darkens the header under it to about half; its caption is light on it.
-            EXPECT_GT(onGround(label,
-                               [](kit::Color c, kit::Color g) {
-                                   return std::abs(c.red() - g.red() * 0.5) < 0.08 &&
-                                          std::abs(c.green() - g.green() * 0.5) < 0.08 &&
-                                          std::abs(c.blue() - g.blue() * 0.5) < 0.08;
-                               }),
-                      33 * 18 * 4 / 2)
-                << label.minX();
+            EXPECT_GT(onGround(label, halved), 33 * 18 * 4 / 2) << label.minX();
             EXPECT_GT(count(picture, label,
                             [](auto c) { return c.red() > 0.7 && c.green() > 0.7 && c.blue() > 0.7; }),
                       40);
@@ -2457,7 +2545,7 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
                 << part.minX() << "," << part.minY();
         }
         // The page's title, in the middle of its header.
-        EXPECT_GT(onGround({130, 22, 115, 40}, [](kit::Color c, kit::Color g) { return !near(c, g); }), 300);
+        EXPECT_GT(onGround(title, apart), 300);
     }
 }
 
