@@ -168,7 +168,9 @@ void ToastCenter::setFramesReported(bool reported) {
 }
 
 void ToastCenter::frameShown() {
-    if (awaitingFrame_ && current_) {
+    // A frame drawn while the box still fades in shows it faint: on a busy machine the next frame
+    // may come a good part of a second later, so its time starts with a frame that shows it whole.
+    if (awaitingFrame_ && current_ && Clock::current().monotonic() - shownAt_ >= appearDuration) {
         startShowing(generation_);
     }
 }

@@ -14,7 +14,7 @@
 // text on screen (also while it fades out); history() lists every text shown, in order.
 //
 // Where a display tells the centre of the frames it puts on screen (setFramesReported), a toast's
-// time counts from the first frame shown after it appeared, not from its appearing: on a busy
+// time counts from the first frame shown once it has faded in, not from its appearing: on a busy
 // machine that frame comes late, and the person still reads it for its whole time. A display that
 // shows no frame for kLongestFrameWait seconds (a window minimised) does not hold the queue: the
 // time then counts from there.
@@ -88,7 +88,8 @@ private:
     // dropped the step (a test reset it), and the toast on screen is stale.
     std::weak_ptr<void> pendingStep_;
     unsigned long generation_ = 0;
-    // When the text on screen started its time (monotonic kit clock).
+    // When the text on screen appeared, and once its first frame has come, when it started its
+    // time (monotonic kit clock).
     double shownAt_ = 0;
     bool framesReported_ = false;
     // The text on screen waits for its first frame.

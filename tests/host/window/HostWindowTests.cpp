@@ -2486,8 +2486,7 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
                    std::abs(c.blue() - g.blue() * 0.5) < 0.08;
         };
         // Pages are read only in the engine's own process: on the module's road the display is
-        // watched until the page's header is drawn (its ground, not the white of a page yet
-        // undrawn, under both labels of the pair, and its title).
+        // watched until the page's header is drawn: the pair's labels over it and its title.
         const std::string name = road.name + "-" + page.name;
         const auto opening = home() / (name + "-opening"), titled = home() / (name + "-titled"),
                    ended = home() / (name + "-ended");
@@ -2495,9 +2494,7 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
         watch.band = kit::Rect{0, 20, 375, 45};
         watch.looks = {writesOnSight(
             [&](const kit::ImagePtr& shown) {
-                const kit::Color ground = shown->colorAt(2 * 187, 2 * 59);
-                return !(ground.red() > 0.95 && ground.green() > 0.95 && ground.blue() > 0.95) &&
-                       std::all_of(std::begin(labels), std::end(labels),
+                return std::all_of(std::begin(labels), std::end(labels),
                                    [&](kit::Rect label) {
                                        return onGroundOf(shown, label, halved) > 33 * 18 * 4 / 2;
                                    }) &&

@@ -116,8 +116,8 @@ TEST_F(ToastTest, ALostScheduleDoesNotBlockTheQueue) {
 
 namespace {
 
-// Where the display tells of its frames, a toast's time starts with the first frame shown after
-// it appeared, however late that frame comes; the next toast waits for its own frame; a display
+// Where the display tells of its frames, a toast's time starts with the first frame shown once it
+// has faded in, however late that frame comes; the next toast waits for its own frame; a display
 // that shows nothing for the longest wait does not hold the queue.
 TEST_F(ToastTest, WithFramesReportedATextsTimeStartsAtItsFirstFrame) {
     center().setFramesReported(true);
@@ -138,6 +138,17 @@ TEST_F(ToastTest, WithFramesReportedATextsTimeStartsAtItsFirstFrame) {
     EXPECT_EQ(visible(), std::optional<std::string>("保存图片成功"));
     kit::testing::advance(0.01 + 1.29);
     EXPECT_EQ(visible(), std::optional<std::string>("保存图片成功"));
+    kit::testing::advance(0.01);
+    EXPECT_EQ(visible(), std::nullopt);
+
+    // A frame drawn while it fades in shows it faint and counts for none.
+    center().addToast(std::string("已加入"));
+    kit::testing::advance(ToastCenter::appearDuration / 2);
+    center().frameShown();
+    kit::testing::advance(ToastCenter::appearDuration);
+    center().frameShown();
+    kit::testing::advance(1.29);
+    EXPECT_EQ(visible(), std::optional<std::string>("已加入"));
     kit::testing::advance(0.01);
     EXPECT_EQ(visible(), std::nullopt);
 
