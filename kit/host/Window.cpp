@@ -506,8 +506,9 @@ private:
             whenFirstPainted();
         }
         if (!drawPending_) {
-            // What the app drew last is in this frame: a toast it shows starts its time.
-            ToastCenter::defaultCenter().frameShown();
+            // What the app drew last is in this frame: a toast it shows starts its time once the
+            // frame is out.
+            tellToastsAfterPaint();
         }
         if (moving_) {
             tickEachFrame();
@@ -550,6 +551,26 @@ private:
 
     static void onLoanAfterPaint(GdkFrameClock*, gpointer) {
         withdrawFrameLoan();
+    }
+
+    // A toast's time starts once the frame drawn now has gone out to the display: GTK renders
+    // and sends it after this drawing, which on a busy machine takes a good part of a second.
+    void tellToastsAfterPaint() {
+        toastFrameDrawnAt_ = Clock::current().monotonic();
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(area_);
+        if (!clock) {
+            ToastCenter::defaultCenter().frameShown(toastFrameDrawnAt_);
+            return;
+        }
+        if (toastFrame_.clock() != clock) {
+            toastFrame_.connect(clock, onToastFramePainted, this);
+        }
+    }
+
+    static void onToastFramePainted(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->toastFrame_.disconnect();
+        ToastCenter::defaultCenter().frameShown(self->toastFrameDrawnAt_);
     }
 
     // Once GTK has rendered the frame this drawing is part of, the line goes out (when asked for)
@@ -1198,6 +1219,9 @@ private:
     AfterPaint firstPaint_;
     // The end of each frame, which ends the loan of the canvas (withdrawLoanAfterPaint).
     AfterPaint loanEnd_;
+    // The end of the frame a toast may be waiting for, and when that frame was drawn.
+    AfterPaint toastFrame_;
+    double toastFrameDrawnAt_ = 0;
     // While the drawing area is drawn for a picture outside the window's frames (a screenshot).
     bool snapshotOutsideFrame_ = false;
     bool imFocused_ = false;

@@ -168,9 +168,13 @@ void ToastCenter::setFramesReported(bool reported) {
 }
 
 void ToastCenter::frameShown() {
+    frameShown(Clock::current().monotonic());
+}
+
+void ToastCenter::frameShown(double drawnAt) {
     // A frame drawn while the box still fades in shows it faint: on a busy machine the next frame
     // may come a good part of a second later, so its time starts with a frame that shows it whole.
-    if (awaitingFrame_ && current_ && Clock::current().monotonic() - shownAt_ >= appearDuration) {
+    if (awaitingFrame_ && current_ && drawnAt - shownAt_ >= appearDuration) {
         startShowing(generation_);
     }
 }

@@ -51,6 +51,8 @@ public:
     void setFramesReported(bool reported);
     // A frame of what the app draws now has been put on screen.
     void frameShown();
+    // A frame drawn at `drawnAt` (monotonic kit clock) has been put on screen.
+    void frameShown(double drawnAt);
 
     // The text on screen now, if any.
     const std::optional<std::string>& visibleText() const { return current_; }
