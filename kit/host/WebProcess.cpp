@@ -100,6 +100,7 @@ WebViewNavigationType navigationOf(std::int64_t value) {
 }
 
 class Connection;
+void placeAfterTurn();
 
 // Whether messages of the type name a view first.
 bool namesView(const Message& message) {
@@ -180,7 +181,8 @@ public:
     void evaluateJavaScript(const std::string& script, Answer done) override;
     void readDocumentTitle(Answer done) override;
     std::string documentReadyState() const override { return state_.readyState; }
-    void viewGeometryChanged() override { place(); }
+    // The page's window follows once the turn is done (see placeAfterTurn).
+    void viewGeometryChanged() override { placeAfterTurn(); }
     // Its process ended and none follows it (one that never came is not started again).
     bool spent() override;
 
@@ -233,6 +235,30 @@ private:
 std::vector<RemoteEngine*>& allEngines() {
     static auto* engines = new std::vector<RemoteEngine*>;
     return *engines;
+}
+
+// Places every page once the turn that changed a view's frame or showing is done. A turn may take
+// a view through frames that are never drawn (a bar shown and its screen popped at once moves the
+// screen down and back): a page's window moved there at once would show the page, for as long as
+// the turn takes, where the app never draws it. A render places the pages too, with what it draws.
+// (One placing is due at a time: held by the call, and let go however the call goes.)
+void placeAfterTurn() {
+    static std::weak_ptr<bool> due;
+    if (!due.expired()) {
+        return;
+    }
+    auto held = std::make_shared<bool>(true);
+    due = held;
+    dispatch::main([held] {
+        due.reset();
+        const auto engines = allEngines();
+        for (RemoteEngine* engine : engines) {
+            // (Placing may end or hand over another page.)
+            if (std::find(allEngines().begin(), allEngines().end(), engine) != allEngines().end()) {
+                engine->place();
+            }
+        }
+    });
 }
 
 // The view and everything above it shown, inside a window on screen.

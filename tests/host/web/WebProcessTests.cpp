@@ -418,13 +418,40 @@ public:
         if (!view.window() || view.isHidden()) {
             return std::nullopt;
         }
+        placedAt.push_back(view.frame());
         return kit::host::PageSpot{{0, 0, 300, 400}, 2};
     }
     void close(kit::WebView&) override { ++closed; }
 
     int opened = 0;
     int closed = 0;
+    // The view's frame at each placing on screen.
+    std::vector<kit::Rect> placedAt;
 };
+
+// A page's window follows its view once the turn that moved the view is done, to where the turn
+// left it: never to a frame the turn only passed through, which the app never draws (a screen
+// moved down by the bar shown for the screen below and back by its pop, at once).
+TEST_F(WebProcessTest, APagesWindowFollowsItsViewToWhereTheTurnLeftIt) {
+    auto pages = std::make_shared<RecordingPageWindows>();
+    process_->setPageWindows(pages);
+    auto window = kit::create<kit::Window>(kit::Screen::main().bounds());
+    window->addSubview(view_);
+    window->makeKeyAndVisible();
+    view_->setFrame({0, 0, 320, 568});
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    pages->placedAt.clear();
+    // (The view tells its engine, as a web view does.)
+    for (const kit::Rect& frame : {kit::Rect(0, 64, 320, 504), kit::Rect(0, 0, 320, 568)}) {
+        view_->setFrame(frame);
+        engine_->viewGeometryChanged();
+    }
+    EXPECT_TRUE(pages->placedAt.empty());
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_EQ(pages->placedAt, std::vector<kit::Rect>{kit::Rect(0, 0, 320, 568)});
+}
 
 // A page whose process ends after it showed fails where the person sees it, its window goes, and
 // it loads what it showed in the process that follows, once its view is shown again (not before:
