@@ -94,6 +94,15 @@ bool updateDialogUp(const kit::Window& window) {
     return false;
 }
 
+// The signed-in user's newest stored school notice, by its time; nothing when none is stored.
+std::shared_ptr<MessageObject> newestNotice() {
+    const auto user = kit::UserDefaults::standard().stringForKey("userIdNumber");
+    if (auto& select = homeHooks().selectLastNotification; select && user) {
+        return select(*user);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HomeHooks& homeHooks() {
@@ -418,12 +427,7 @@ void AppMainController::userTimeButtonAction() {
 }
 
 void AppMainController::setNoticationValue() {
-    std::shared_ptr<MessageObject> latest;
-    const auto user = kit::UserDefaults::standard().stringForKey("userIdNumber");
-    if (auto& select = homeHooks().selectLastNotification; select && user) {
-        latest = select(*user);
-    }
-    if (latest) {
+    if (auto latest = newestNotice()) {
         myMessage = latest;
         noticationButton->setHidden(false);
         noticationButton->setTitle(kit::format("最新通知:%@", latest->title.value_or("")));
@@ -452,9 +456,12 @@ void AppMainController::refreshingloadData(const kit::Dictionary& userInfo) {
         refreshNoticeBadge();
         return;
     }
+    // Notices of a pull arrive in the server's order, not by their time: the banner keeps naming
+    // the newest stored, and the one received only when the store has none.
+    auto newest = newestNotice();
     noticationButton->setHidden(false);
-    myMessage = received;
-    noticationButton->setTitle(kit::format("最新通知:%@", received->title.value_or("")));
+    myMessage = newest ? newest : received;
+    noticationButton->setTitle(kit::format("最新通知:%@", myMessage->title.value_or("")));
     PellakUitlCommon::playSound2(true, true);
     // The count may be raised only on the next turn (a burst of notices recounts once); the badge
     // follows it then, and shows no "0" meanwhile.

@@ -48,9 +48,10 @@ void registerMessageScreens() {
     home.selectMessage = [](const std::string& messageId) {
         return service().selectMessage(messageId, ObjectStore::context());
     };
+    // Marks the notice seen; the home screen lowers the count by the one it read itself, so a
+    // recount here would lower it twice.
     home.updateSchoolMessages = [](std::int64_t headType, const std::string& messageId) {
         service().updateSchoolMessages(headType, messageId, ObjectStore::context());
-        MessageIntake::recountUnreadNow();
     };
 
     auto& base = baseHooks();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pellak::testing {
@@ -46,6 +47,26 @@ bool isBannerOrange(std::uint32_t colour) {
     const int green = static_cast<int>((colour >> 8) & 0xFF);
     const int blue = static_cast<int>(colour & 0xFF);
     return red > 220 && green > 70 && green < 190 && blue < 150;
+}
+
+// The count drawn on the badge of the home screen's 校园通知 tile: the number drawn over the tile,
+// above its name; 0 when the tile draws none, nothing when the tile is not drawn.
+std::optional<long> noticeTileCount() {
+    const auto name = frameOf("校园通知");
+    if (!name) {
+        return std::nullopt;
+    }
+    long count = 0;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        const bool digits =
+            !drawn.text.empty() && drawn.text.find_first_not_of("0123456789") == std::string::npos;
+        const double across = drawn.frame.midX() - name->midX();
+        const double above = name->midY() - drawn.frame.midY();
+        if (digits && across > -60 && across < 60 && above > 0 && above < 90) {
+            count = std::stol(drawn.text);
+        }
+    }
+    return count;
 }
 
 class NoticesJourney : public WalkJourney {
@@ -179,6 +200,29 @@ TEST_F(NoticesJourney, TheSchoolNoticesPagePictureOpensTheViewer) {
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_NE(cards[0].find("FN:教务处王老师"), std::string::npos) << cards[0];
     EXPECT_NE(cards[0].find("TEL:13800000002"), std::string::npos) << cards[0];
+}
+
+// The student holds two unread school notices: the home screen's banner names the newer, the
+// 校园通知 tile counts both, and once she has read the newer from the banner the tile counts the
+// one that remains, and the banner still names the newer.
+TEST_F(NoticesJourney, TheBannerNamesTheNewestNoticeAndReadingItLeavesTheTileCountingTheRest) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    EXPECT_TRUE(waitFor([] { return noticeTileCount() == 2; })) << describeScreen();
+    EXPECT_TRUE(waitDrawn("最新通知:寒假离校安全提醒")) << describeScreen();
+    pass("two-unread");
+
+    ASSERT_TRUE(tapOn("最新通知:寒假离校安全提醒"));
+    ASSERT_TRUE(waitFor([] { return page::address().find("noticeDetail") != std::string::npos; }))
+        << describeScreen();
+    EXPECT_NE(page::address().find("noticeId=21"), std::string::npos) << page::address();
+    pass("newest-read");
+
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("校园通知")) << describeScreen();
+    EXPECT_TRUE(waitFor([] { return noticeTileCount() == 1; })) << noticeTileCount().value_or(-1) << "\n"
+                                                                << describeScreen();
+    EXPECT_TRUE(isDrawn("最新通知:寒假离校安全提醒")) << describeScreen();
+    pass("one-unread");
 }
 
 } // namespace

@@ -70,9 +70,10 @@ TEST_F(PushRoutesTest, AFirstAskHandsOverWhatWaitsAndTheCursorAcknowledgesIt) {
     const json first = ask(token, "");
     ASSERT_EQ(first.value("result", 0), 1) << first.dump();
     const json& pushes = first["pushes"];
-    // The seed's twelve messages for the student: chats, notices of every kind, comments.
-    ASSERT_EQ(pushes.size(), 12u) << pushes.dump();
-    EXPECT_EQ(first["next"], "20");
+    // The seed's thirteen messages for the student: chats, notices of every kind (two of the school),
+    // comments.
+    ASSERT_EQ(pushes.size(), 13u) << pushes.dump();
+    EXPECT_EQ(first["next"], "21");
     std::map<int, json> byKind;
     for (const auto& push : pushes) {
         byKind.emplace(push["extras"]["msgType"].get<int>(), push["extras"]);
@@ -91,7 +92,7 @@ TEST_F(PushRoutesTest, AFirstAskHandsOverWhatWaitsAndTheCursorAcknowledgesIt) {
     EXPECT_EQ(byKind[101]["fromUserId"], "4");
 
     // The cursor acknowledges them: nothing comes again, and the pull leaves them out.
-    EXPECT_TRUE(ask(token, "20")["pushes"].empty());
+    EXPECT_TRUE(ask(token, "21")["pushes"].empty());
     const json pulled =
         client.post(Family::Rest, "/pellak/rest/userMessage/getUserMessage", {{"targetUserId", "1"}}, token)
             .value;
@@ -103,11 +104,11 @@ TEST_F(PushRoutesTest, AFirstAskHandsOverWhatWaitsAndTheCursorAcknowledgesIt) {
             .value;
     EXPECT_EQ(foreign.value("result", 1), 0) << foreign.dump();
     // A cursor beyond what the server holds (its data started afresh) counts as none.
-    EXPECT_EQ(ask(token, "9000")["next"], "20");
+    EXPECT_EQ(ask(token, "9000")["next"], "21");
     // Bad cursors and no session are refused.
     EXPECT_EQ(ask(token, "-3").value("result", 1), 0);
     EXPECT_EQ(ask(token, "abc").value("result", 1), 0);
-    EXPECT_NE(ask("", "20").value("result", 0), 1);
+    EXPECT_NE(ask("", "21").value("result", 0), 1);
 }
 
 TEST_F(PushRoutesTest, AHeldAskIsAnsweredByTheNextMessageOrAfterTheQuietTime) {

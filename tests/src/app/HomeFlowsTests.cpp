@@ -318,6 +318,38 @@ TEST_F(HomeFlowsTest, NoNoticeHidesTheButtonAndAPushedOneShowsWithTheBadge) {
     EXPECT_EQ(badge->text(), "1");
 }
 
+// A pull hands notices on in the server's order: one older than the notice shown, arriving after
+// it, leaves the banner on the newest.
+TEST_F(HomeFlowsTest, ANoticeArrivingAfterANewerOneLeavesTheBannerOnTheNewer) {
+    std::vector<std::shared_ptr<MessageObject>> stored;
+    homeHooks().selectLastNotification = [&](const std::string&) -> std::shared_ptr<MessageObject> {
+        std::shared_ptr<MessageObject> newest;
+        for (const auto& message : stored) {
+            if (!newest || message->messageTime > newest->messageTime) {
+                newest = message;
+            }
+        }
+        return newest;
+    };
+    defaults().setObject(kit::Value("42"), "userIdNumber");
+    open();
+    auto arrives = [&](const std::shared_ptr<MessageObject>& message, const std::string& time) {
+        message->messageTime = time;
+        stored.push_back(message);
+        kit::Dictionary info;
+        info.set("receiveMessage", kit::Value(std::static_pointer_cast<kit::Object>(message)));
+        kit::NotificationCenter::defaultCenter().post("UpdateNoticationChangeNotification", nullptr,
+                                                      kit::Value(info));
+    };
+    arrives(notice("n21", "寒假离校安全提醒"), "2026-12-12 08:30:00");
+    arrives(notice("n1", "期末考试安排通知"), "2026-12-10 08:00:00");
+    EXPECT_EQ(home->noticationButton->titleForState(kit::ControlStateNormal), "最新通知:寒假离校安全提醒");
+    EXPECT_EQ(home->myMessage->messageId, "n21");
+    // A newer one arriving is named at once.
+    arrives(notice("n22", "停水通知"), "2026-12-13 07:00:00");
+    EXPECT_EQ(home->noticationButton->titleForState(kit::ControlStateNormal), "最新通知:停水通知");
+}
+
 TEST_F(HomeFlowsTest, TheNoticeButtonOfflineOpensNothing) {
     homeHooks().selectLastNotification = [](const std::string&) { return notice("n1", "停水"); };
     defaults().setObject(kit::Value("42"), "userIdNumber");

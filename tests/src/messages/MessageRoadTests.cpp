@@ -133,10 +133,10 @@ TEST_F(MessageRoadTest, ThePullStoresTheSeededMessagesOnceAndCountsThem) {
     // Chats with 2, 3 and 4, the assistant's notices, and comment notices of 4 and 6.
     EXPECT_EQ(conversations.size(), 6u);
     EXPECT_EQ(MessageIntake::unseenMine(), 11);
-    EXPECT_EQ(MessageIntake::unseenSchool(), 1);
+    EXPECT_EQ(MessageIntake::unseenSchool(), 2);
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 11);
-    // Notices of kinds 2 and 4 to 8 are acknowledged.
-    waitFor("message/main/YXJyaXZl", 6);
+    // Notices of kinds 2 (the school's two) and 4 to 8 are acknowledged.
+    waitFor("message/main/YXJyaXZl", 7);
     const auto system = service().selectMessageByOtherId("2", context);
     ASSERT_EQ(system->messageObjectList.size(), 1u);
     EXPECT_EQ(system->messageObjectList[0]->messageContent, "林小雨同学，实验报告周五前交到办公室。");

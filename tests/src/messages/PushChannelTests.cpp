@@ -42,6 +42,11 @@ namespace {
 
 class PushChannelTest : public kit::testing::StandInTest {
 protected:
+    // The seed's messages for the student, and the newest of their ids: the channel's cursor once
+    // she has them all.
+    static constexpr std::size_t kSeeded = 13;
+    static constexpr int kSeedNewest = 21;
+
     void SetUp() override {
         StandInTest::SetUp();
         ObjectStore::reset();
@@ -76,8 +81,9 @@ protected:
     // Signed in as the student, with what waited for her handed over and the next ask held.
     void signedInAndCaughtUp() {
         ASSERT_NO_FATAL_FAILURE(login(testing::kStudent));
-        // The seed's twelve messages for her, in the first answer.
-        ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == 12; }, 20)) << delivered.size();
+        // The seed's messages for her, in the first answer.
+        ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == kSeeded; }, 20))
+            << delivered.size();
         ASSERT_TRUE(heldNow(1));
     }
     bool heldNow(std::size_t asks) {
@@ -189,7 +195,7 @@ protected:
 TEST_F(PushChannelTest, OneAskIsHeldUntilNewsOrTheQuietTimeAndAskedAgainAtOnce) {
     ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
     const std::string cursor = kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or("");
-    EXPECT_EQ(cursor, "20");
+    EXPECT_EQ(cursor, std::to_string(kSeedNewest));
     // The held ask is no work under way, and shows no network activity.
     EXPECT_EQ(kit::net::Session::shared().workingTransferCount(), 0u);
 
@@ -210,7 +216,7 @@ TEST_F(PushChannelTest, OneAskIsHeldUntilNewsOrTheQuietTimeAndAskedAgainAtOnce) 
     ASSERT_TRUE(kit::testing::runUntil([&] { return asksAnswered() == answered + 2; }, 20));
     ASSERT_TRUE(heldNow(1));
     EXPECT_EQ(deliveredTimes("下课后来一趟办公室"), 1u);
-    EXPECT_EQ(delivered.size(), 13u);
+    EXPECT_EQ(delivered.size(), kSeeded + 1);
     EXPECT_EQ(kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or(""), moved);
 }
 
@@ -257,21 +263,22 @@ TEST_F(PushChannelTest, ASignOutCancelsTheAskAndWhatCameMeanwhileArrivesWithTheN
     ASSERT_NO_FATAL_FAILURE(login(testing::kStudent));
     ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周末愉快") == 1; }, 20));
     ASSERT_TRUE(heldNow(1));
-    EXPECT_EQ(delivered.size(), 13u);
+    EXPECT_EQ(delivered.size(), kSeeded + 1);
 }
 
 TEST_F(PushChannelTest, OneAnswerHandsOnABoundedNumberAndTheRestComeWithTheNextAskInOrder) {
     ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
     // A server that hands over everything after the cursor, however much that is.
-    constexpr int kLast = 20 + 2 * static_cast<int>(PushChannel::kMostPerAnswer) + 30;
+    constexpr int kLast = kSeedNewest + 2 * static_cast<int>(PushChannel::kMostPerAnswer) + 30;
     countPerTurn();
     ASSERT_NO_FATAL_FAILURE(rudeServerAnswers([](int after) { return pushesOf(after + 1, kLast, kLast); }));
-    ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == 12 + kLast - 20; }, 20))
+    ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == kSeeded + kLast - kSeedNewest; }, 20))
         << delivered.size();
     EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);
     // Each once, in order: none skipped, none twice.
-    for (int id = 21; id <= kLast; ++id) {
-        ASSERT_EQ(delivered[static_cast<std::size_t>(12 + id - 21)], "第" + std::to_string(id) + "条");
+    for (int id = kSeedNewest + 1; id <= kLast; ++id) {
+        ASSERT_EQ(delivered[kSeeded + static_cast<std::size_t>(id - kSeedNewest - 1)],
+                  "第" + std::to_string(id) + "条");
     }
     const int most = static_cast<int>(PushChannel::kMostPerAnswer);
     std::vector<std::string> afters;
@@ -280,9 +287,9 @@ TEST_F(PushChannelTest, OneAnswerHandsOnABoundedNumberAndTheRestComeWithTheNextA
         afters = rudeAfters;
     }
     ASSERT_GE(afters.size(), 3u);
-    EXPECT_EQ(afters[0], "20");
-    EXPECT_EQ(afters[1], std::to_string(20 + most));
-    EXPECT_EQ(afters[2], std::to_string(20 + 2 * most));
+    EXPECT_EQ(afters[0], std::to_string(kSeedNewest));
+    EXPECT_EQ(afters[1], std::to_string(kSeedNewest + most));
+    EXPECT_EQ(afters[2], std::to_string(kSeedNewest + 2 * most));
     EXPECT_EQ(kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or(""),
               std::to_string(kLast));
 }
@@ -296,8 +303,8 @@ TEST_F(PushChannelTest, AServerThatAnswersAtOnceWithNothingNewIsAskedAgainAfterT
 TEST_F(PushChannelTest, AServerThatSendsTheSameMessagesAgainAtOnceIsAskedAgainAfterTheBackOff) {
     // Ten times the bound, whatever the cursor: the first answer's share is news, the same share
     // again is not.
-    static constexpr int kLast = 20 + 10 * static_cast<int>(PushChannel::kMostPerAnswer);
-    ASSERT_NO_FATAL_FAILURE(expectBackOff([](int) { return pushesOf(21, kLast, kLast); }, 2));
+    static constexpr int kLast = kSeedNewest + 10 * static_cast<int>(PushChannel::kMostPerAnswer);
+    ASSERT_NO_FATAL_FAILURE(expectBackOff([](int) { return pushesOf(kSeedNewest + 1, kLast, kLast); }, 2));
 }
 
 // A server with news on every ask, answering at once: a burst of asks goes at once, then they are
@@ -314,7 +321,7 @@ TEST_F(PushChannelTest, AServerWithNewsOnEveryAskIsAskedNoFasterThanThePace) {
         kit::testing::runUntilIdle();
         EXPECT_FALSE(PushChannel::isAsking()) << "asked again at once";
         EXPECT_EQ(rudeAsks(), asks);
-        EXPECT_EQ(delivered.size(), 12 + asks * PushChannel::kMostPerAnswer);
+        EXPECT_EQ(delivered.size(), kSeeded + asks * PushChannel::kMostPerAnswer);
         kit::testing::advance(PushChannel::kLeastBetweenAsks - 0.1);
         EXPECT_FALSE(PushChannel::isAsking()) << "asked again before its time";
         kit::testing::advance(0.1);
@@ -327,12 +334,12 @@ TEST_F(PushChannelTest, AServerWithNewsOnEveryAskIsAskedNoFasterThanThePace) {
 // A cursor that goes backwards brings back messages handed on already: none of them is handed on
 // again, and a server that answers so at once is asked after the back-off of a failure.
 TEST_F(PushChannelTest, AMessageHandedOnIsNotHandedOnAgainWhenTheCursorGoesBack) {
-    ASSERT_NO_FATAL_FAILURE(
-        expectBackOff([](int after) { return pushesOf(21, 30, std::max(0, after - 10)); }, 2));
-    for (int id = 21; id <= 30; ++id) {
+    ASSERT_NO_FATAL_FAILURE(expectBackOff(
+        [](int after) { return pushesOf(kSeedNewest + 1, kSeedNewest + 10, std::max(0, after - 10)); }, 2));
+    for (int id = kSeedNewest + 1; id <= kSeedNewest + 10; ++id) {
         EXPECT_EQ(deliveredTimes("第" + std::to_string(id) + "条"), 1u) << id;
     }
-    EXPECT_EQ(delivered.size(), 22u);
+    EXPECT_EQ(delivered.size(), kSeeded + 10);
 }
 
 // Hostile answers, one after another: nothing of them is handed on but what a message is, each
@@ -437,7 +444,7 @@ TEST_F(PushChannelTest, AnAnswerOverTheBoundOrBrokenIsAFailureAndTheChannelAsksA
         const int failure = static_cast<int>(i) + 1;
         ASSERT_TRUE(kit::testing::runUntil(
             [&] { return PushChannel::failures() == failure && !PushChannel::isAsking(); }, 20));
-        EXPECT_EQ(delivered.size(), 12u);
+        EXPECT_EQ(delivered.size(), kSeeded);
         if (i + 1 < cases.size()) {
             rude.routeRaw(path, cases[i + 1].reply);
         }
@@ -459,7 +466,7 @@ TEST_F(PushChannelTest, AnAnswerOverTheBoundOrBrokenIsAFailureAndTheChannelAsksA
     kit::testing::advance(wait);
     ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周五停课") == 1; }, 20));
     EXPECT_EQ(PushChannel::failures(), 0);
-    EXPECT_EQ(delivered.size(), 13u);
+    EXPECT_EQ(delivered.size(), kSeeded + 1);
 }
 
 // The share of an answer the channel takes is cut where the body is read (off the main loop for a
