@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pellak {
 
@@ -316,6 +317,14 @@ std::map<std::string, kit::Rect> AppMainController::guideAreas() {
 }
 
 void AppMainController::getTips() {
+    // One ask at a time. A sign-in reloads the configuration twice, and both asks would go from
+    // the same remembered tip: the later answer, come after the person's first tap, would start
+    // the walk over. A reload meanwhile asks again once the answer is in, after the tips it brought.
+    if (askingTips_) {
+        tipsAskedAgain_ = true;
+        return;
+    }
+    askingTips_ = true;
     auto& defaults = kit::UserDefaults::standard();
     kit::Value lastId = defaults.objectForKey(kGuideTipsKey);
     if (lastId.isNil()) {
@@ -341,8 +350,19 @@ void AppMainController::getTips() {
                             overlay->addPromoteView();
                         }
                         MyMBProgressHUD::hidden();
+                        self.tipsAnswered();
                     }),
-        [](const auto&) { MyMBProgressHUD::hidden(); });
+        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const auto&) {
+            MyMBProgressHUD::hidden();
+            self.tipsAnswered();
+        }));
+}
+
+void AppMainController::tipsAnswered() {
+    askingTips_ = false;
+    if (std::exchange(tipsAskedAgain_, false)) {
+        getTips();
+    }
 }
 
 void AppMainController::layoutGrid() {
