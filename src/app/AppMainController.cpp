@@ -332,26 +332,32 @@ void AppMainController::getTips() {
     }
     PortAPI::guideTIps(
         *this, lastId,
-        kit::weakly(sharedAs<AppMainController>(),
-                    [](AppMainController& self, const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
-                        // Remembered before anything shows, so that a tip comes at most once.
-                        if (!tips.empty() && tips.back() &&
-                            Common::judgeValidString(kit::Value(tips.back()->guideid))) {
-                            kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid),
-                                                                    kGuideTipsKey);
+        kit::weakly(
+            sharedAs<AppMainController>(),
+            [](AppMainController& self, const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
+                // Remembered before anything shows, so that a tip comes at most once.
+                if (!tips.empty() && tips.back() &&
+                    Common::judgeValidString(kit::Value(tips.back()->guideid))) {
+                    kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid), kGuideTipsKey);
+                }
+                auto steps = ContentVO::createContentVOByGuideVOArray(tips, self.guideAreas());
+                if (!steps.empty()) {
+                    auto overlay = self.vorelholeView();
+                    if (overlay->superview() && !overlay->contentArray.empty()) {
+                        // Tips that come while the person walks through others follow them: the
+                        // walk is not started over, and none of it is lost.
+                        overlay->contentArray.insert(overlay->contentArray.end(), steps.begin(), steps.end());
+                    } else {
+                        if (auto window = self.appWindow()) {
+                            window->addSubview(overlay);
                         }
-                        const auto areas = self.guideAreas();
-                        if (!ContentVO::createContentVOByGuideVOArray(tips, areas).empty()) {
-                            auto overlay = self.vorelholeView();
-                            if (auto window = self.appWindow()) {
-                                window->addSubview(overlay);
-                            }
-                            overlay->contentArray = ContentVO::createContentVOByGuideVOArray(tips, areas);
-                            overlay->addPromoteView();
-                        }
-                        MyMBProgressHUD::hidden();
-                        self.tipsAnswered();
-                    }),
+                        overlay->contentArray = std::move(steps);
+                        overlay->addPromoteView();
+                    }
+                }
+                MyMBProgressHUD::hidden();
+                self.tipsAnswered();
+            }),
         kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const auto&) {
             MyMBProgressHUD::hidden();
             self.tipsAnswered();
