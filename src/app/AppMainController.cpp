@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pellak {
 
@@ -325,6 +326,14 @@ std::map<std::string, kit::Rect> AppMainController::guideAreas() {
 }
 
 void AppMainController::getTips() {
+    // One ask at a time. A sign-in reloads the configuration twice, and both asks would go from
+    // the same remembered tip: the later answer, come after the person's first tap, would start
+    // the walk over. A reload meanwhile asks again once the answer is in, after the tips it brought.
+    if (askingTips_) {
+        tipsAskedAgain_ = true;
+        return;
+    }
+    askingTips_ = true;
     auto& defaults = kit::UserDefaults::standard();
     kit::Value lastId = defaults.objectForKey(kGuideTipsKey);
     if (lastId.isNil()) {
@@ -332,26 +341,43 @@ void AppMainController::getTips() {
     }
     PortAPI::guideTIps(
         *this, lastId,
-        kit::weakly(sharedAs<AppMainController>(),
-                    [](AppMainController& self, const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
-                        // Remembered before anything shows, so that a tip comes at most once.
-                        if (!tips.empty() && tips.back() &&
-                            Common::judgeValidString(kit::Value(tips.back()->guideid))) {
-                            kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid),
-                                                                    kGuideTipsKey);
+        kit::weakly(
+            sharedAs<AppMainController>(),
+            [](AppMainController& self, const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
+                // Remembered before anything shows, so that a tip comes at most once.
+                if (!tips.empty() && tips.back() &&
+                    Common::judgeValidString(kit::Value(tips.back()->guideid))) {
+                    kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid), kGuideTipsKey);
+                }
+                auto steps = ContentVO::createContentVOByGuideVOArray(tips, self.guideAreas());
+                if (!steps.empty()) {
+                    auto overlay = self.vorelholeView();
+                    if (overlay->superview() && !overlay->contentArray.empty()) {
+                        // Tips that come while the person walks through others follow them: the
+                        // walk is not started over, and none of it is lost.
+                        overlay->contentArray.insert(overlay->contentArray.end(), steps.begin(), steps.end());
+                    } else {
+                        if (auto window = self.appWindow()) {
+                            window->addSubview(overlay);
                         }
-                        const auto areas = self.guideAreas();
-                        if (!ContentVO::createContentVOByGuideVOArray(tips, areas).empty()) {
-                            auto overlay = self.vorelholeView();
-                            if (auto window = self.appWindow()) {
-                                window->addSubview(overlay);
-                            }
-                            overlay->contentArray = ContentVO::createContentVOByGuideVOArray(tips, areas);
-                            overlay->addPromoteView();
-                        }
-                        MyMBProgressHUD::hidden();
-                    }),
-        [](const auto&) { MyMBProgressHUD::hidden(); });
+                        overlay->contentArray = std::move(steps);
+                        overlay->addPromoteView();
+                    }
+                }
+                MyMBProgressHUD::hidden();
+                self.tipsAnswered();
+            }),
+        kit::weakly(sharedAs<AppMainController>(), [](AppMainController& self, const auto&) {
+            MyMBProgressHUD::hidden();
+            self.tipsAnswered();
+        }));
+}
+
+void AppMainController::tipsAnswered() {
+    askingTips_ = false;
+    if (std::exchange(tipsAskedAgain_, false)) {
+        getTips();
+    }
 }
 
 void AppMainController::layoutGrid() {

@@ -162,6 +162,10 @@ private:
     std::shared_ptr<UITapGestureRecognizerLY> bannerTap_;
     std::shared_ptr<VorelHoledView> vorelholeView_;
     bool observesNotices_ = false;
+    // A tips request is under way; another was asked for meanwhile (sent once it is answered).
+    bool askingTips_ = false;
+    bool tipsAskedAgain_ = false;
+    void tipsAnswered();
     std::shared_ptr<kit::Window> appWindow();
 };
 

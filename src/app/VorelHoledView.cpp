@@ -369,6 +369,10 @@ void VorelHoledView::tapGestureDetectedForGesture(const kit::Point& location) {
         receiver->holedViewDidSelectHoleAtIndex(*this, holeViewIndexForAtPoint(location));
         return;
     }
+    // A tap while a tip fades out would move on past the tip coming next.
+    if (movingOn_) {
+        return;
+    }
     index -= 1;
     addOrRemovePromoteView(index);
 }
@@ -392,6 +396,9 @@ void VorelHoledView::addPromoteView() {
             view->removeFromSuperview();
         }
     }
+    // A fade-out of the run before ends without moving this one on.
+    ++walk_;
+    movingOn_ = false;
     if (contentArray.empty()) {
         return;
     }
@@ -412,15 +419,22 @@ void VorelHoledView::addOrRemovePromoteView(long i) {
         next();
         return;
     }
+    movingOn_ = true;
     kit::View::animate(
         0.1, [current] { current->setAlpha(0); },
-        [current, next](bool) {
+        kit::weakly(sharedAs<VorelHoledView>(), [current, next, walk = walk_](VorelHoledView& self, bool) {
             current->removeFromSuperview();
-            next();
-        });
+            if (self.walk_ == walk) {
+                self.movingOn_ = false;
+                next();
+            }
+        }));
 }
 
 bool VorelHoledView::imDie(int bubbleTag) {
+    if (movingOn_) {
+        return true;
+    }
     index = bubbleTag - 1;
     addOrRemovePromoteView(index);
     return true;

@@ -166,6 +166,10 @@ public:
 private:
     void showStep(long step, int tag);
     kit::Color dimingColor_;
+    // A tip fades out before the next shows; taps meanwhile do not move on again.
+    bool movingOn_ = false;
+    // Counts the runs (addPromoteView), so that the fade of an earlier run moves no later one on.
+    unsigned walk_ = 0;
 };
 
 } // namespace pellak

@@ -252,6 +252,44 @@ TEST_F(CoachMarksTest, StepsWalkOneTapAtATimeToTheEnd) {
     EXPECT_TRUE(overlay->bubbleWithTag(-1));
 }
 
+// A second tap while a tip fades out (a quick double tap, or a slow device) moves on no further:
+// the next tip still shows, once, and every tip after it comes with its own tap.
+TEST_F(CoachMarksTest, ATapWhileATipFadesOutSkipsNoTip) {
+    auto overlay = kit::create<VorelHoledView>(window()->frame());
+    window()->addSubview(overlay);
+    for (const char* text : {"一", "二", "三"}) {
+        auto step = std::make_shared<ContentVO>();
+        step->contentStr = text;
+        step->rectValue = kit::Rect(0, 300, 100, 50);
+        overlay->contentArray.push_back(step);
+    }
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const auto& view : overlay->subviews()) {
+            if (auto bubble = std::dynamic_pointer_cast<PromoteViewV2>(view)) {
+                texts.push_back(bubble->contentStr);
+            }
+        }
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    auto tapTheLayer = [&] { kit::testing::tapAt(window(), kit::Point(5, 5)); };
+    overlay->addPromoteView();
+    kit::testing::advance(1);
+    EXPECT_EQ(shown(), Texts{"一"});
+
+    tapTheLayer();
+    tapTheLayer();
+    kit::testing::advance(1);
+    EXPECT_EQ(shown(), Texts{"二"});
+
+    tapTheLayer();
+    kit::testing::advance(1);
+    EXPECT_EQ(shown(), Texts{"三"});
+    tapTheLayer();
+    EXPECT_EQ(overlay->superview(), nullptr);
+}
+
 TEST_F(CoachMarksTest, AStepWhoseBubbleDoesNotFitStillCounts) {
     auto overlay = kit::create<VorelHoledView>(window()->frame());
     window()->addSubview(overlay);

@@ -21,7 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellak {
@@ -229,6 +235,161 @@ TEST_F(HomeFlowsTest, ATipForATileOffTheFirstPageIsSkippedButRemembered) {
     const auto areas = home->guideAreas();
     EXPECT_GE(areas.at("m11").x(), kit::Screen::main().bounds().width());
     EXPECT_EQ(areas.at("m0"), kit::Rect(0, 150 + 64, 320.0 / 3, 320.0 / 3 - 12));
+}
+
+// ---- First-use tips over the school's tiles ---------------------------------------------------
+
+// The tips a new device is shown, by id, each as the server sends it: two tiles (the timetable on
+// the first row, the market on the second) and the fifth tab.
+const std::vector<std::pair<int, std::string>> kSchoolTips = {
+    {2, R"({"id":2,"type":"2","data":"101","text":"点这里查看本周课程表"})"},
+    {3, R"({"id":3,"type":"2","data":"202","text":"闲置物品可以在二手市场出售"})"},
+    {4, R"({"id":4,"type":"3","data":"5","text":"给重要的考试设一个倒计时吧"})"},
+};
+constexpr const char* kTimetableTip = "点这里查看本周课程表";
+constexpr const char* kMarketTip = "闲置物品可以在二手市场出售";
+constexpr const char* kCountdownTip = "给重要的考试设一个倒计时吧";
+
+// The server's answer to a tips request: the tips after the one asked from.
+std::string tipsAfter(const kit::testing::ServerRequest& request) {
+    const int after = std::atoi(request.param("lastId").c_str());
+    std::string list;
+    for (const auto& [id, tip] : kSchoolTips) {
+        if (id > after) {
+            list += (list.empty() ? "" : ",") + tip;
+        }
+    }
+    return R"({"error":0,"data":[)" + list + "]}";
+}
+
+class HomeTipsTest : public HomeFlowsTest {
+protected:
+    void SetUp() override {
+        HomeFlowsTest::SetUp();
+        ConfigureServiceTool::createOrUpdateConfigureData(
+            kit::Value(std::string(
+                R"({"modules":[)"
+                R"({"moduleCode":"100","name":"校园通知","clickIos":{"type":"in","data":"100"}},)"
+                R"({"moduleCode":"101","name":"课程表","clickIos":{"type":"in","data":"101"}},)"
+                R"({"moduleCode":"102","name":"成绩查询","clickIos":{"type":"in","data":"102"}},)"
+                R"({"moduleCode":"109","name":"社团组织","clickIos":{"type":"in","data":"109"}},)"
+                R"({"moduleCode":"202","name":"二手市场","clickIos":{"type":"in","data":"202"}}]})")),
+            delegate->managedObjectContext());
+    }
+    // The tips' texts drawn on the window.
+    std::vector<std::string> shownTips() const {
+        std::vector<std::string> shown;
+        for (const auto& text : kit::testing::allTexts(window)) {
+            if (text == kTimetableTip || text == kMarketTip || text == kCountdownTip) {
+                shown.push_back(text);
+            }
+        }
+        return shown;
+    }
+    // A tap on the dim layer, clear of every bubble, and the next bubble faded in.
+    void tapTheDimLayer() {
+        kit::testing::tapAt(window, kit::Point(40, 450));
+        kit::testing::advance(1);
+    }
+    using Tips = std::vector<std::string>;
+};
+
+// A sign-in reloads the configuration twice (as the login answers and as its screen goes), and each
+// reload asks for the tips. However late an answer comes, the person walks through every tip once:
+// an answer coming while the second tip is up neither takes them back to the first nor hides it.
+TEST_F(HomeTipsTest, TheTipsWalkOnceThoughAnAnswerComesAfterTheFirstTap) {
+    // The n-th tips answer waits until n are let go.
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int asked = 0;
+        int letGo = 0;
+    };
+    auto held = std::make_shared<Held>();
+    auto letGo = [held](int count) {
+        std::lock_guard lock(held->mutex);
+        held->letGo = count;
+        held->changed.notify_all();
+    };
+    auto asked = [held] {
+        std::lock_guard lock(held->mutex);
+        return held->asked;
+    };
+    // Whatever happens below, no answer is left waiting past the test.
+    std::shared_ptr<void> letAllGo(nullptr, [letGo](void*) { letGo(1 << 20); });
+    const std::string version = versionReply("2.1.3");
+    server.setFallback([held, version](const kit::testing::ServerRequest& request) {
+        const std::string route = keyOf(request);
+        if (route == kVersion) {
+            return kit::testing::ServerReply::json(version);
+        }
+        if (route == kReminders) {
+            return kit::testing::ServerReply::json(R"({"error":0,"data":[]})");
+        }
+        if (route != kTips) {
+            return kit::testing::ServerReply::text("not scripted", "text/plain", 404);
+        }
+        std::unique_lock lock(held->mutex);
+        const int turn = ++held->asked;
+        held->changed.wait(lock, [&] { return held->letGo >= turn; });
+        return kit::testing::ServerReply::json(tipsAfter(request));
+    });
+    open();
+
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.post("UpdateConfigureVersionNotify");
+    center.post("UpdateConfigureVersionNotify");
+    ASSERT_TRUE(kit::testing::runUntil([&] { return asked() >= 1; }, 20));
+    letGo(1);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !shownTips().empty(); }, 20));
+    kit::testing::advance(1);
+    EXPECT_EQ(shownTips(), Tips{kTimetableTip});
+    tapTheDimLayer();
+    EXPECT_EQ(shownTips(), Tips{kMarketTip});
+
+    // Every other answer comes now, under the second tip.
+    letGo(1 << 20);
+    settle();
+    settle();
+    kit::testing::advance(1);
+    EXPECT_EQ(shownTips(), Tips{kMarketTip});
+    tapTheDimLayer();
+    EXPECT_EQ(shownTips(), Tips{kCountdownTip});
+    tapTheDimLayer();
+    EXPECT_TRUE(shownTips().empty());
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(defaults().stringForKey(AppMainController::kGuideTipsKey), "4");
+    // Only the first ask is from the start; any later one asks after the last tip shown.
+    const auto sentTips = sent(kTips);
+    ASSERT_FALSE(sentTips.empty());
+    EXPECT_EQ(sentTips.front().param("lastId"), "1");
+    for (std::size_t i = 1; i < sentTips.size(); ++i) {
+        EXPECT_EQ(sentTips[i].param("lastId"), "4");
+    }
+}
+
+// A tip the server has newly when a reload asks during the walk comes after the tips still to walk.
+TEST_F(HomeTipsTest, ATipThatComesDuringTheWalkFollowsIt) {
+    scriptServed(kVersion, versionReply("2.1.3"));
+    scriptServed(kTips,
+                 R"({"error":0,"data":[)" + kSchoolTips[0].second + "," + kSchoolTips[1].second + "]}");
+    open();
+    reload();
+    kit::testing::advance(1);
+    EXPECT_EQ(shownTips(), Tips{kTimetableTip});
+    tapTheDimLayer();
+    EXPECT_EQ(shownTips(), Tips{kMarketTip});
+
+    scriptServed(kTips, R"({"error":0,"data":[)" + kSchoolTips[2].second + "]}");
+    reload();
+    kit::testing::advance(1);
+    EXPECT_EQ(sent(kTips).back().param("lastId"), "3");
+    EXPECT_EQ(shownTips(), Tips{kMarketTip});
+    tapTheDimLayer();
+    EXPECT_EQ(shownTips(), Tips{kCountdownTip});
+    tapTheDimLayer();
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(defaults().stringForKey(AppMainController::kGuideTipsKey), "4");
 }
 
 // ---- Latest notice -----------------------------------------------------------------------------
