@@ -1078,14 +1078,6 @@ protected:
         return alone / std::filesystem::path(PELLAK_APP).filename();
     }
 
-    // The step that waits until the page under the pointer has drawn the text again after what
-    // covered all of it went: its process's window shows white until the engine has drawn, which
-    // the app's being settled does not wait for. The module's page is drawn with the window's
-    // frames, which it does.
-    static std::string pageDrawnAgain(const Road& road, const std::string& text) {
-        return road.name == "process" ? "wait-page-text " + text + "\n" : std::string();
-    }
-
     // What shows for a moment (a toast, a box while a reply is held), caught as the display shows
     // it: the app's window is read from the display again and again, from when `start` exists until
     // `end` does, and each look notes whether a picture satisfied it. The caller makes both files
@@ -3058,35 +3050,61 @@ TEST_F(PageJourneyTest, TheCertificationPagesAgreementOpensInAPageOfItsOwnOnBoth
     std::string error;
     ASSERT_TRUE(standIn_.start(options, &error)) << error;
     const std::string agreementText = "欢迎使用本应用。请遵守校园网络文明公约，文明发言，保护个人隐私。";
+    // The certification page's teal buttons, then none where they were: the agreement's card
+    // under its own header (no failure page without one).
+    const kit::Rect buttons{40, 125, 295, 30}, header{250, 25, 120, 35};
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
         std::filesystem::remove(served);
         const std::size_t fetched = requestsTo("GET", "personage/protocol.html").size();
         const std::string p = road.name;
-        Finished run = app(signedIn() +
-                               "tap 187 108\n"
-                               "wait-label 身份认证\n"
-                               "tap 187 432\n"
-                               "wait-pages\n"
-                               "pointer 187 200\n" +
-                               pageDrawnAgain(road, "从相册选证件照片") + shotStep(p + "-certification") +
-                               "click 176 308\n"
-                               "wait-file " +
-                               served.string() +
-                               "\n"
-                               "wait-pages\n"
-                               "pointer 187 200\n" +
-                               pageDrawnAgain(road, agreementText) + shotStep(p + "-agreement"),
-                           settings(), road.program);
+        // Pages are read only in the engine's own process: on the module's road the display is
+        // watched, once the app has settled on the page's screen, until the page's buttons are
+        // drawn.
+        const bool module = road.name != "process";
+        const auto settled = home() / (p + "-settled"), drawn = home() / (p + "-drawn"),
+                   ended = home() / (p + "-ended");
+        DisplayWatch watch;
+        watch.band = kit::Rect{0, 120, 375, 40};
+        watch.looks = {writesOnSight(
+            [&](const kit::ImagePtr& shown) { return count(shown, buttons, teal) > 295 * 30 * 4 * 8 / 10; },
+            drawn, settled)};
+        if (module) {
+            watchDisplay(watch, settled, ended);
+        }
+        Finished run =
+            app(signedIn() +
+                    "tap 187 108\n"
+                    "wait-label 身份认证\n"
+                    "tap 187 432\n"
+                    "wait-pages\n"
+                    "pointer 187 200\n" +
+                    (module ? "wait-idle\nmark " + settled.string() + "\nwait-file " + drawn.string() + "\n"
+                            : "wait-page-text 从相册选证件照片\n") +
+                    shotStep(p + "-certification") +
+                    "click 176 308\n"
+                    "wait-file " +
+                    served.string() +
+                    "\n"
+                    "wait-pages\n"
+                    "pointer 187 200\n" +
+                    (module ? std::string() : "wait-page-text " + agreementText + "\n") +
+                    shotStep(p + "-agreement"),
+                settings(), road.program);
+        for (const auto& file : {settled, ended}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        if (watch.thread.joinable()) {
+            watch.thread.join();
+        }
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_EQ(requestsTo("GET", "personage/protocol.html").size(), fetched + 1);
         auto certification = shot(p + "-certification"), agreement = shot(p + "-agreement");
         ASSERT_TRUE(certification && agreement);
-        // The certification page's teal buttons, then none where they were: the agreement's card
-        // under its own header (no failure page without one).
-        const kit::Rect buttons{40, 125, 295, 30}, header{250, 25, 120, 35};
         EXPECT_GT(count(certification, buttons, teal), 295 * 30 * 4 * 8 / 10);
         EXPECT_EQ(count(agreement, buttons, teal), 0);
         EXPECT_GT(count(agreement, header, barColour), 120 * 35 * 4 * 8 / 10);
