@@ -290,17 +290,17 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         if (back && mark) {
             checkMarkRead(next, target, *mark, tabCount, road.front().words);
         }
-        // And, where the device recorded the read and no count here shows it, counted again.
-        if (back && countsHere && checkReadCounted(next, road, before.title, heldBefore, countsBefore)) {
-            return std::nullopt;
-        }
+        // And, where the device recorded the read and no count here shows it, counted again (in
+        // an app started anew: the walk finds its way back).
+        const bool countedAgain =
+            back && countsHere && checkReadCounted(next, road, before.title, heldBefore, countsBefore);
         if (typeHere && reach(next)) {
             const Sight opened = look();
             std::optional<Sight> shown = opened;
             typePastBounds(next, opened, shown);
             return std::nullopt;
         }
-        return back;
+        return countedAgain ? std::nullopt : back;
     }
     std::vector<kit::Rect> own;
     if (target.tap.kind == "row" || target.tap.kind == "cell") {
