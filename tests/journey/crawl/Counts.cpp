@@ -3,7 +3,11 @@
 // read last, also once the app started anew and counted again from what it keeps. And a count falls
 // only as its items are read: a tap opens one item at most, or the items a row marks unread (or, for
 // a count not a row's, those the rows beside it no longer count), so no count falls by more than was
-// opened since it was last read; one that does hides what remains.
+// opened since it was last read; one that does hides what remains. Nor does a count keep an item
+// read: where opening an item had the device record something (what it keeps changed) and no count
+// on the screen it was opened from fell, the app is started anew and that screen reached again: a
+// count there reading less, counted from what the app keeps, kept an item the app knew was read (an
+// item read from a page that does not tell the app, as a pushed item too, changes nothing kept).
 
 #include "Crawl.h"
 
@@ -11,10 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,17 @@ double distance(const kit::Rect& frame, kit::Point point) {
     const double dx = std::max({frame.x() - point.x, 0.0, point.x - (frame.x() + frame.width())});
     const double dy = std::max({frame.y() - point.y, 0.0, point.y - (frame.y() + frame.height())});
     return std::hypot(dx, dy);
+}
+
+// The line of the store named in a mark of all the device keeps.
+std::string storeLine(const std::string& held, const std::string& store) {
+    std::istringstream lines(held);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(store + ":")) {
+            return line;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -134,6 +151,49 @@ void Crawl::checkCounts(const Road& road, const std::string& screen) {
         openedWhenCounted_[place] = itemsOpened_;
     }
     countedAnew_ = false;
+}
+
+// Back on the screen an item was opened from: where the device recorded something of it (its object
+// store changed) and none of the counts drawn here fell, the app is started anew and the road
+// walked again; a count reading less than before, counted from what the app keeps, kept the item
+// read. True when the app was started anew (the walk finds its way back).
+bool Crawl::checkReadCounted(const Road& road, const Road& from, const std::string& screen,
+                             const std::string& heldBefore, const std::map<std::string, long>& countsBefore) {
+    const std::string store = "the object store";
+    if (options_.serversFail || storeLine(servers_.held(), store) == storeLine(heldBefore, store)) {
+        return false;
+    }
+    const auto kept = countsDrawn(screen);
+    for (const auto& [place, count] : kept) {
+        if (const auto was = countsBefore.find(place); was != countsBefore.end() && count < was->second) {
+            return false; // the read shows
+        }
+    }
+    std::printf("crawler %s: %s: %s changed, the counts counted again\n", role_.c_str(),
+                describe(road).c_str(), store.c_str());
+    // Counted again, these are judged here against what they read now.
+    for (const auto& [place, count] : kept) {
+        counts_.erase(place);
+    }
+    startAgain();
+    if (!reach(from)) {
+        return true;
+    }
+    rest();
+    for (const auto& [place, count] : countsDrawn(look(false).title)) {
+        if (const auto was = kept.find(place); was != kept.end() && was->second > count) {
+            fail(road, "the count on " + place + " reads " + std::to_string(was->second) +
+                           " once the item is read, and " + std::to_string(count) +
+                           " once the app counted again from what it keeps: it counts an item read");
+        } else if (was != kept.end() && was->second < count) {
+            fail(road, "the count on " + place + " reads " + std::to_string(count) + ", up from " +
+                           std::to_string(was->second) +
+                           " before the app started anew and counted again from what it keeps");
+        }
+        counts_[place] = count;
+        openedWhenCounted_[place] = itemsOpened_;
+    }
+    return true;
 }
 
 } // namespace pellak::testing::crawl

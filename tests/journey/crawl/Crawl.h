@@ -23,7 +23,8 @@
 //  - a count drawn as a badge (a home tile's, a row's, a tab's, the user centre's) never rises, and
 //    falls by no more than the items opened since it was read (a tap opens one, or those a row
 //    marks unread; a tab or tile, those its rows no longer count): it shows what remains, and goes
-//    only at zero;
+//    only at zero; an item the device records read on opening it, back on the screen that drew
+//    the counts, leaves none of them reading more than the app counts once started anew;
 //  - a list that refreshes when pulled down shows the first page it loads in place of what it
 //    showed: the same rows at its top, none of them twice;
 //  - every list, turned down by the wheel as the desktop window delivers it (kit::host::Input) to
@@ -304,6 +305,8 @@ private:
     static std::map<std::string, long> countsDrawn(const std::string& screen);
     void checkCounts(const Road& road, const std::string& screen);
     bool countsShown(const std::string& screen) const;
+    bool checkReadCounted(const Road& road, const Road& from, const std::string& screen,
+                          const std::string& heldBefore, const std::map<std::string, long>& countsBefore);
 
     // ---- A pass: the fields typed past their bounds (Typing.cpp) ----
     bool fieldsUntyped(const Sight& here) const;

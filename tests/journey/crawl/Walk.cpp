@@ -116,6 +116,14 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
     const auto tabCount = mark ? tabBadge(road.front().words) : std::nullopt;
     // What the tap may read: one item, or those the row marks unread.
     itemsOpened_ += mark.value_or(1);
+    // The counts drawn here and what the device keeps, to tell a read the app recorded on the
+    // device but left counted.
+    const auto countsBefore = options_.serversFail || !countsShown(before.title)
+                                  ? std::map<std::string, long>()
+                                  : countsDrawn(before.title);
+    const bool countsHere = std::any_of(countsBefore.begin(), countsBefore.end(),
+                                        [](const auto& count) { return count.second > 0; });
+    const std::string heldBefore = countsHere ? servers_.held() : std::string();
     const std::size_t laidOver = overlaysShown();
     // The picture of a strip or grid tapped, which opens the viewer at itself.
     const auto picture = inStrip && target.option.empty() ? pictureTapped(target) : nullptr;
@@ -282,13 +290,17 @@ std::optional<Sight> Crawl::tryTap(const Road& road, const Sight& before, const 
         if (back && mark) {
             checkMarkRead(next, target, *mark, tabCount, road.front().words);
         }
+        // And, where the device recorded the read and no count here shows it, counted again (in
+        // an app started anew: the walk finds its way back).
+        const bool countedAgain =
+            back && countsHere && checkReadCounted(next, road, before.title, heldBefore, countsBefore);
         if (typeHere && reach(next)) {
             const Sight opened = look();
             std::optional<Sight> shown = opened;
             typePastBounds(next, opened, shown);
             return std::nullopt;
         }
-        return back;
+        return countedAgain ? std::nullopt : back;
     }
     std::vector<kit::Rect> own;
     if (target.tap.kind == "row" || target.tap.kind == "cell") {
