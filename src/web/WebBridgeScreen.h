@@ -81,7 +81,7 @@ public:
     // closes), taps it and answers its address; "" when the page draws none, or when it runs after
     // the time given (milliseconds since 1970, the page's clock).
     static const char* const kTapPageBackScript;
-    static constexpr double kPageBackAnswerSeconds = 2;
+    static constexpr double kPageBackAnswerSeconds = 5;
     // Closes the screen; a screen that cannot close (a tab's root) steps back one page instead,
     // which is the way out of a page opened inside it.
     void closeWebCon();
