@@ -2760,7 +2760,8 @@ protected:
 
 // Discovery.
 // The activity's sign-up notice among the system notices (消息 › 系统通知) links to the
-// activity's page: the stand-in's redirect is followed and the page is drawn, not a blank one.
+// activity's page: the stand-in's redirect is followed and the page is drawn, not a blank one
+// (read once its text is there: the app may settle before the engine has told it the page loads).
 TEST_F(PageJourneyTest, ANoticesLinkShowsTheActivitysPage) {
     Finished run = app(signedIn() +
                            "tap 262 645\n"
@@ -2770,7 +2771,9 @@ TEST_F(PageJourneyTest, ANoticesLinkShowsTheActivitysPage) {
                            "wait-idle\n" +
                            shotStep("notices") +
                            "tap 120 651\n"
-                           "wait-pages\n" +
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 新年迎新晚会\n" +
                            shotStep("notice-page"),
                        settings());
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
