@@ -1152,6 +1152,19 @@ protected:
         });
     }
 
+    // Once the run is over, whatever became of it: the watch's start and end files are made where
+    // the run did not make them, and the watch is joined.
+    static void finishWatch(DisplayWatch& watch, std::initializer_list<std::filesystem::path> files) {
+        for (const auto& file : files) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        if (watch.thread.joinable()) {
+            watch.thread.join();
+        }
+    }
+
     // The watch looks for two things: a toast over the page (the first look: never wanted where a
     // page's engine ended) and the failure page, whose first sight writes `seenFile` (the run waits
     // for it: nothing else the app draws tells that a page's engine ended).
@@ -2504,14 +2517,7 @@ TEST_F(AppPagesTest, PagesUnderTheFloatingPairKeepTheirHeaderClearAndShowItAroun
                             : "pointer 187 400\nwait-page-text " + std::string(page.pageText) + "\n") +
                     "wait-idle\n" + shotStep(name),
                 settings(), road.program);
-        for (const auto& file : {opening, ended}) {
-            if (!std::filesystem::exists(file)) {
-                std::ofstream(file) << "ended\n";
-            }
-        }
-        if (watch.thread.joinable()) {
-            watch.thread.join();
-        }
+        finishWatch(watch, {opening, ended});
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         auto picture = shot(name);
@@ -3095,14 +3101,7 @@ TEST_F(PageJourneyTest, TheCertificationPagesAgreementOpensInAPageOfItsOwnOnBoth
                     (module ? std::string() : "wait-page-text " + agreementText + "\n") +
                     shotStep(p + "-agreement"),
                 settings(), road.program);
-        for (const auto& file : {settled, ended}) {
-            if (!std::filesystem::exists(file)) {
-                std::ofstream(file) << "ended\n";
-            }
-        }
-        if (watch.thread.joinable()) {
-            watch.thread.join();
-        }
+        finishWatch(watch, {settled, ended});
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_EQ(requestsTo("GET", "personage/protocol.html").size(), fetched + 1);
