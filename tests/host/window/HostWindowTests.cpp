@@ -1859,10 +1859,14 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
         }
         std::ofstream(gone) << "gone\n";
     });
+    // The failure page is read once the engine has painted it: the app's settling does not
+    // include that.
     Finished run = app(signedIn() + "screenshot " + mine.string() + "\nwait-file " + gone.string() +
                            "\n"
                            "tap 60 286\n"
                            "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 重新加载\n"
                            "wait-idle\n" +
                            shotStep("offline") +
                            "click 22 42\n"
@@ -2342,6 +2346,26 @@ TEST_F(AppPagesTest, TheEnginesProcessesGoAWhileAfterTheLastPageAndTheNextPageOp
             }
             std::ofstream(gone) << (left == 0 ? "gone\n" : "stayed\n");
         });
+        // The page opened again is read once it is drawn (the app's settling does not include the
+        // engine having painted): on the engine's own process by a look at the page, on the
+        // module's road by watching the display for its first button under the white of its
+        // balance card (where 我的, left just before, has its teal header).
+        const bool module = road.name != "process";
+        const auto reopening = home() / (p + "-reopening"), drawnAgain = home() / (p + "-drawn-again"),
+                   ended = home() / (p + "-ended");
+        const kit::Rect firstButton{40, 170, 295, 36}, cardEnd{290, 80, 50, 60};
+        DisplayWatch watch;
+        watch.band = kit::Rect{0, 60, 375, 160};
+        watch.looks = {writesOnSight(
+            [&](const kit::ImagePtr& shown) {
+                auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
+                return count(shown, firstButton, teal) > 295 * 36 * 4 * 8 / 10 &&
+                       count(shown, cardEnd, white) > 50 * 60 * 4 * 9 / 10;
+            },
+            drawnAgain, reopening)};
+        if (module) {
+            watchDisplay(watch, reopening, ended);
+        }
         Finished run = app(signedIn() +
                                "tap 60 286\n"
                                "wait-pages\n"
@@ -2350,16 +2374,21 @@ TEST_F(AppPagesTest, TheEnginesProcessesGoAWhileAfterTheLastPageAndTheNextPageOp
                                "mark " +
                                left.string() + "\nwait-idle 600\nnow wait-file " + gone.string() +
                                "\n"
+                               "mark " +
+                               reopening.string() +
+                               "\n"
                                "tap 60 286\n"
-                               "wait-pages\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-again"),
+                               "wait-pages\n" +
+                               (module ? "wait-file " + drawnAgain.string() + "\n"
+                                       : "pointer 187 400\nwait-page-text 输入支付密码\n") +
+                               "wait-idle\n" + shotStep(p + "-again"),
                            settings(), road.program);
         for (const auto& file : {left, gone}) {
             if (!std::filesystem::exists(file)) {
                 std::ofstream(file) << "ended\n";
             }
         }
+        finishWatch(watch, {reopening, ended});
         watcher.join();
         ASSERT_FALSE(run.timedOut) << run.out << run.err;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
