@@ -1942,6 +1942,14 @@ bool failurePageShown(const kit::ImagePtr& shown) {
            count(shown, {40, 175, 90, 25}, teal) < 10;
 }
 
+// The wallet page as the display shows it once drawn: its first button under the white of its
+// balance card (where 我的, the screen it is opened from, has its teal header).
+bool walletPageDrawn(const kit::ImagePtr& shown) {
+    auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
+    return count(shown, {40, 170, 295, 36}, teal) > 295 * 36 * 4 * 8 / 10 &&
+           count(shown, {290, 80, 50, 60}, white) > 50 * 60 * 4 * 9 / 10;
+}
+
 // The failure page drawn with the temporary bar and its way back above it, white around it.
 void expectFailurePage(const kit::ImagePtr& ended) {
     const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
@@ -2124,17 +2132,9 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
         held.looks.push_back(HeldBarLooks::of(shown));
         return false;
     });
-    // The page opened again is read once it is drawn: its first button under the white of its
-    // balance card (where 我的, left just before, has its teal header).
+    // The page opened again is read once it is drawn.
     const auto reopening = home() / "reopening", drawnAgain = home() / "drawn-again";
-    const kit::Rect firstButton{40, 170, 295, 36}, cardEnd{290, 80, 50, 60};
-    watch.looks.push_back(writesOnSight(
-        [&](const kit::ImagePtr& shown) {
-            auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
-            return count(shown, firstButton, teal) > 295 * 36 * 4 * 8 / 10 &&
-                   count(shown, cardEnd, white) > 50 * 60 * 4 * 9 / 10;
-        },
-        drawnAgain, reopening));
+    watch.looks.push_back(writesOnSight(walletPageDrawn, drawnAgain, reopening));
     watchDisplay(watch, waiting, endFile);
     Finished run = app(signedIn() + "tap 60 286\n" + shotStep("waiting") + "wait-idle 600\nnow wait-file " +
                            seenFile.string() + "\nwait-pages\nwait-idle\n" + shotStep("failed") +
@@ -2166,7 +2166,7 @@ TEST_F(AppPagesTest, APageWhoseEngineNeverComesShowsTheFailureAndLoadsWhenOpened
     EXPECT_FALSE(watch.seen[0]) << "a toast over the failure page";
     EXPECT_EQ(held.fault(), "") << watch.reads << " looks";
     expectFailurePage(failed);
-    EXPECT_GT(count(again, firstButton, teal), 295 * 36 * 4 * 8 / 10) << run.err;
+    EXPECT_GT(count(again, {40, 170, 295, 36}, teal), 295 * 36 * 4 * 8 / 10) << run.err;
 }
 
 // The processes named so (as the system names them: their first 15 bytes) that run under this test,
@@ -2348,21 +2348,13 @@ TEST_F(AppPagesTest, TheEnginesProcessesGoAWhileAfterTheLastPageAndTheNextPageOp
         });
         // The page opened again is read once it is drawn (the app's settling does not include the
         // engine having painted): on the engine's own process by a look at the page, on the
-        // module's road by watching the display for its first button under the white of its
-        // balance card (where 我的, left just before, has its teal header).
+        // module's road by watching the display.
         const bool module = road.name != "process";
         const auto reopening = home() / (p + "-reopening"), drawnAgain = home() / (p + "-drawn-again"),
                    ended = home() / (p + "-ended");
-        const kit::Rect firstButton{40, 170, 295, 36}, cardEnd{290, 80, 50, 60};
         DisplayWatch watch;
         watch.band = kit::Rect{0, 60, 375, 160};
-        watch.looks = {writesOnSight(
-            [&](const kit::ImagePtr& shown) {
-                auto white = [](auto c) { return c.red() > 0.97 && c.green() > 0.97 && c.blue() > 0.97; };
-                return count(shown, firstButton, teal) > 295 * 36 * 4 * 8 / 10 &&
-                       count(shown, cardEnd, white) > 50 * 60 * 4 * 9 / 10;
-            },
-            drawnAgain, reopening)};
+        watch.looks = {writesOnSight(walletPageDrawn, drawnAgain, reopening)};
         if (module) {
             watchDisplay(watch, reopening, ended);
         }

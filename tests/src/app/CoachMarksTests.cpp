@@ -53,7 +53,21 @@ TEST(CoachMarkStepsTest, EachTipTypeChoosesItsArea) {
     EXPECT_FALSE(steps[3]->rectValue);
 }
 
-class CoachMarksTest : public kit::testing::UITest {};
+class CoachMarksTest : public kit::testing::UITest {
+protected:
+    // An overlay on the window walking the three tips 一, 二 and 三, each over the same hole.
+    std::shared_ptr<VorelHoledView> threeTipOverlay() {
+        auto overlay = kit::create<VorelHoledView>(window()->frame());
+        window()->addSubview(overlay);
+        for (const char* text : {"一", "二", "三"}) {
+            auto step = std::make_shared<ContentVO>();
+            step->contentStr = text;
+            step->rectValue = kit::Rect(0, 300, 100, 50);
+            overlay->contentArray.push_back(step);
+        }
+        return overlay;
+    }
+};
 
 TEST_F(CoachMarksTest, BubbleGeometry) {
     // The pictures' sizes feed the geometry.
@@ -217,14 +231,7 @@ public:
 };
 
 TEST_F(CoachMarksTest, StepsWalkOneTapAtATimeToTheEnd) {
-    auto overlay = kit::create<VorelHoledView>(window()->frame());
-    window()->addSubview(overlay);
-    for (const char* text : {"一", "二", "三"}) {
-        auto step = std::make_shared<ContentVO>();
-        step->contentStr = text;
-        step->rectValue = kit::Rect(0, 300, 100, 50);
-        overlay->contentArray.push_back(step);
-    }
+    auto overlay = threeTipOverlay();
     overlay->addPromoteView();
     EXPECT_EQ(overlay->index, -1);
     ASSERT_TRUE(overlay->bubbleWithTag(-1));
@@ -255,14 +262,7 @@ TEST_F(CoachMarksTest, StepsWalkOneTapAtATimeToTheEnd) {
 // A second tap while a tip fades out (a quick double tap, or a slow device) moves on no further:
 // the next tip still shows, once, and every tip after it comes with its own tap.
 TEST_F(CoachMarksTest, ATapWhileATipFadesOutSkipsNoTip) {
-    auto overlay = kit::create<VorelHoledView>(window()->frame());
-    window()->addSubview(overlay);
-    for (const char* text : {"一", "二", "三"}) {
-        auto step = std::make_shared<ContentVO>();
-        step->contentStr = text;
-        step->rectValue = kit::Rect(0, 300, 100, 50);
-        overlay->contentArray.push_back(step);
-    }
+    auto overlay = threeTipOverlay();
     auto shown = [&] {
         std::vector<std::string> texts;
         for (const auto& view : overlay->subviews()) {
